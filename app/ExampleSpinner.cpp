@@ -1,0 +1,32 @@
+#include "app/ExampleSpinner.hpp"
+
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+
+namespace ts {
+
+void ExampleSpinner::describe(Schema<ExampleSpinner>& s) {
+    s.field("degreesPerSecond", &ExampleSpinner::degreesPerSecond)
+        .field("companion", &ExampleSpinner::companion)
+        .op("reverse", &ExampleSpinner::reverse);
+}
+
+void ExampleSpinner::onFirstFrame() { startSequence(tick()); }
+
+void ExampleSpinner::onFrame() {
+    const float step = degreesPerSecond * world().deltaTime();
+    transform().rotateLocal({0.f, 1.f, 0.f}, step);
+    if (companion) companion->transform().rotateLocal({0.f, 1.f, 0.f}, -step);
+}
+
+void ExampleSpinner::reverse() { degreesPerSecond = -degreesPerSecond; }
+
+Sequence ExampleSpinner::tick() {
+    for (;;) {
+        co_await waitSeconds(1.0);
+        ++seconds_;
+        Log::infof(object().name(), ": ", seconds_, " s, facing ", transform().localEulerAngles().y, " degrees");
+    }
+}
+
+} // namespace ts

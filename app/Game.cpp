@@ -1,0 +1,166 @@
+#include "app/Game.hpp"
+
+#include "app/ExampleSpinner.hpp"
+#include "app/SaveCommand.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+#include "engine/platform/headless/HeadlessPlatform.hpp"
+#include "engine/scene/SceneManager.hpp"
+#include "engine/services/DataDirectory.hpp"
+#include "engine/services/KeyValueStore.hpp"
+#include "engine/services/ScriptedInput.hpp"
+
+#include <charconv>
+#include <iostream>
+#include <memory>
+
+namespace ts {
+namespace {
+
+constexpr const char* kRegistryFile = "scenes.json";
+constexpr const char* kLogFileName = "tapstride.log";
+
+bool parseIndex(const std::string& s, int& out) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool endsWith(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+} // namespace
+
+void Game::registerTypes() { registerComponent<ExampleSpinner>("ExampleSpinner"); }
+
+bool Game::registerScenes(World& world, std::ostream& err) {
+    std::vector<std::string> errors;
+    if (!world.scenes().loadRegistry(kRegistryFile, errors)) {
+        for (const auto& e : errors) err << "tapstride: " << e << "\n";
+        return false;
+    }
+    return true;
+}
+
+int Game::validate(const Options& options, std::ostream& out, std::ostream& err) {
+    registerTypes();
+    World world;
+    if (!options.contentDir.empty()) world.scenes().setContentRoot(options.contentDir);
+    std::vector<std::string> files = options.validateFiles;
+    if (files.empty()) {
+        if (!registerScenes(world, err)) return 1;
+        for (int i = 0; i < 1000; ++i)
+            if (!world.scenes().fileOf(i).empty()) files.push_back(world.scenes().fileOf(i));
+    }
+    int bad = 0;
+    for (const auto& f : files) {
+        auto errors = world.scenes().validateFile(f);
+        for (const auto& e : errors) err << e << "\n";
+        if (!errors.empty()) ++bad;
+        out << f << ": " << (errors.empty() ? "ok" : std::to_string(errors.size()) + " error(s)") << "\n";
+    }
+    return bad == 0 ? 0 : 1;
+}
+
+int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
+    Log::setEcho(options.printLog ? Log::Echo::All : Log::Echo::Problems);
+
+    World world;
+    if (!options.appId.empty()) {
+        if (!DataDirectory::isValidAppId(options.appId)) {
+            err << "tapstride: --app-id \"" << options.appId << "\" is not a valid application identifier\n";
+            return 2;
+        }
+        world.app().setId(options.appId);
+    }
+    const std::string dataDir = DataDirectory::resolve(world.app().id(), options.dataDir);
+    if (dataDir.empty()) {
+        err << "tapstride: no data folder could be made (give one with --data-dir)\n";
+        return 1;
+    }
+    Log::openFile(dataDir + "/" + kLogFileName);
+    KeyValueStore store(dataDir + "/" + kStoreFileName);
+    world.setStore(&store);
+    world.random().setSeed(options.seedGiven ? options.seed : 0x7a95'11deULL);
+
+    registerTypes();
+    if (!options.contentDir.empty()) world.scenes().setContentRoot(options.contentDir);
+    if (!registerScenes(world, err)) return 1;
+
+    std::unique_ptr<Platform> platform;
+    bool headless = options.headless;
+    if (!headless) {
+        // The window backend is not part of this build yet: the game runs headless.
+        out << "tapstride: this build has no window yet; running headless\n";
+        headless = true;
+    }
+    platform = std::make_unique<HeadlessPlatform>();
+    long frames = options.frames.value_or(options.headless ? 0 : 600);
+    ScriptedInput script;
+    if (!options.script.empty()) {
+        std::string why;
+        if (!script.loadFile(options.script, why)) {
+            err << "tapstride: " << why << "\n";
+            return 2;
+        }
+        world.setInputSource(&script);
+    }
+    if (headless && frames <= 0 && options.script.empty()) {
+        err << "tapstride: a headless run needs --frames N or a --script that ends with quit\n";
+        return 2;
+    }
+
+    // The start scene: an index, a registered name, or a file.
+    std::vector<std::string> errors;
+    bool started = false;
+    int index = 0;
+    const std::string& s = options.startScene;
+    if (s.empty() || parseIndex(s, index)) {
+        started = world.scenes().loadNow(index, &errors);
+    } else if (endsWith(s, ".json")) {
+        started = world.scenes().addFile(s, &errors);
+    } else if (int byName = world.scenes().indexOf(s); byName >= 0) {
+        started = world.scenes().loadNow(byName, &errors);
+    } else {
+        errors.push_back("no scene named \"" + s + "\"");
+    }
+    if (!started) {
+        for (const auto& e : errors) err << "tapstride: " << e << "\n";
+        err << "tapstride: the start scene did not load\n";
+        return 1;
+    }
+
+    platform->connect(world);
+    world.setDraw([&] { platform->draw(world); });
+    long ran = 0;
+    while ((frames <= 0 || ran < frames) && !script.quitRequested()) {
+        if (!platform->pollEvents()) break;
+        world.runFrame(platform->frameUnits());
+        ++ran;
+    }
+    if (!options.screenshot.empty() && !platform->screenshot(options.screenshot)) {
+        err << "tapstride: no screenshot was written\n";
+        return 1;
+    }
+    store.flush();
+    out << "tapstride: ran " << ran << " frames (" << platform->name() << "), scene \"" << world.scenes().activeName()
+        << "\"\n";
+    return 0;
+}
+
+int runMain(int argc, char** argv) {
+    Options options;
+    if (int code = parseCommandLine(argc, argv, options); code >= 0) return code;
+    if (options.save) {
+        World world;  // for the app id
+        if (!options.appId.empty()) world.app().setId(options.appId);
+        std::string dir = DataDirectory::resolve(world.app().id(), options.dataDir);
+        if (dir.empty()) return 1;
+        return runSaveCommand(options.saveArgs, dir, std::cout, std::cerr);
+    }
+    Game game;
+    if (options.validate) return game.validate(options, std::cout, std::cerr);
+    return game.run(options, std::cout, std::cerr);
+}
+
+} // namespace ts

@@ -1,0 +1,30 @@
+// Game: one run of the game, from the command line's options to the exit code.
+//
+// Start-up, in order: the log, the data folder and the saved store, the component types, the
+// scene registry, the platform backend, the start scene; then the loop until the user quits,
+// --frames is reached or the script says quit.
+#pragma once
+
+#include "app/Options.hpp"
+
+#include <iosfwd>
+
+namespace ts {
+
+class World;
+
+class Game {
+public:
+    // Registers every component type the scenes may name (engine, game, examples).
+    static void registerTypes();
+    // The scene registry of the shipped content.
+    static bool registerScenes(World& world, std::ostream& err);
+
+    int run(const Options& options, std::ostream& out, std::ostream& err);
+    int validate(const Options& options, std::ostream& out, std::ostream& err);
+};
+
+// main() in a function, for tests: parses, then runs the command it names.
+int runMain(int argc, char** argv);
+
+} // namespace ts

@@ -1,0 +1,42 @@
+#include "app/Options.hpp"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+namespace ts {
+
+int parseCommandLine(int argc, char** argv, Options& o) {
+    CLI::App app{"Tapstride: hold to run, let go to stop, and beat the other racer to the line."};
+    app.set_version_flag("--version", "tapstride 0.1");
+    app.add_flag("--headless", o.headless, "Run without a window or sound (tests, tools)");
+    app.add_option("--data-dir", o.dataDir, "Folder for the saved store and the log (default: the user's data folder)");
+    app.add_option("--seed", o.seed, "Seed of the random numbers (same seed and script: the same run)")
+        ->each([&](const std::string&) { o.seedGiven = true; });
+    app.add_option("--app-id", o.appId, "Application identifier (default: the build's)");
+    app.add_option("--start-scene", o.startScene, "Scene to start in: an index, a name or a .json file (default: 0)");
+    app.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::PositiveNumber);
+    app.add_option("--script", o.script, "Input script for the run (touch, keys, clicks by frame)")->check(CLI::ExistingFile);
+    app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame (with --frames) and exit");
+    app.add_flag("--print-log", o.printLog, "Print every log line on standard error");
+    app.add_option("--content", o.contentDir, "Content folder (default: the build's)")->check(CLI::ExistingDirectory);
+    app.add_option("--window", o.window, "Window size WxH (default 540x960)");
+
+    auto* save = app.add_subcommand("save", "Show or change the saved store of a data folder");
+    save->footer("  list | get KEY | set KEY VALUE [--type int|float|string] | clear   (give --data-dir before save)");
+    save->prefix_command();
+
+    auto* validate = app.add_subcommand("validate", "Check scene and template files and exit");
+    validate->add_option("files", o.validateFiles, "Files under the content folder (default: every registered scene)");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    o.save = save->parsed();
+    if (o.save) o.saveArgs = save->remaining();
+    o.validate = validate->parsed();
+    return -1;
+}
+
+} // namespace ts

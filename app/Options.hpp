@@ -1,0 +1,37 @@
+// Options: what the command line asked for.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ts {
+
+struct Options {
+    bool headless = false;
+    std::string dataDir;           // empty: the user's data directory
+    std::uint64_t seed = 0;
+    bool seedGiven = false;
+    std::string appId;             // empty: the build's
+    std::string startScene;        // index, name or a .json file; empty: scene 0
+    std::optional<long> frames;    // stop after this many frames
+    std::string script;
+    std::string screenshot;
+    bool printLog = false;
+    std::string contentDir;        // empty: the build's content folder
+    std::string window;            // "WxH"
+
+    // The save subcommand, when given.
+    bool save = false;
+    std::vector<std::string> saveArgs;
+    // The validate subcommand: check scene files and exit.
+    bool validate = false;
+    std::vector<std::string> validateFiles;
+};
+
+// Parses argv. Returns -1 to go on, or an exit code (0 after --help, 2 after bad arguments,
+// with the message already printed).
+int parseCommandLine(int argc, char** argv, Options& options);
+
+} // namespace ts

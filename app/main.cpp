@@ -1,0 +1,3 @@
+#include "app/Game.hpp"
+
+int main(int argc, char** argv) { return ts::runMain(argc, argv); }

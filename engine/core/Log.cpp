@@ -1,0 +1,93 @@
+#include "engine/core/Log.hpp"
+
+#include <cstdio>
+#include <map>
+
+namespace ts {
+namespace {
+
+struct LogState {
+    Log::Echo echo = Log::Echo::Problems;
+    std::FILE* file = nullptr;
+    int nextSink = 1;
+    std::map<int, Log::Sink> sinks;
+    ~LogState() {
+        if (file) std::fclose(file);
+    }
+};
+
+LogState& state() {
+    static LogState s;
+    return s;
+}
+
+const char* prefix(LogLevel level) {
+    switch (level) {
+    case LogLevel::Warning: return "warning: ";
+    case LogLevel::Error: return "error: ";
+    case LogLevel::Info: break;
+    }
+    return "";
+}
+
+} // namespace
+
+void Log::write(LogLevel level, std::string_view line) {
+    LogState& s = state();
+    const bool echo = s.echo == Echo::All || (s.echo == Echo::Problems && level != LogLevel::Info);
+    if (echo) std::fprintf(stderr, "%s%.*s\n", prefix(level), int(line.size()), line.data());
+    if (s.file) {
+        std::fprintf(s.file, "%s%.*s\n", prefix(level), int(line.size()), line.data());
+        std::fflush(s.file);
+    }
+    // A sink may remove itself while it runs: walk a copy of the ids.
+    std::vector<int> ids;
+    for (auto& [id, sink] : s.sinks) ids.push_back(id);
+    for (int id : ids) {
+        auto it = s.sinks.find(id);
+        if (it != s.sinks.end()) it->second(level, line);
+    }
+}
+
+void Log::setEcho(Echo echo) { state().echo = echo; }
+
+bool Log::openFile(const std::string& path) {
+    LogState& s = state();
+    if (s.file) {
+        std::fclose(s.file);
+        s.file = nullptr;
+    }
+    if (path.empty()) return true;
+    s.file = std::fopen(path.c_str(), "a");
+    if (!s.file) {
+        std::fprintf(stderr, "warning: cannot open the log file %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+int Log::addSink(Sink sink) {
+    LogState& s = state();
+    int id = s.nextSink++;
+    s.sinks.emplace(id, std::move(sink));
+    return id;
+}
+
+void Log::removeSink(int id) { state().sinks.erase(id); }
+
+LogCapture::LogCapture() {
+    id_ = Log::addSink([this](LogLevel, std::string_view line) { lines_.emplace_back(line); });
+}
+
+LogCapture::~LogCapture() { Log::removeSink(id_); }
+
+bool LogCapture::contains(std::string_view text) const { return count(text) > 0; }
+
+int LogCapture::count(std::string_view text) const {
+    int n = 0;
+    for (const std::string& line : lines_)
+        if (line.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+} // namespace ts

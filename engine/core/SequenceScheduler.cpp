@@ -1,0 +1,187 @@
+#include "engine/core/SequenceScheduler.hpp"
+
+#include "engine/core/Clock.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Log.hpp"
+
+#include <algorithm>
+
+namespace ts {
+namespace {
+
+SequenceScheduler& schedulerOf(const Sequence::Handle& h) { return *h.promise().scheduler; }
+
+} // namespace
+
+void Sequence::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::errorf("a timed sequence ended with an exception: ", e.what());
+    } catch (...) {
+        Log::error("a timed sequence ended with an unknown exception");
+    }
+}
+
+Sequence& Sequence::operator=(Sequence&& other) noexcept {
+    if (this != &other) {
+        if (handle_) handle_.destroy();
+        handle_ = other.handle_;
+        other.handle_ = {};
+    }
+    return *this;
+}
+
+Sequence::~Sequence() {
+    if (handle_) handle_.destroy();
+}
+
+void WaitSeconds::await_suspend(Sequence::Handle h) const {
+    SequenceScheduler& s = schedulerOf(h);
+    if (seconds <= 0.0) {
+        s.waitNextFrame(h);
+        return;
+    }
+    s.waitUntil(h, Clock::toUnits(seconds), false);
+}
+
+void WaitUnscaledSeconds::await_suspend(Sequence::Handle h) const {
+    SequenceScheduler& s = schedulerOf(h);
+    if (seconds <= 0.0) {
+        s.waitNextFrame(h);
+        return;
+    }
+    s.waitUntil(h, Clock::toUnits(seconds), true);
+}
+
+void WaitFrame::await_suspend(Sequence::Handle h) const { schedulerOf(h).waitNextFrame(h); }
+
+// std heap functions build a max-heap; invert for earliest-first, then start order.
+bool SequenceScheduler::later(const TimedWait& a, const TimedWait& b) {
+    if (a.wakeAt != b.wakeAt) return a.wakeAt > b.wakeAt;
+    return a.order > b.order;
+}
+
+SequenceScheduler::~SequenceScheduler() { clear(); }
+
+void SequenceScheduler::clear() {
+    for (std::uint32_t id = 0; id < records_.size(); ++id)
+        if (records_[id].active) finish(id);
+    timed_.clear();
+    unscaledTimed_.clear();
+    frameWaits_.clear();
+}
+
+SequenceId SequenceScheduler::start(Sequence sequence, Component* owner) {
+    Sequence::Handle h = sequence.release();
+    if (!h) return {};
+    std::uint32_t id;
+    if (!free_.empty()) {
+        id = free_.back();
+        free_.pop_back();
+    } else {
+        id = std::uint32_t(records_.size());
+        records_.emplace_back();
+    }
+    Record& r = records_[id];
+    r.handle = h;
+    r.owner = owner;
+    r.active = true;
+    r.executing = false;
+    r.cancelled = false;
+    h.promise().scheduler = this;
+    h.promise().id = id;
+    h.promise().generation = r.generation;
+    ++running_;
+    SequenceId result{id, r.generation};
+    resume(id);
+    return running(result) ? result : SequenceId{};
+}
+
+bool SequenceScheduler::running(SequenceId sid) const { return sid && current(sid.id, sid.generation); }
+
+void SequenceScheduler::stop(SequenceId sid) {
+    if (!running(sid)) return;
+    Record& r = records_[sid.id];
+    if (r.executing) {
+        r.cancelled = true;  // freed by resume() once the sequence suspends
+        return;
+    }
+    finish(sid.id);
+}
+
+void SequenceScheduler::stopAll(Component* owner) {
+    for (std::uint32_t id = 0; id < records_.size(); ++id) {
+        Record& r = records_[id];
+        if (!r.active || r.owner != owner) continue;
+        if (r.executing)
+            r.cancelled = true;
+        else
+            finish(id);
+    }
+}
+
+void SequenceScheduler::resume(std::uint32_t id) {
+    // The record vector may grow while the sequence runs (it can start others): index again.
+    records_[id].executing = true;
+    Sequence::Handle h = records_[id].handle;
+    h.resume();
+    Record& r = records_[id];
+    r.executing = false;
+    if (r.cancelled || h.done()) finish(id);
+}
+
+void SequenceScheduler::finish(std::uint32_t id) {
+    Record& r = records_[id];
+    if (r.handle) r.handle.destroy();
+    r.handle = {};
+    r.owner = nullptr;
+    r.active = false;
+    r.cancelled = false;
+    // Waits still queued for this record are skipped: their generation no longer matches.
+    if (++r.generation == 0) r.generation = 1;
+    free_.push_back(id);
+    --running_;
+}
+
+void SequenceScheduler::waitUntil(const Sequence::Handle& h, std::int64_t delay, bool unscaled) {
+    const auto& p = h.promise();
+    auto& heap = unscaled ? unscaledTimed_ : timed_;
+    std::int64_t now = unscaled ? clock_.unscaledNow() : clock_.now();
+    heap.push_back({now + delay, order_++, p.id, p.generation});
+    std::push_heap(heap.begin(), heap.end(), later);
+}
+
+void SequenceScheduler::waitNextFrame(const Sequence::Handle& h) {
+    const auto& p = h.promise();
+    // wakeAt holds the frame of the wait: it resumes in a later frame, never the same one.
+    frameWaits_.push_back({std::int64_t(clock_.frameCount()), order_++, p.id, p.generation});
+}
+
+void SequenceScheduler::resumeTimed(std::vector<TimedWait>& heap, std::int64_t now) {
+    // Entries pushed while resuming lie strictly in the future (delays are positive).
+    while (!heap.empty() && heap.front().wakeAt <= now) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        TimedWait w = heap.back();
+        heap.pop_back();
+        if (current(w.id, w.generation)) resume(w.id);
+    }
+}
+
+void SequenceScheduler::resumeDue() {
+    resumeTimed(timed_, clock_.now());
+    resumeTimed(unscaledTimed_, clock_.unscaledNow());
+    // Frame-waits registered from here on belong to the next frame.
+    resumingFrame_.clear();
+    resumingFrame_.swap(frameWaits_);
+    const auto frame = std::int64_t(clock_.frameCount());
+    for (const TimedWait& w : resumingFrame_) {
+        if (!current(w.id, w.generation)) continue;
+        if (w.wakeAt < frame)
+            resume(w.id);
+        else
+            frameWaits_.push_back(w);
+    }
+}
+
+} // namespace ts

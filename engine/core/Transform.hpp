@@ -1,0 +1,64 @@
+// Transform: where a scene object stands, relative to its parent.
+//
+// Coordinates are right-handed with +Y up; an object's forward is -Z, its right +X.
+// Euler angles are degrees, applied as yaw about Y, then pitch about X, then roll about Z
+// (rotation = Ry * Rx * Rz), and read back normalised to 0 <= angle < 360.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace ts {
+
+class SceneObject;
+
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : owner_(owner) {}
+
+    const glm::vec3& localPosition() const { return localPosition_; }
+    const glm::quat& localRotation() const { return localRotation_; }
+    const glm::vec3& localScale() const { return localScale_; }
+    void setLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+    void setLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
+    void setLocalScale(const glm::vec3& s) { localScale_ = s; }
+    glm::vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
+    void setLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = quatFromEuler(degrees); }
+
+    // World space: computed through the parents on each call.
+    glm::vec3 position() const;
+    glm::quat rotation() const;
+    glm::vec3 lossyScale() const;
+    glm::vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
+    void setPosition(const glm::vec3& world);
+    void setRotation(const glm::quat& world);
+    void setEulerAngles(const glm::vec3& degrees) { setRotation(quatFromEuler(degrees)); }
+
+    glm::mat4 localMatrix() const;
+    glm::mat4 worldMatrix() const;
+    glm::vec3 transformPoint(const glm::vec3& local) const;
+    glm::vec3 transformDirection(const glm::vec3& local) const;
+
+    glm::vec3 forward() const { return transformDirection({0.f, 0.f, -1.f}); }
+    glm::vec3 right() const { return transformDirection({1.f, 0.f, 0.f}); }
+    glm::vec3 up() const { return transformDirection({0.f, 1.f, 0.f}); }
+
+    void translate(const glm::vec3& worldDelta) { setPosition(position() + worldDelta); }
+    // Turns about a local axis by degrees.
+    void rotateLocal(const glm::vec3& axis, float degrees);
+    // Turns so that forward points at the world point (keeps +Y up where it can).
+    void lookAt(const glm::vec3& worldTarget);
+
+    static glm::quat quatFromEuler(const glm::vec3& degrees);
+    static glm::vec3 eulerFromQuat(const glm::quat& q);
+
+private:
+    const Transform* parentTransform() const;
+
+    SceneObject& owner_;
+    glm::vec3 localPosition_{0.f};
+    glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
+    glm::vec3 localScale_{1.f};
+};
+
+} // namespace ts

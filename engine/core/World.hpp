@@ -1,0 +1,161 @@
+// World: the scene tree, the frame loop and the services the components reach.
+//
+// The frame (runFrame), in this order and nowhere else:
+//   1. Sample input: pointer or touch held, keys that went down this frame, then clicks on
+//      buttons (onClick on the clicked object's running components).
+//   2. Physics steps that are due: one per 0.02 s of scaled game time, at most kMaxPhysicsSteps
+//      per frame (the rest is dropped). Each step: onPhysicsStep hooks, then the collision world
+//      updates and sends its collision and trigger callbacks (enter, stay, exit) in a stable order.
+//   3. onFirstFrame of every running component that has not had it.
+//   4. onFrame hooks.
+//   5. Timed sequences resumed: elapsed second-waits (in wake order), then frame-waits.
+//   6. onAfterFrame hooks.
+//   7. Draw (windowed only; the tick never depends on it).
+//   8. End of frame: the destroy queue is flushed (onDisable, onDestroy, then freed; repeated
+//      while hooks destroy more), then a requested scene change is applied.
+//
+// Hooks of one kind run in the order the components were attached to the world. A component
+// attached during a step gets its per-frame hooks from the next frame on, after its onFirstFrame;
+// objects activated or created inside a hook get onCreate and onEnable at once, inside that call.
+// Deactivation delivers onDisable at once and ends the object's sequences. Destroy only marks:
+// the object keeps reading as set until step 8 of this frame, gets no more hooks but onDisable
+// and onDestroy there, and find() no longer returns it.
+//
+// Creation: a tree built by the loader or a copy is fully built and its fields bound first;
+// attach() then delivers onCreate and onEnable to the enabled components of its active objects,
+// parents before children. Components of inactive objects get theirs when first activated.
+#pragma once
+
+#include "engine/core/Clock.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/SequenceScheduler.hpp"
+#include "engine/services/AppInfo.hpp"
+#include "engine/services/Input.hpp"
+#include "engine/services/Links.hpp"
+#include "engine/services/Random.hpp"
+#include "engine/services/Vibration.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ts {
+
+class KeyValueStore;
+class SceneManager;
+class InputSource;
+
+class World {
+public:
+    static constexpr int kMaxPhysicsSteps = 4;
+    static constexpr std::int64_t kPhysicsStep = Clock::kUnitsPerSecond / 50;  // 0.02 s
+
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // ---- Objects ----
+    // A new live root (or child of `parent`), active, with no components.
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    // A detached object for builders; nothing runs until attach().
+    std::unique_ptr<SceneObject> makeDetached(std::string name);
+    // Makes a detached tree live under `parent` (null: a root) and delivers its creation hooks.
+    SceneObject& attach(std::unique_ptr<SceneObject> tree, SceneObject* parent = nullptr);
+    // A deep copy of `original` (live or a template) under `parent`: fields are copied through
+    // the component schemas, and references that point inside `original` point into the copy.
+    SceneObject& instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+    // Deferred to the end of the frame; see the top of this file.
+    void destroy(SceneObject& object);
+    void destroy(Component& component);
+    // The object's root survives scene loads.
+    void keepAcrossLoads(SceneObject& object);
+
+    // The first active object with this name, or with this path "Root/Child/..." ; null if none.
+    SceneObject* find(std::string_view nameOrPath) const;
+    // Active objects with this tag, in tree order.
+    std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    SceneObject* findWithTag(std::string_view tag) const;
+    // The first running component of type T in the live tree.
+    template <class T> T* findComponent() const {
+        for (const auto& r : roots_)
+            if (!r->destroying_)
+                if (T* t = r->getComponentInChildren<T>(false)) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+
+    // ---- Frame ----
+    // Runs steps 1 to 8 for a frame that lasted `units` of real time (Clock units).
+    void runFrame(std::int64_t units = Clock::kHeadlessFrame);
+    void runFrames(int count) {
+        for (int i = 0; i < count; ++i) runFrame();
+    }
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+    float deltaTime() const { return clock_.deltaTime(); }
+    float timeScale() const { return clock_.timeScale(); }
+    void setTimeScale(float scale) { clock_.setTimeScale(scale); }
+    SequenceScheduler& sequences() { return sequences_; }
+    // Which step of the frame is running (0 between frames).
+    int step() const { return step_; }
+
+    // Hooks for the systems that live beside the tree.
+    void setInputSource(InputSource* source) { inputSource_ = source; }
+    void setCollisionUpdate(std::function<void(float)> update) { collisionUpdate_ = std::move(update); }
+    void setDraw(std::function<void()> draw) { draw_ = std::move(draw); }
+
+    // ---- Services ----
+    Input& input() { return input_; }
+    Random& random() { return random_; }
+    Vibration& vibration() { return vibration_; }
+    Links& links() { return links_; }
+    AppInfo& app() { return app_; }
+    // The saved store; an in-memory one until the app sets the real one.
+    KeyValueStore& store();
+    void setStore(KeyValueStore* store) { store_ = store; }
+    SceneManager& scenes() { return *scenes_; }
+
+private:
+    friend class Component;
+    friend class SceneObject;
+    friend class SceneManager;
+
+    void listComponent(Component& c);
+    void sampleInput();
+    void physicsSteps();
+    void firstFrames();
+    template <class Fn> void runHooks(std::vector<Component*>& list, Fn&& fn);
+    void flushDestroyed();
+    bool destroyMarked();
+    void unlistDead();
+
+    Clock clock_;
+    SequenceScheduler sequences_{clock_};
+    std::vector<std::unique_ptr<SceneObject>> roots_;
+    std::vector<Component*> frameHooks_;
+    std::vector<Component*> afterFrameHooks_;
+    std::vector<Component*> physicsHooks_;
+    std::vector<Component*> firstFrameQueue_;
+    std::vector<Ref<SceneObject>> destroyObjects_;
+    std::vector<Ref<Component>> destroyComponents_;
+    std::int64_t physicsAccumulator_ = 0;
+    int step_ = 0;
+
+    InputSource* inputSource_ = nullptr;
+    std::function<void(float)> collisionUpdate_;
+    std::function<void()> draw_;
+
+    Input input_;
+    Random random_;
+    Vibration vibration_;
+    Links links_;
+    AppInfo app_;
+    KeyValueStore* store_ = nullptr;
+    std::unique_ptr<KeyValueStore> memoryStore_;
+    std::unique_ptr<SceneManager> scenes_;
+};
+
+} // namespace ts

@@ -1,0 +1,20 @@
+// HeadlessPlatform: the same game with no window and no sound. Frames are exactly 1/60 s on
+// the tick clock, so a run with the same seed and script repeats frame for frame.
+#pragma once
+
+#include "engine/platform/Platform.hpp"
+
+namespace ts {
+
+class HeadlessPlatform : public Platform {
+public:
+    const char* name() const override { return "headless"; }
+    bool headless() const override { return true; }
+    void connect(World&) override {}
+    bool pollEvents() override { return true; }
+    std::int64_t frameUnits() override;
+    void draw(World&) override {}
+    bool screenshot(const std::string& path) override;
+};
+
+} // namespace ts

@@ -1,0 +1,366 @@
+#include "engine/scene/SceneBuild.hpp"
+
+#include "engine/core/World.hpp"
+#include "engine/scene/Cloner.hpp"
+
+#include <fstream>
+#include <sstream>
+
+namespace ts {
+
+class SceneBuild::Context : public ReadContext {
+public:
+    explicit Context(SceneBuild& build) : build_(build) {
+        file = build.label_;
+        errors = &build.errors_;
+    }
+    SceneObject* resolveObject(std::string_view path) override {
+        std::size_t slash = path.find('/');
+        std::string_view rootName = path.substr(0, slash);
+        for (auto& r : build_.roots_) {
+            if (r->name() != rootName) continue;
+            if (slash == std::string_view::npos) return r.get();
+            if (SceneObject* hit = r->findChild(path.substr(slash + 1))) return hit;
+        }
+        return nullptr;
+    }
+    SceneObject* resolveTemplate(std::string_view name) override {
+        std::vector<std::string> errs;
+        SceneObject* root = build_.templates_ ? build_.templates_(std::string(name), errs) : nullptr;
+        if (!root) {
+            if (errs.empty()) errs.push_back("template \"" + std::string(name) + "\" cannot be loaded");
+            for (const auto& e : errs) error(e);
+        }
+        return root;
+    }
+
+private:
+    SceneBuild& build_;
+};
+
+SceneBuild::SceneBuild(World& world, std::string label, TemplateSource templates)
+    : world_(world), label_(std::move(label)), templates_(std::move(templates)) {}
+
+void SceneBuild::fail(const std::string& objectPath, const std::string& field, const std::string& message) {
+    std::string line = label_;
+    if (!objectPath.empty()) line += ": " + objectPath;
+    if (!field.empty()) line += ": " + field;
+    errors_.push_back(line + ": " + message);
+}
+
+void SceneBuild::startFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        fail("", "", "cannot read the file " + path);
+        stage_ = Stage::Done;
+        return;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    Json doc = Json::parse(text.str(), nullptr, false);
+    if (doc.is_discarded()) {
+        // Parse again with exceptions for the position of the fault.
+        try {
+            Json again = Json::parse(text.str());
+        } catch (const Json::parse_error& e) {
+            fail("", "", std::string("not valid JSON: ") + e.what());
+        }
+        stage_ = Stage::Done;
+        return;
+    }
+    startJson(std::move(doc));
+}
+
+void SceneBuild::countNodes(const Json& node) {
+    if (!node.is_object()) return;
+    ++totalNodes_;
+    if (auto it = node.find("components"); it != node.end() && it->is_array()) totalNodes_ += 2 * it->size();
+    if (auto it = node.find("children"); it != node.end() && it->is_array())
+        for (const Json& ch : *it) countNodes(ch);
+}
+
+void SceneBuild::startJson(Json document) {
+    doc_ = std::move(document);
+    stage_ = Stage::Build;
+    if (!doc_.is_object()) {
+        fail("", "", "expected an object with \"objects\" (a scene) or \"template\"");
+        stage_ = Stage::Done;
+        return;
+    }
+    for (auto it = doc_.begin(); it != doc_.end(); ++it)
+        if (it.key() != "objects" && it.key() != "template" && it.key() != "comment") {
+            fail("", it.key(), "unknown key");
+        }
+    if (doc_.contains("template")) {
+        isTemplate_ = true;
+        Json root = doc_["template"];
+        doc_["objects"] = Json::array({root});
+    }
+    if (!doc_.contains("objects") || !doc_["objects"].is_array()) {
+        fail("", "objects", "expected an array of objects");
+        stage_ = Stage::Done;
+        return;
+    }
+    for (const Json& node : doc_["objects"]) countNodes(node);
+}
+
+float SceneBuild::progress() const {
+    if (stage_ == Stage::Done) return 1.f;
+    if (totalNodes_ == 0) return 0.f;
+    return std::min(0.99f, float(builtNodes_) / float(totalNodes_));
+}
+
+std::unique_ptr<SceneObject> SceneBuild::buildObject(const Json& node, const std::string& parentPath) {
+    if (!node.is_object()) {
+        fail(parentPath, "", "expected an object, got " + jsonKind(node));
+        return nullptr;
+    }
+    std::string name;
+    if (auto it = node.find("name"); it != node.end() && it->is_string()) name = it->get<std::string>();
+    const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    ++builtNodes_;
+
+    static const char* kKeys[] = {"name", "tag", "active", "keep", "transform", "components", "children", "use", "overrides", "comment"};
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        bool known = false;
+        for (const char* k : kKeys) known = known || it.key() == k;
+        if (!known) fail(path, it.key(), "unknown key");
+    }
+    if (name.empty() && !node.contains("use")) fail(path, "name", "an object needs a name");
+
+    std::unique_ptr<SceneObject> o;
+    if (auto use = node.find("use"); use != node.end()) {
+        if (!use->is_string()) {
+            fail(path, "use", "expected a template file name");
+            return nullptr;
+        }
+        std::vector<std::string> errs;
+        SceneObject* proto = templates_ ? templates_(use->get<std::string>(), errs) : nullptr;
+        if (!proto) {
+            if (errs.empty()) errs.push_back("template \"" + use->get<std::string>() + "\" cannot be loaded");
+            for (const auto& e : errs) fail(path, "use", e);
+            return nullptr;
+        }
+        o = Cloner::clone(*proto, world_);
+        if (!name.empty()) o->setName(name);
+        if (auto ov = node.find("overrides"); ov != node.end()) overrides_.push_back({o.get(), &*ov, path});
+    } else {
+        if (node.contains("overrides")) fail(path, "overrides", "only an instance of a template (\"use\") has overrides");
+        o = world_.makeDetached(name);
+    }
+
+    if (auto it = node.find("tag"); it != node.end()) {
+        if (it->is_string())
+            o->setTag(it->get<std::string>());
+        else
+            fail(path, "tag", "expected a string, got " + jsonKind(*it));
+    }
+    if (auto it = node.find("active"); it != node.end()) {
+        if (it->is_boolean())
+            o->setActive(it->get<bool>());
+        else
+            fail(path, "active", "expected a boolean, got " + jsonKind(*it));
+    }
+    if (auto it = node.find("keep"); it != node.end() && !it->is_boolean()) fail(path, "keep", "expected a boolean, got " + jsonKind(*it));
+    if (auto it = node.find("transform"); it != node.end()) {
+        Context ctx(*this);
+        ctx.objectPath = path;
+        if (!it->is_object()) {
+            fail(path, "transform", "expected an object, got " + jsonKind(*it));
+        } else {
+            for (auto t = it->begin(); t != it->end(); ++t) {
+                glm::vec3 v{0.f};
+                ctx.field = "transform." + t.key();
+                if (t.key() != "position" && t.key() != "rotation" && t.key() != "scale") {
+                    ctx.error("unknown key");
+                    continue;
+                }
+                if (!readFloats(t.value(), &v.x, 3, ctx)) continue;
+                if (t.key() == "position") o->transform().setLocalPosition(v);
+                if (t.key() == "rotation") o->transform().setLocalEulerAngles(v);
+                if (t.key() == "scale") o->transform().setLocalScale(v);
+            }
+        }
+    }
+    if (auto it = node.find("components"); it != node.end()) buildComponents(*o, *it, path);
+    if (auto it = node.find("children"); it != node.end()) {
+        if (!it->is_array()) {
+            fail(path, "children", "expected an array, got " + jsonKind(*it));
+        } else {
+            for (const Json& ch : *it)
+                if (auto child = buildObject(ch, path)) o->adoptChild(std::move(child));
+        }
+    }
+    return o;
+}
+
+void SceneBuild::buildComponents(SceneObject& o, const Json& list, const std::string& path) {
+    if (!list.is_array()) {
+        fail(path, "components", "expected an array, got " + jsonKind(list));
+        return;
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Json& c = list[i];
+        const std::string where = "components[" + std::to_string(i) + "]";
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+            fail(path, where, "expected {\"type\": ..., \"fields\": {...}}");
+            continue;
+        }
+        const std::string type = c["type"].get<std::string>();
+        for (auto it = c.begin(); it != c.end(); ++it)
+            if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields" && it.key() != "comment")
+                fail(path, type + "." + it.key(), "unknown key of a component (fields go in \"fields\")");
+        const TypeInfo* info = TypeRegistry::global().byName(type);
+        if (!info) {
+            fail(path, where, "unknown component type \"" + type + "\"");
+            continue;
+        }
+        Component& comp = info->addTo(o);
+        if (auto e = c.find("enabled"); e != c.end()) {
+            if (e->is_boolean())
+                comp.setEnabled(e->get<bool>());
+            else
+                fail(path, type + ".enabled", "expected a boolean, got " + jsonKind(*e));
+        }
+        const Json* fields = nullptr;
+        if (auto f = c.find("fields"); f != c.end()) {
+            if (f->is_object())
+                fields = &*f;
+            else
+                fail(path, type + ".fields", "expected an object, got " + jsonKind(*f));
+        }
+        builtNodes_ += 1;
+        pending_.push_back({&comp, fields, path});
+    }
+}
+
+void SceneBuild::readFields(const PendingComponent& p) {
+    if (!p.fields) return;
+    const TypeInfo& info = *p.component->typeInfo();
+    Context ctx(*this);
+    ctx.objectPath = p.objectPath;
+    for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
+        ctx.field = info.name + "." + it.key();
+        const FieldInfo* f = info.field(it.key());
+        if (!f) {
+            ctx.error("unknown field");
+            continue;
+        }
+        f->read(*p.component, it.value(), ctx);
+    }
+}
+
+void SceneBuild::applyOverrides(const PendingOverride& p) {
+    Context ctx(*this);
+    ctx.objectPath = p.objectPath;
+    ctx.field = "overrides";
+    if (!p.overrides->is_array()) {
+        ctx.error("expected an array, got " + jsonKind(*p.overrides));
+        return;
+    }
+    for (std::size_t i = 0; i < p.overrides->size(); ++i) {
+        const Json& ov = (*p.overrides)[i];
+        ctx.field = "overrides[" + std::to_string(i) + "]";
+        if (!ov.is_object()) {
+            ctx.error("expected an object, got " + jsonKind(ov));
+            continue;
+        }
+        std::string sub = ov.value("path", std::string());
+        SceneObject* target = sub.empty() ? p.instance : p.instance->findChild(sub);
+        if (!target) {
+            ctx.error("the template has no object \"" + sub + "\"");
+            continue;
+        }
+        for (auto it = ov.begin(); it != ov.end(); ++it)
+            if (it.key() != "path" && it.key() != "active" && it.key() != "type" && it.key() != "fields" && it.key() != "enabled")
+                ctx.error("unknown key \"" + it.key() + "\"");
+        if (auto a = ov.find("active"); a != ov.end()) {
+            bool v = true;
+            if (readBool(*a, v, ctx)) target->setActive(v);
+        }
+        if (!ov.contains("type")) {
+            if (ov.contains("fields") || ov.contains("enabled")) ctx.error("fields and enabled need a \"type\"");
+            continue;
+        }
+        std::string type = ov["type"].is_string() ? ov["type"].get<std::string>() : std::string();
+        Component* comp = target->getComponent(type);
+        if (!comp) {
+            ctx.error("\"" + (sub.empty() ? p.instance->name() : sub) + "\" has no component " + type);
+            continue;
+        }
+        if (auto e = ov.find("enabled"); e != ov.end()) {
+            bool v = true;
+            if (readBool(*e, v, ctx)) comp->setEnabled(v);
+        }
+        if (auto f = ov.find("fields"); f != ov.end()) {
+            if (!f->is_object()) {
+                ctx.error("expected an object of fields, got " + jsonKind(*f));
+                continue;
+            }
+            PendingComponent pc{comp, &*f, p.objectPath + (sub.empty() ? "" : "/" + sub)};
+            readFields(pc);
+        }
+    }
+}
+
+bool SceneBuild::advance(int budget) {
+    while (budget > 0 && stage_ != Stage::Done) {
+        switch (stage_) {
+        case Stage::Parse: stage_ = Stage::Done; break;  // start*() was not called
+        case Stage::Build: {
+            const Json& objects = doc_["objects"];
+            if (nextRoot_ >= objects.size()) {
+                stage_ = Stage::Fields;
+                break;
+            }
+            const Json& node = objects[nextRoot_++];
+            std::size_t before = builtNodes_;
+            if (auto root = buildObject(node, "")) {
+                keep_.push_back(node.is_object() && node.value("keep", false) == true);
+                roots_.push_back(std::move(root));
+            }
+            budget -= int(std::max<std::size_t>(1, builtNodes_ - before));
+            break;
+        }
+        case Stage::Fields:
+            if (nextField_ < pending_.size()) {
+                readFields(pending_[nextField_++]);
+                ++builtNodes_;
+                --budget;
+                break;
+            }
+            for (const PendingOverride& p : overrides_) applyOverrides(p);
+            overrides_.clear();
+            stage_ = Stage::Validate;
+            break;
+        case Stage::Validate:
+            if (nextValidate_ < pending_.size()) {
+                const PendingComponent& p = pending_[nextValidate_++];
+                if (p.component->typeInfo()->validate) {
+                    Context ctx(*this);
+                    ctx.objectPath = p.objectPath;
+                    Validation v(ctx, p.component->typeInfo()->name);
+                    p.component->typeInfo()->validate(*p.component, v);
+                }
+                --budget;
+                break;
+            }
+            stage_ = Stage::Done;
+            if (!errors_.empty()) {
+                roots_.clear();
+                keep_.clear();
+            }
+            break;
+        case Stage::Done: break;
+        }
+    }
+    return stage_ == Stage::Done;
+}
+
+std::vector<std::unique_ptr<SceneObject>> SceneBuild::takeRoots() {
+    if (!ok()) return {};
+    keep_.resize(roots_.size(), false);
+    return std::move(roots_);
+}
+
+} // namespace ts

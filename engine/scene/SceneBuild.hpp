@@ -1,0 +1,101 @@
+// SceneBuild: turns a scene or template file into detached object trees, in steps.
+//
+// File format (JSON):
+//   scene:    {"objects": [ <object>, ... ]}
+//   template: {"template": <object>}
+//   <object>: {"name": "Pause", "tag": "Untagged", "active": true, "keep": false,
+//              "transform": {"position": [x,y,z], "rotation": [x,y,z] (Euler degrees), "scale": [x,y,z]},
+//              "components": [{"type": "GamePlay", "enabled": true, "fields": {"name": value, ...}}],
+//              "children": [ <object>, ... ]}
+//   an instance of a template: {"use": "templates/Dust.json", <any object key>,
+//              "overrides": [{"path": "Child/Sub", "active": false,
+//                             "type": "Spinner", "fields": {...}}]}
+// References: "@Root/Child" an object of the same file, "@Root/Child#Type" a component on it,
+// "$templates/X.json" a template's root (for copying at run time).
+//
+// Building runs in three stages so a background load can spread it over frames: objects and
+// components are created (no fields yet), then fields are read and references resolved, then
+// each component's own limits are checked. Every error names the file, the object path and the
+// field; a build with errors yields nothing.
+#pragma once
+
+#include "engine/scene/Schema.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ts {
+
+class World;
+
+class SceneBuild {
+public:
+    // Loads templates by file name (relative to the content folder) for "use" and "$" refs.
+    using TemplateSource = std::function<SceneObject*(const std::string& file, std::vector<std::string>& errors)>;
+
+    // `label` is the file name used in messages.
+    SceneBuild(World& world, std::string label, TemplateSource templates);
+    // Reads and parses the file; a missing file or bad JSON is an error.
+    void startFile(const std::string& path);
+    void startJson(Json document);
+
+    // Does about `budget` units of work (objects or components); true once finished.
+    bool advance(int budget);
+    void finish() {
+        while (!advance(1 << 30)) {
+        }
+    }
+    bool done() const { return stage_ == Stage::Done; }
+    float progress() const;
+    bool ok() const { return done() && errors_.empty(); }
+    const std::vector<std::string>& errors() const { return errors_; }
+
+    // The built roots, in file order (empty when there were errors). For a template, one root.
+    std::vector<std::unique_ptr<SceneObject>> takeRoots();
+    bool isTemplate() const { return isTemplate_; }
+    // Roots marked "keep": true, by index into the roots.
+    const std::vector<bool>& keepFlags() const { return keep_; }
+
+private:
+    enum class Stage { Parse, Build, Fields, Validate, Done };
+    struct PendingComponent {
+        Component* component;
+        const Json* fields;  // may be null
+        std::string objectPath;
+    };
+    struct PendingOverride {
+        SceneObject* instance;
+        const Json* overrides;
+        std::string objectPath;
+    };
+
+    void countNodes(const Json& node);
+    std::unique_ptr<SceneObject> buildObject(const Json& node, const std::string& parentPath);
+    void buildComponents(SceneObject& o, const Json& list, const std::string& path);
+    void readFields(const PendingComponent& p);
+    void applyOverrides(const PendingOverride& p);
+    void fail(const std::string& objectPath, const std::string& field, const std::string& message);
+
+    class Context;
+
+    World& world_;
+    std::string label_;
+    TemplateSource templates_;
+    Json doc_;
+    Stage stage_ = Stage::Parse;
+    bool isTemplate_ = false;
+    std::vector<std::string> errors_;
+    std::vector<std::unique_ptr<SceneObject>> roots_;
+    std::vector<bool> keep_;
+    std::vector<PendingComponent> pending_;
+    std::vector<PendingOverride> overrides_;
+    std::size_t nextRoot_ = 0;
+    std::size_t nextField_ = 0;
+    std::size_t nextValidate_ = 0;
+    std::size_t totalNodes_ = 0;
+    std::size_t builtNodes_ = 0;
+};
+
+} // namespace ts

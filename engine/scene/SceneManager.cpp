@@ -1,0 +1,212 @@
+#include "engine/scene/SceneManager.hpp"
+
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+
+#include <algorithm>
+#include <fstream>
+
+namespace ts {
+
+SceneManager::SceneManager(World& world) : world_(world), contentRoot_(TAPSTRIDE_CONTENT_DIR) {}
+
+SceneManager::~SceneManager() = default;
+
+std::string SceneManager::contentPath(const std::string& file) const {
+    if (!file.empty() && file[0] == '/') return file;
+    return contentRoot_.empty() ? file : contentRoot_ + "/" + file;
+}
+
+void SceneManager::registerScene(int index, std::string name, std::string file) {
+    scenes_[index] = Entry{std::move(name), std::move(file)};
+}
+
+bool SceneManager::loadRegistry(const std::string& file, std::vector<std::string>& errors) {
+    std::ifstream in(contentPath(file));
+    Json doc = in ? Json::parse(in, nullptr, false) : Json();
+    if (!in || doc.is_discarded() || !doc.is_array()) {
+        errors.push_back(file + ": expected an array of {\"index\", \"name\", \"file\"}");
+        return false;
+    }
+    for (std::size_t i = 0; i < doc.size(); ++i) {
+        const Json& e = doc[i];
+        if (!e.is_object() || !e.contains("index") || !e["index"].is_number_integer() || !e.contains("name") ||
+            !e["name"].is_string() || !e.contains("file") || !e["file"].is_string()) {
+            errors.push_back(file + ": entry " + std::to_string(i) + ": needs an integer index, a name and a file");
+            continue;
+        }
+        registerScene(e["index"].get<int>(), e["name"].get<std::string>(), e["file"].get<std::string>());
+    }
+    return errors.empty();
+}
+
+int SceneManager::indexOf(std::string_view name) const {
+    for (const auto& [index, e] : scenes_)
+        if (e.name == name) return index;
+    return -1;
+}
+
+std::string SceneManager::nameOf(int index) const {
+    auto it = scenes_.find(index);
+    return it == scenes_.end() ? std::string() : it->second.name;
+}
+
+std::string SceneManager::fileOf(int index) const {
+    auto it = scenes_.find(index);
+    return it == scenes_.end() ? std::string() : it->second.file;
+}
+
+std::unique_ptr<SceneBuild> SceneManager::makeBuild(const std::string& file) {
+    auto build = std::make_unique<SceneBuild>(
+        world_, file, [this](const std::string& name, std::vector<std::string>& errors) { return templateRoot(name, errors); });
+    build->startFile(contentPath(file));
+    return build;
+}
+
+SceneObject* SceneManager::templateRoot(const std::string& file, std::vector<std::string>& errors) {
+    if (auto it = templates_.find(file); it != templates_.end()) return it->second.get();
+    if (std::find(templatesLoading_.begin(), templatesLoading_.end(), file) != templatesLoading_.end()) {
+        errors.push_back(file + ": the template uses itself");
+        return nullptr;
+    }
+    templatesLoading_.push_back(file);
+    auto build = makeBuild(file);
+    build->finish();
+    templatesLoading_.pop_back();
+    if (!build->ok()) {
+        errors.insert(errors.end(), build->errors().begin(), build->errors().end());
+        return nullptr;
+    }
+    if (!build->isTemplate()) {
+        errors.push_back(file + ": not a template (expected {\"template\": {...}})");
+        return nullptr;
+    }
+    auto roots = build->takeRoots();
+    SceneObject* root = roots.front().get();
+    templates_[file] = std::move(roots.front());
+    return root;
+}
+
+bool SceneManager::load(int index) {
+    if (!scenes_.count(index)) {
+        Log::errorf("scene ", index, " is not in the build");
+        return false;
+    }
+    pending_ = index;
+    return true;
+}
+
+bool SceneManager::load(std::string_view name) {
+    int index = indexOf(name);
+    if (index < 0) {
+        Log::errorf("scene \"", name, "\" is not in the build");
+        return false;
+    }
+    return load(index);
+}
+
+void SceneManager::unloadCurrent() {
+    for (const auto& root : world_.roots())
+        if (!root->keep_) world_.destroy(*root);
+    world_.flushDestroyed();
+}
+
+void SceneManager::swapIn(int index, SceneBuild& build) {
+    unloadCurrent();
+    active_ = index;
+    auto keep = build.keepFlags();
+    auto roots = build.takeRoots();
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        SceneObject& r = world_.attach(std::move(roots[i]));
+        if (i < keep.size() && keep[i]) world_.keepAcrossLoads(r);
+    }
+}
+
+bool SceneManager::loadNow(int index, std::vector<std::string>* errors) {
+    if (!scenes_.count(index)) {
+        if (errors) errors->push_back("scene " + std::to_string(index) + " is not in the build");
+        return false;
+    }
+    auto build = makeBuild(scenes_[index].file);
+    build->finish();
+    if (!build->ok()) {
+        for (const auto& e : build->errors()) Log::error(e);
+        if (errors) *errors = build->errors();
+        return false;
+    }
+    swapIn(index, *build);
+    return true;
+}
+
+std::shared_ptr<const SceneLoadProgress> SceneManager::loadInBackground(int index) {
+    if (!scenes_.count(index)) {
+        Log::errorf("scene ", index, " is not in the build");
+        return nullptr;
+    }
+    auto progress = std::make_shared<SceneLoadProgress>();
+    background_ = Background{index, makeBuild(scenes_[index].file), progress};
+    return progress;
+}
+
+std::shared_ptr<const SceneLoadProgress> SceneManager::loadInBackground(std::string_view name) {
+    int index = indexOf(name);
+    if (index < 0) {
+        Log::errorf("scene \"", name, "\" is not in the build");
+        return nullptr;
+    }
+    return loadInBackground(index);
+}
+
+bool SceneManager::addFile(const std::string& file, std::vector<std::string>* errors) {
+    auto build = makeBuild(file);
+    build->finish();
+    if (!build->ok()) {
+        if (errors) *errors = build->errors();
+        return false;
+    }
+    auto keep = build.get()->keepFlags();
+    auto roots = build->takeRoots();
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        SceneObject& r = world_.attach(std::move(roots[i]));
+        if (i < keep.size() && keep[i]) world_.keepAcrossLoads(r);
+    }
+    return true;
+}
+
+std::vector<std::string> SceneManager::validateFile(const std::string& file) {
+    auto build = makeBuild(file);
+    build->finish();
+    return build->errors();
+}
+
+void SceneManager::applyPending() {
+    if (pending_) {
+        int index = *pending_;
+        pending_.reset();
+        background_.reset();  // a direct load replaces a background one
+        loadNow(index);
+        return;
+    }
+    if (!background_) return;
+    Background& bg = *background_;
+    bg.build->advance(kBackgroundBudget);
+    bg.progress->progress = bg.build->progress();
+    if (!bg.build->done()) return;
+    if (!bg.build->ok()) {
+        for (const auto& e : bg.build->errors()) Log::error(e);
+        bg.progress->errors = bg.build->errors();
+        bg.progress->failed = true;
+        bg.progress->done = true;
+        background_.reset();
+        return;
+    }
+    auto progress = bg.progress;
+    int index = bg.index;
+    auto build = std::move(bg.build);
+    background_.reset();
+    swapIn(index, *build);
+    progress->progress = 1.f;
+    progress->done = true;
+}
+
+} // namespace ts

@@ -1,0 +1,86 @@
+// KeyValueStore: the game's saved progress, and the only place it is kept.
+//
+// Integer (32-bit), float and string values under case-sensitive keys, in one SQLite file
+// (WAL journal, synchronous=FULL). Every write is committed before it returns, so a crash or a
+// kill loses nothing that was written. Failures never throw into the game: they are logged and
+// play goes on. One connection with cached statements: main thread only.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ts {
+
+// The store's file name inside the user's data directory.
+inline constexpr const char* kStoreFileName = "save.db";
+
+class KeyValueStore {
+public:
+    // Opens (creating if needed) the store file. ":memory:" gives a store that lives in memory
+    // (tests). A file SQLite cannot open, or one that fails its integrity check, is moved aside
+    // (renamed to "<file>.corrupt-<UTC yyyymmdd-hhmmss>", with its -wal/-shm companions) with
+    // exactly one log line (Log::warning), and a fresh empty store is used: play goes on.
+    // When not even a fresh file can be made there, one Log::error and the store lives in
+    // memory for this run.
+    explicit KeyValueStore(std::string path);
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    const std::string& path() const { return path_; }
+
+    // The fallback comes back for an absent key and for a key stored with another type.
+    int readInt(std::string_view key, int fallback) const;
+    float readFloat(std::string_view key, float fallback) const;
+    std::string readString(std::string_view key, std::string_view fallback) const;
+
+    // Committed when they return. A key written with another type changes type. A write that
+    // SQLite refuses (disk full...) logs an error naming the key and is lost.
+    void writeInt(std::string_view key, int value);
+    void writeFloat(std::string_view key, float value);
+    void writeString(std::string_view key, std::string_view value);
+
+    bool has(std::string_view key) const;
+    void clearAll(); // one transaction
+    // Writes are already committed; this checkpoints the journal into the file (call it when
+    // the game goes to the background or quits).
+    void flush();
+
+    // Every entry, sorted by key, for the save command: key, type name ("int", "float",
+    // "string"), value as text (floats in the shortest form that reads back exactly).
+    struct Entry {
+        std::string key;
+        std::string type;
+        std::string value;
+    };
+    std::vector<Entry> entries() const;
+
+    // True when the file was unreadable and moved aside at open.
+    bool movedAside() const { return movedAside_; }
+    // True when nothing reaches a file: ":memory:", or the file could not be used at all.
+    bool inMemory() const { return inMemory_; }
+
+private:
+    enum class Opened { Ok, Unreadable, Failed };
+    Opened open(const std::string& file, std::string& why);
+    void close();
+    bool moveAside(std::string& target, std::string& why);
+    bool findRow(std::string_view key, std::string_view type) const;
+    void commitWrite(std::string_view key);
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* exists_ = nullptr;
+    sqlite3_stmt* deleteAll_ = nullptr;
+    sqlite3_stmt* list_ = nullptr;
+    bool movedAside_ = false;
+    bool inMemory_ = false;
+};
+
+} // namespace ts

@@ -1,0 +1,81 @@
+#include "engine/services/ScriptedInput.hpp"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace ts {
+
+bool ScriptedInput::parse(const std::string& text, const std::string& label, std::string& error) {
+    std::vector<Action> actions;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    std::uint64_t last = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::string frameText, verb, arg;
+        if (!(words >> frameText)) continue;
+        auto fail = [&](const std::string& why) {
+            error = label + ":" + std::to_string(lineNo) + ": " + why;
+            return false;
+        };
+        Action a{};
+        auto [end, ec] = std::from_chars(frameText.data(), frameText.data() + frameText.size(), a.frame);
+        if (ec != std::errc() || end != frameText.data() + frameText.size()) return fail("expected a frame number, got \"" + frameText + "\"");
+        if (a.frame < last) return fail("frames must not go backwards");
+        last = a.frame;
+        if (!(words >> verb)) return fail("expected an action: touch, key, click or quit");
+        if (verb == "touch") {
+            if (!(words >> arg) || (arg != "down" && arg != "up")) return fail("expected \"touch down\" or \"touch up\"");
+            a.kind = arg == "down" ? Action::Kind::TouchDown : Action::Kind::TouchUp;
+        } else if (verb == "key") {
+            if (!(words >> arg) || !keyFromName(arg, a.key)) return fail("unknown key \"" + arg + "\"");
+            a.kind = Action::Kind::Key;
+        } else if (verb == "click") {
+            std::getline(words >> std::ws, arg);
+            while (!arg.empty() && (arg.back() == ' ' || arg.back() == '\t' || arg.back() == '\r')) arg.pop_back();
+            if (arg.empty()) return fail("expected the path of the object to click");
+            a.kind = Action::Kind::Click;
+            a.path = arg;
+        } else if (verb == "quit") {
+            a.kind = Action::Kind::Quit;
+        } else {
+            return fail("unknown action \"" + verb + "\"");
+        }
+        if (a.kind != Action::Kind::Click && (words >> arg)) return fail("unexpected \"" + arg + "\"");
+        actions.push_back(std::move(a));
+    }
+    actions_ = std::move(actions);
+    next_ = 0;
+    return true;
+}
+
+bool ScriptedInput::loadFile(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read the input script " + path;
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return parse(text.str(), path, error);
+}
+
+void ScriptedInput::poll(Input& input, std::uint64_t frame) {
+    while (next_ < actions_.size() && actions_[next_].frame <= frame) {
+        const Action& a = actions_[next_++];
+        switch (a.kind) {
+        case Action::Kind::TouchDown: touching_ = true; break;
+        case Action::Kind::TouchUp: touching_ = false; break;
+        case Action::Kind::Key: input.pressKey(a.key); break;
+        case Action::Kind::Click: input.click(a.path); break;
+        case Action::Kind::Quit: quit_ = true; break;
+        }
+    }
+    input.setTouching(touching_);
+}
+
+} // namespace ts

@@ -1,0 +1,44 @@
+// ScriptedInput: the input of a headless run, read from a script file.
+//
+// One action per line, at a frame counted from 0; '#' starts a comment:
+//   30  touch down
+//   90  touch up
+//   100 key escape
+//   120 click Canvas/PausePanel/ResumeButton
+//   600 quit
+// Touch stays down from "touch down" until "touch up". Frames must not go backwards.
+#pragma once
+
+#include "engine/services/Input.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ts {
+
+class ScriptedInput : public InputSource {
+public:
+    struct Action {
+        std::uint64_t frame;
+        enum class Kind { TouchDown, TouchUp, Key, Click, Quit } kind;
+        Key key = Key::Escape;
+        std::string path;
+    };
+
+    // False with a message naming the line on a bad script.
+    bool parse(const std::string& text, const std::string& label, std::string& error);
+    bool loadFile(const std::string& path, std::string& error);
+
+    void poll(Input& input, std::uint64_t frame) override;
+    bool quitRequested() const { return quit_; }
+    const std::vector<Action>& actions() const { return actions_; }
+
+private:
+    std::vector<Action> actions_;
+    std::size_t next_ = 0;
+    bool touching_ = false;
+    bool quit_ = false;
+};
+
+} // namespace ts

@@ -1,0 +1,68 @@
+#include "engine/core/World.hpp"
+#include "tests/support/Recorder.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace ts;
+using namespace ts::test;
+using ::testing::ElementsAre;
+
+namespace {
+
+// Builds a detached object with a recorder, so its hooks only start once attached (as the
+// loader does), and the journal sees creation too.
+Recorder& detachedWithRecorder(World& w, std::unique_ptr<SceneObject>& out, const std::string& name, Journal& j) {
+    out = w.makeDetached(name);
+    Recorder& r = out->addComponent<Recorder>();
+    r.journal = &j;
+    return r;
+}
+
+} // namespace
+
+TEST(WorldFrameOrder, HooksRunInTheDocumentedOrder) {
+    World w;
+    Journal j;
+    std::unique_ptr<SceneObject> a, b;
+    detachedWithRecorder(w, a, "A", j);
+    detachedWithRecorder(w, b, "B", j);
+    Recorder* ra = a->getComponent<Recorder>();
+    ra->onFirstFrameDo = [](Recorder& r) {
+        r.startSequence([](Journal* jj) -> Sequence {
+            co_await waitFrame();
+            jj->add("A:sequence");
+        }(r.journal));
+    };
+    w.attach(std::move(a));
+    w.attach(std::move(b));
+    EXPECT_THAT(j.lines, ElementsAre("A:create", "A:enable", "B:create", "B:enable"));
+    j.clear();
+
+    // Frame 1 (1/60 s): no physics step is due yet (0.02 s); first-frame hooks, then frame,
+    // then after-frame hooks.
+    w.runFrame();
+    EXPECT_THAT(j.lines, ElementsAre("A:first", "B:first", "A:frame", "B:frame", "A:after", "B:after"));
+    j.clear();
+
+    // Frame 2 crosses 0.02 s: the physics step comes first, the frame-wait resumes in step 5.
+    w.runFrame();
+    EXPECT_THAT(j.lines,
+                ElementsAre("A:physics", "B:physics", "A:frame", "B:frame", "A:sequence", "A:after", "B:after"));
+}
+
+TEST(WorldFrameOrder, PhysicsStepsFollowScaledTime) {
+    World w;
+    Journal j;
+    addRecorder(w.createObject("A"), j);
+    auto physicsSteps = [&](int frames) {
+        j.clear();
+        w.runFrames(frames);
+        int n = 0;
+        for (const auto& l : j.lines) n += l == "A:physics";
+        return n;
+    };
+    EXPECT_EQ(physicsSteps(60), 50);  // one second, 50 steps of 0.02 s
+    w.setTimeScale(0.01f);
+    EXPECT_EQ(physicsSteps(600), 5);  // ten seconds at 0.01 are 0.1 s of game time
+}

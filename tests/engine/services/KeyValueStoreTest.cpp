@@ -1,0 +1,572 @@
+#include "engine/services/KeyValueStore.hpp"
+
+#include "engine/core/Log.hpp"
+#include "engine/services/DataDirectory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace ts {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory per test, removed with everything in it.
+class TempDir {
+public:
+    TempDir() {
+        std::string name = (fs::temp_directory_path() / "tapstride-store-XXXXXX").string();
+        if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = name;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const fs::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+std::string readBytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const std::string& file, const std::string& bytes, std::streamoff at = 0) {
+    std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
+    if (!io) io.open(file, std::ios::binary | std::ios::out);
+    io.seekp(at);
+    io.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// The store file moved aside in `dir` (its companions add -wal, -shm), "" unless just one.
+std::string movedAsideFile(const fs::path& dir) {
+    const std::regex name(R"(save\.db\.corrupt-\d{8}-\d{6})");
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (std::regex_match(entry.path().filename().string(), name)) found.push_back(entry.path().string());
+    return found.size() == 1 ? found[0] : "";
+}
+
+// Records the level of every log line, which LogCapture leaves out.
+class LevelLog {
+public:
+    LevelLog() {
+        id_ = Log::addSink([this](LogLevel level, std::string_view) { levels_.push_back(level); });
+    }
+    ~LevelLog() { Log::removeSink(id_); }
+    LevelLog(const LevelLog&) = delete;
+    LevelLog& operator=(const LevelLog&) = delete;
+    const std::vector<LogLevel>& levels() const { return levels_; }
+
+private:
+    int id_ = 0;
+    std::vector<LogLevel> levels_;
+};
+
+// A forked child that runs `body` and _exits with its result; killed if the test leaves early.
+class Child {
+public:
+    explicit Child(const std::function<int()>& body) {
+        pid_ = fork();
+        if (pid_ == 0) _exit(body());
+    }
+    ~Child() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // The wait status.
+    int wait() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+class KeyValueStoreTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string file = dir.file(kStoreFileName);
+};
+
+// --- Typed values ------------------------------------------------------------------------
+
+using Value = std::variant<int, float, std::string>;
+
+struct TypedCase {
+    const char* name;
+    std::string key;
+    Value value;
+};
+
+std::uint32_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+std::vector<TypedCase> typedCases() {
+    return {
+        {"int zero", "i.zero", 0},
+        {"int max", "i.max", std::numeric_limits<int>::max()},
+        {"int min", "i.min", std::numeric_limits<int>::min()},
+        {"float tenth", "f.tenth", 0.1f},
+        {"float negative zero", "f.negzero", -0.0f},
+        {"float NaN with payload", "f.nan", std::bit_cast<float>(0x7fc01234u)},
+        {"float infinity", "f.inf", -std::numeric_limits<float>::infinity()},
+        {"float smallest subnormal", "f.denorm", std::numeric_limits<float>::denorm_min()},
+        {"float max", "f.max", std::numeric_limits<float>::max()},
+        {"string empty", "s.empty", std::string()},
+        {"string unicode", "s.unicode", std::string("Tolvane \xc3\xb8 \xe2\x9c\x93")},
+        {"string with NUL", "s.nul", std::string("a\0b", 3)},
+        {"string that looks like a number", "s.number", std::string("42")},
+        {"string long", "s.long", std::string(100'000, 'x')},
+    };
+}
+
+void write(KeyValueStore& store, const TypedCase& c) {
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, int>) store.writeInt(c.key, v);
+            else if constexpr (std::is_same_v<T, float>) store.writeFloat(c.key, v);
+            else store.writeString(c.key, v);
+        },
+        c.value);
+}
+
+// Reads the key as each type: its own type gives the value back (bit for bit for floats),
+// the others give the fallback.
+void expectReadsBack(const KeyValueStore& store, const TypedCase& c) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(store.has(c.key));
+    const int intFallback = -12345;
+    const float floatFallback = 7.25f;
+    const std::string stringFallback = "fallback";
+    if (const int* i = std::get_if<int>(&c.value)) {
+        EXPECT_EQ(store.readInt(c.key, *i ^ 1), *i);
+    } else {
+        EXPECT_EQ(store.readInt(c.key, intFallback), intFallback);
+    }
+    if (const float* f = std::get_if<float>(&c.value)) {
+        EXPECT_EQ(bits(store.readFloat(c.key, std::bit_cast<float>(bits(*f) ^ 1))), bits(*f));
+    } else {
+        EXPECT_EQ(bits(store.readFloat(c.key, floatFallback)), bits(floatFallback));
+    }
+    if (const std::string* s = std::get_if<std::string>(&c.value)) {
+        EXPECT_EQ(store.readString(c.key, *s + "?"), *s);
+    } else {
+        EXPECT_EQ(store.readString(c.key, stringFallback), stringFallback);
+    }
+}
+
+TEST_F(KeyValueStoreTest, EachTypeReadsBackAndOtherTypesGiveTheFallback) {
+    const auto cases = typedCases();
+    {
+        KeyValueStore store(file);
+        for (const TypedCase& c : cases) write(store, c);
+        for (const TypedCase& c : cases) expectReadsBack(store, c);
+    }
+    KeyValueStore reopened(file);
+    EXPECT_FALSE(reopened.inMemory());
+    for (const TypedCase& c : cases) expectReadsBack(reopened, c);
+}
+
+TEST(KeyValueStoreMemory, AbsentKeyGivesTheFallback) {
+    KeyValueStore store(":memory:");
+    EXPECT_TRUE(store.inMemory());
+    store.writeInt("present", 1);
+    EXPECT_FALSE(store.has("absent"));
+    EXPECT_EQ(store.readInt("absent", 5), 5);
+    EXPECT_EQ(store.readFloat("absent", 2.5f), 2.5f);
+    EXPECT_EQ(store.readString("absent", "none"), "none");
+}
+
+TEST(KeyValueStoreMemory, WritingAnotherTypeReplacesTheEntry) {
+    KeyValueStore store(":memory:");
+    store.writeInt("best", 3);
+    store.writeString("best", "gold");
+    EXPECT_EQ(store.readInt("best", -1), -1);
+    EXPECT_EQ(store.readString("best", ""), "gold");
+    store.writeFloat("best", 1.5f);
+    EXPECT_EQ(store.readString("best", "none"), "none");
+    EXPECT_EQ(store.readFloat("best", 0.f), 1.5f);
+    const auto entries = store.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].type, "float");
+}
+
+TEST(KeyValueStoreMemory, KeysAreCaseSensitive) {
+    KeyValueStore store(":memory:");
+    store.writeInt("Coins", 1);
+    store.writeInt("coins", 2);
+    EXPECT_EQ(store.readInt("Coins", 0), 1);
+    EXPECT_EQ(store.readInt("coins", 0), 2);
+    EXPECT_FALSE(store.has("COINS"));
+}
+
+TEST(KeyValueStoreMemory, EntriesAreSortedByKeyWithTypeAndText) {
+    KeyValueStore store(":memory:");
+    store.writeString("track", "Harbor Loop");
+    store.writeFloat("best.lap", 0.1f);
+    store.writeInt("Coins", -7);
+    store.writeFloat("best.neg", -0.0f);
+    std::vector<std::vector<std::string>> got;
+    for (const auto& e : store.entries()) got.push_back({e.key, e.type, e.value});
+    const std::vector<std::vector<std::string>> expected = {
+        {"Coins", "int", "-7"},
+        {"best.lap", "float", "0.1"},
+        {"best.neg", "float", "-0"},
+        {"track", "string", "Harbor Loop"},
+    };
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(KeyValueStoreTest, ClearAllEmptiesTheStoreForGood) {
+    {
+        KeyValueStore store(file);
+        for (const TypedCase& c : typedCases()) write(store, c);
+        store.clearAll();
+        EXPECT_TRUE(store.entries().empty());
+        EXPECT_FALSE(store.has("i.zero"));
+    }
+    KeyValueStore reopened(file);
+    EXPECT_TRUE(reopened.entries().empty());
+    reopened.writeInt("after", 1);
+    EXPECT_EQ(reopened.readInt("after", 0), 1);
+}
+
+// --- Durability ----------------------------------------------------------------------------
+
+TEST_F(KeyValueStoreTest, WritesOfAProcessThatExitedWithoutClosingAreKept) {
+    Child child([&]() -> int {
+        KeyValueStore store(file);
+        store.writeInt("coins", 250);
+        store.writeFloat("best.lap", 61.25f);
+        store.writeString("car", "Vesper");
+        _exit(0); // the store is never closed, so never checkpointed
+    });
+    const int status = child.wait();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(fs::exists(file + "-wal")) << "the writes should still be in the journal only";
+
+    LogCapture log;
+    KeyValueStore store(file);
+    EXPECT_EQ(store.readInt("coins", 0), 250);
+    EXPECT_EQ(store.readFloat("best.lap", 0.f), 61.25f);
+    EXPECT_EQ(store.readString("car", ""), "Vesper");
+    EXPECT_TRUE(log.lines().empty());
+}
+
+// The child reports each write once it has returned; whatever was reported before the kill
+// must be there on reopen.
+TEST_F(KeyValueStoreTest, EveryWriteThatReturnedSurvivesSigkill) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    Child child([&] {
+        close(pipeFds[0]);
+        KeyValueStore store(file);
+        for (int i = 0; i < 1'000'000; ++i) {
+            store.writeInt("lap/" + std::to_string(i), i);
+            store.writeString("last", std::to_string(i));
+            if (::write(pipeFds[1], &i, sizeof i) != sizeof i) return 1;
+        }
+        return 0;
+    });
+    close(pipeFds[1]);
+
+    std::vector<int> reported;
+    int i = 0;
+    while (reported.size() < 400 && read(pipeFds[0], &i, sizeof i) == sizeof i) reported.push_back(i);
+    ASSERT_EQ(reported.size(), 400u) << "the child stopped writing early";
+    kill(child.pid(), SIGKILL);
+    // Reports already in the pipe were sent after their writes returned: they count too.
+    while (read(pipeFds[0], &i, sizeof i) == sizeof i) reported.push_back(i);
+    close(pipeFds[0]);
+    const int status = child.wait();
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    KeyValueStore store(file);
+    for (int n : reported) ASSERT_EQ(store.readInt("lap/" + std::to_string(n), -1), n) << "write " << n << " was lost";
+    EXPECT_GE(std::stoi(store.readString("last", "-1")), reported.back());
+}
+
+// A full disk, played by a file size limit in a child: the failed write is logged with its key
+// and lost whole, what was saved stays, and writes work again once there is room.
+TEST_F(KeyValueStoreTest, AFailedWriteIsLoggedAndPlayGoesOn) {
+    enum Result { Ok, NeverFailed, NotNamed, HalfKept, EarlierLost, NoRecovery };
+    Child child([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        KeyValueStore store(file);
+        store.writeString("before", "kept");
+        LogCapture log;
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlim_t unlimited = limit.rlim_cur;
+        limit.rlim_cur = 64 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+
+        const std::string ghost(8000, 'g');
+        std::string failedKey;
+        for (int i = 0; i < 200 && failedKey.empty(); ++i) {
+            const std::string key = "ghost/" + std::to_string(i);
+            store.writeString(key, ghost);
+            if (!log.lines().empty()) failedKey = key;
+        }
+        if (failedKey.empty()) return NeverFailed;
+        if (log.count("\"" + failedKey + "\"") != 1) return NotNamed;
+        if (store.has(failedKey)) return HalfKept;
+        if (store.readString("before", "") != "kept") return EarlierLost;
+
+        limit.rlim_cur = unlimited;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        store.writeString("after", "saved");
+        if (store.readString("after", "") != "saved") return NoRecovery;
+        return Ok;
+    });
+    const int status = child.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), Ok) << "0 ok, 1 never failed, 2 key not named, 3 half kept, "
+                                          "4 earlier entry lost, 5 no writes after room came back";
+    KeyValueStore reopened(file);
+    EXPECT_EQ(reopened.readString("after", ""), "saved");
+}
+
+// --- Unreadable files ---------------------------------------------------------------------
+
+// A real store several pages long, closed (so all of it is in the main file).
+void makeRealStore(const std::string& file) {
+    KeyValueStore store(file);
+    for (int i = 0; i < 300; ++i) store.writeString("entry/" + std::to_string(i), std::string(100, char('a' + i % 26)));
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(const std::string&)> apply;
+};
+
+std::vector<Damage> damages() {
+    return {
+        {"random bytes",
+         [](const std::string& file) {
+             std::string bytes(8192, '\0');
+             std::uint32_t x = 2463534242u;
+             for (char& c : bytes) {
+                 x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+                 c = char(x);
+             }
+             writeBytes(file, bytes);
+         }},
+        {"garbled header",
+         [](const std::string& file) {
+             makeRealStore(file);
+             writeBytes(file, "not a save file!");
+         }},
+        {"truncated mid-page",
+         [](const std::string& file) {
+             makeRealStore(file);
+             fs::resize_file(file, fs::file_size(file) / 2 + 100);
+         }},
+        {"garbled pages",
+         [](const std::string& file) {
+             makeRealStore(file);
+             writeBytes(file, std::string(4096, '\x55'), 4096);
+         }},
+    };
+}
+
+TEST_F(KeyValueStoreTest, AnUnreadableFileIsMovedAsideAndAFreshStoreUsed) {
+    for (const Damage& damage : damages()) {
+        SCOPED_TRACE(damage.name);
+        TempDir caseDir;
+        const std::string path = caseDir.file(kStoreFileName);
+        damage.apply(path);
+        const std::string damaged = readBytes(path);
+
+        LogCapture log;
+        LevelLog levels;
+        {
+            KeyValueStore store(path);
+            EXPECT_TRUE(store.movedAside());
+            EXPECT_FALSE(store.inMemory());
+            EXPECT_TRUE(store.entries().empty());
+            store.writeInt("coins", 9);
+        }
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(levels.levels(), std::vector<LogLevel>{LogLevel::Warning});
+        EXPECT_TRUE(log.contains(path));
+
+        const std::string aside = movedAsideFile(caseDir.path());
+        ASSERT_NE(aside, "");
+        EXPECT_TRUE(log.contains(aside));
+        EXPECT_EQ(readBytes(aside), damaged);
+
+        log.clear();
+        KeyValueStore reopened(path);
+        EXPECT_FALSE(reopened.movedAside());
+        EXPECT_EQ(reopened.readInt("coins", 0), 9);
+        EXPECT_TRUE(log.lines().empty());
+    }
+}
+
+TEST_F(KeyValueStoreTest, TheJournalGoesAsideWithItsFile) {
+    makeRealStore(file);
+    Child child([&]() -> int {
+        KeyValueStore store(file);
+        store.writeInt("coins", 1);
+        _exit(0); // never closed: leaves save.db-wal behind
+    });
+    ASSERT_EQ(child.wait(), 0);
+    const std::string journal = readBytes(file + "-wal");
+    ASSERT_FALSE(journal.empty());
+    // The last pages hold the "entry/..." rows, which the journal does not cover.
+    const auto size = std::streamoff(fs::file_size(file));
+    writeBytes(file, std::string(3 * 4096, '\x55'), size - 3 * 4096);
+    const std::string damaged = readBytes(file);
+
+    KeyValueStore store(file);
+    ASSERT_TRUE(store.movedAside());
+    const std::string aside = movedAsideFile(dir.path());
+    ASSERT_NE(aside, "");
+    EXPECT_EQ(readBytes(aside), damaged) << "nothing may be checkpointed into the damaged file";
+    ASSERT_TRUE(fs::exists(aside + "-wal"));
+    EXPECT_EQ(readBytes(aside + "-wal"), journal);
+    EXPECT_FALSE(store.has("coins")) << "the old journal must not be replayed into the fresh store";
+}
+
+TEST_F(KeyValueStoreTest, AnEmptyFileIsAFreshStoreNotADamagedOne) {
+    writeBytes(file, "");
+    LogCapture log;
+    KeyValueStore store(file);
+    EXPECT_FALSE(store.movedAside());
+    EXPECT_TRUE(log.lines().empty());
+    store.writeInt("coins", 3);
+    EXPECT_EQ(store.readInt("coins", 0), 3);
+}
+
+TEST_F(KeyValueStoreTest, WhenNoFileCanBeMadePlayGoesOnInMemory) {
+    writeBytes(dir.file("blocker"), "a file, not a directory");
+    LogCapture log;
+    LevelLog levels;
+    KeyValueStore store(dir.file("blocker") + "/" + kStoreFileName);
+    EXPECT_EQ(levels.levels(), std::vector<LogLevel>{LogLevel::Error});
+    EXPECT_TRUE(log.contains("memory"));
+    EXPECT_TRUE(store.inMemory());
+    EXPECT_FALSE(store.movedAside());
+    store.writeInt("coins", 4);
+    EXPECT_EQ(store.readInt("coins", 0), 4);
+}
+
+// --- Data directory --------------------------------------------------------------------------
+
+// Sets the variables the data directory depends on, and puts them and the working directory
+// back afterwards.
+class DataDirectoryTest : public ::testing::Test {
+protected:
+    ~DataDirectoryTest() override {
+        restore("XDG_DATA_HOME", xdg_);
+        restore("HOME", home_);
+        fs::current_path(cwd_);
+    }
+    static void set(const char* name, const std::optional<std::string>& value) {
+        if (value) setenv(name, value->c_str(), 1);
+        else unsetenv(name);
+    }
+
+    TempDir dir;
+
+private:
+    static std::optional<std::string> saved(const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    static void restore(const char* name, const std::optional<std::string>& value) { set(name, value); }
+
+    std::optional<std::string> xdg_ = saved("XDG_DATA_HOME");
+    std::optional<std::string> home_ = saved("HOME");
+    fs::path cwd_ = fs::current_path();
+};
+
+TEST_F(DataDirectoryTest, TheFirstUsableBaseWinsAndIsCreated) {
+    const std::string base = dir.path().string();
+    struct Case {
+        const char* name;
+        std::optional<std::string> xdg, home;
+        std::string override, expected;
+    };
+    const Case cases[] = {
+        {"XDG_DATA_HOME", base + "/xdg", base + "/home", "", base + "/xdg/com.tolvane.tapstride"},
+        {"relative XDG_DATA_HOME is ignored", "rel/xdg", base + "/home", "",
+         base + "/home/.local/share/com.tolvane.tapstride"},
+        {"HOME", std::nullopt, base + "/home", "", base + "/home/.local/share/com.tolvane.tapstride"},
+        {"empty HOME is ignored", "", "", "", "./.tapstride-data"},
+        {"override", base + "/xdg", base + "/home", base + "/given/deep", base + "/given/deep"},
+    };
+    fs::current_path(dir.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set("XDG_DATA_HOME", c.xdg);
+        set("HOME", c.home);
+        EXPECT_EQ(DataDirectory::resolve("com.tolvane.tapstride", c.override), c.expected);
+        EXPECT_TRUE(fs::is_directory(c.expected));
+    }
+}
+
+TEST_F(DataDirectoryTest, AnAppIdCannotLeaveTheBase) {
+    set("XDG_DATA_HOME", (dir.path() / "xdg").string());
+    const std::string bad[] = {"", ".", "..", "../escape", "a/b", "/abs", ".hidden", "a\\b", "a b",
+                               std::string("a\0b", 3), std::string(256, 'a')};
+    for (const std::string& appId : bad) {
+        SCOPED_TRACE(appId);
+        LogCapture log;
+        EXPECT_EQ(DataDirectory::resolve(appId, ""), "");
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "xdg"));
+    EXPECT_FALSE(fs::exists(dir.path() / "escape"));
+    EXPECT_TRUE(DataDirectory::isValidAppId("com.tolvane.tapstride_2-beta"));
+}
+
+TEST_F(DataDirectoryTest, ADirectoryThatCannotBeMadeIsAnError) {
+    writeBytes(dir.file("blocker"), "x");
+    set("XDG_DATA_HOME", dir.file("blocker"));
+    LogCapture log;
+    EXPECT_EQ(DataDirectory::resolve("com.tolvane.tapstride", ""), "");
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(userDataDirectory("x", dir.file("blocker")), "") << "an override that is a file";
+}
+
+} // namespace
+} // namespace ts
