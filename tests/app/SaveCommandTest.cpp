@@ -39,13 +39,13 @@ private:
     fs::path path_;
 };
 
-struct Run {
+struct Outcome {
     int exit;
     std::string out;
     std::string err;
 };
 
-Run save(const std::vector<std::string>& args, const std::string& dataDir) {
+Outcome save(const std::vector<std::string>& args, const std::string& dataDir) {
     std::ostringstream out;
     std::ostringstream err;
     const int exit = runSaveCommand(args, dataDir, out, err);
@@ -94,11 +94,14 @@ TEST(SaveCommand, ASessionOfListGetSetClear) {
         std::string shown;
         for (const std::string& arg : step.args) shown += arg + " ";
         SCOPED_TRACE(shown);
-        const Run run = save(step.args, dir.path());
+        const Outcome run = save(step.args, dir.path());
         EXPECT_EQ(run.exit, step.exit);
         EXPECT_EQ(run.out, step.out);
-        if (step.errHas.empty()) EXPECT_EQ(run.err, "");
-        else EXPECT_NE(run.err.find(step.errHas), std::string::npos) << run.err;
+        if (step.errHas.empty()) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_NE(run.err.find(step.errHas), std::string::npos) << run.err;
+        }
     }
 }
 
@@ -137,7 +140,7 @@ TEST(SaveCommand, SetTakesTheTypeFromTheValueOrFromType) {
         for (const std::string& arg : c.args) shown += arg + " ";
         SCOPED_TRACE(shown);
         TempDir dir;
-        const Run run = save(c.args, dir.path());
+        const Outcome run = save(c.args, dir.path());
         EXPECT_EQ(run.exit, c.exit) << run.err;
         if (c.exit != 0) {
             EXPECT_NE(run.err, "");
@@ -170,7 +173,7 @@ TEST(SaveCommand, BadUsageExitsTwoWithTheUsage) {
         std::string shown;
         for (const std::string& arg : args) shown += arg + " ";
         SCOPED_TRACE(shown);
-        const Run run = save(args, dir.path());
+        const Outcome run = save(args, dir.path());
         EXPECT_EQ(run.exit, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find("usage:"), std::string::npos) << run.err;
@@ -185,7 +188,7 @@ TEST(SaveCommand, AStoreThatCannotBeUsedExitsOne) {
     std::ofstream(blocker) << "a file, not a directory";
     for (const std::string& dataDir : {blocker, std::string()}) {
         SCOPED_TRACE(dataDir);
-        const Run run = save({"set", "coins", "1"}, dataDir);
+        const Outcome run = save({"set", "coins", "1"}, dataDir);
         EXPECT_EQ(run.exit, 1);
         EXPECT_NE(run.err, "");
     }

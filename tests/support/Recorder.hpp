@@ -13,12 +13,17 @@ namespace ts::test {
 
 struct Journal {
     std::vector<std::string> lines;
-    void add(const std::string& s) { lines.push_back(s); }
+    bool physics = false;  // physics steps fall on some frames only: most tests leave them out
+    void add(const std::string& s) {
+        if (physics || s.find(":physics") == std::string::npos) lines.push_back(s);
+    }
     void clear() { lines.clear(); }
 };
 
 class Recorder : public Component {
 public:
+    explicit Recorder(Journal* j = nullptr, std::string name = {}) : journal(j), label(std::move(name)) {}
+
     Journal* journal = nullptr;
     std::string label;
     // Optional actions run inside a hook, to test changes made from hooks.
@@ -37,15 +42,16 @@ public:
 private:
     void note(const char* hook, const std::function<void(Recorder&)>& action) {
         if (journal) journal->add((label.empty() ? object().name() : label) + ":" + hook);
-        if (action) action(*this);
+        if (!action) return;
+        auto run = action;  // the action may clear itself
+        run(*this);
     }
 };
 
+// The journal is set before the component is attached, so a live object's recorder notes its
+// onCreate and onEnable too.
 inline Recorder& addRecorder(SceneObject& o, Journal& j, std::string label = {}) {
-    Recorder& r = o.addComponent<Recorder>();
-    r.journal = &j;
-    r.label = std::move(label);
-    return r;
+    return o.addComponent<Recorder>(&j, std::move(label));
 }
 
 } // namespace ts::test

@@ -24,6 +24,7 @@ Recorder& detachedWithRecorder(World& w, std::unique_ptr<SceneObject>& out, cons
 TEST(WorldFrameOrder, HooksRunInTheDocumentedOrder) {
     World w;
     Journal j;
+    j.physics = true;
     std::unique_ptr<SceneObject> a, b;
     detachedWithRecorder(w, a, "A", j);
     detachedWithRecorder(w, b, "B", j);
@@ -54,6 +55,7 @@ TEST(WorldFrameOrder, HooksRunInTheDocumentedOrder) {
 TEST(WorldFrameOrder, PhysicsStepsFollowScaledTime) {
     World w;
     Journal j;
+    j.physics = true;
     addRecorder(w.createObject("A"), j);
     auto physicsSteps = [&](int frames) {
         j.clear();
