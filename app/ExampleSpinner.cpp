@@ -19,13 +19,19 @@ void ExampleSpinner::onFrame() {
     if (companion) companion->transform().rotateLocal({0.f, 1.f, 0.f}, -step);
 }
 
+void ExampleSpinner::onClick() {
+    reverse();
+    Log::infof(object().name(), ": clicked on frame ", world().clock().frameCount());
+}
+
 void ExampleSpinner::reverse() { degreesPerSecond = -degreesPerSecond; }
 
 Sequence ExampleSpinner::tick() {
     for (;;) {
         co_await waitSeconds(1.0);
         ++seconds_;
-        Log::infof(object().name(), ": ", seconds_, " s, facing ", transform().localEulerAngles().y, " degrees");
+        Log::infof(object().name(), ": ", seconds_, " s, facing ", transform().localEulerAngles().y,
+                   " degrees, rolled ", world().random().range(1, 7));
     }
 }
 

@@ -15,6 +15,7 @@ public:
     static void describe(Schema<ExampleSpinner>& s);
     void onFirstFrame() override;
     void onFrame() override;
+    void onClick() override;
     void reverse();
 
 private:

@@ -105,7 +105,7 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
         }
         world.setInputSource(&script);
     }
-    if (headless && frames <= 0 && options.script.empty()) {
+    if (headless && frames <= 0 && script.quitFrame() < 0) {
         err << "tapstride: a headless run needs --frames N or a --script that ends with quit\n";
         return 2;
     }
@@ -133,7 +133,8 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     platform->connect(world);
     world.setDraw([&] { platform->draw(world); });
     long ran = 0;
-    while ((frames <= 0 || ran < frames) && !script.quitRequested()) {
+    const std::int64_t quitAt = script.quitFrame();
+    while ((frames <= 0 || ran < frames) && (quitAt < 0 || ran < quitAt)) {
         if (!platform->pollEvents()) break;
         world.runFrame(platform->frameUnits());
         ++ran;

@@ -14,7 +14,7 @@ int parseCommandLine(int argc, char** argv, Options& o) {
         ->each([&](const std::string&) { o.seedGiven = true; });
     app.add_option("--app-id", o.appId, "Application identifier (default: the build's)");
     app.add_option("--start-scene", o.startScene, "Scene to start in: an index, a name or a .json file (default: 0)");
-    app.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::PositiveNumber);
+    app.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::Range(1L, 1'000'000'000L));
     app.add_option("--script", o.script, "Input script for the run (touch, keys, clicks by frame)")->check(CLI::ExistingFile);
     app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame (with --frames) and exit");
     app.add_flag("--print-log", o.printLog, "Print every log line on standard error");
@@ -31,7 +31,8 @@ int parseCommandLine(int argc, char** argv, Options& o) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        // --help and --version exit 0; every fault of the arguments exits 2.
+        return app.exit(e) == 0 ? 0 : 2;
     }
     o.save = save->parsed();
     if (o.save) o.saveArgs = save->remaining();

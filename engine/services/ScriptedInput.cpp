@@ -64,6 +64,12 @@ bool ScriptedInput::loadFile(const std::string& path, std::string& error) {
     return parse(text.str(), path, error);
 }
 
+std::int64_t ScriptedInput::quitFrame() const {
+    for (const Action& a : actions_)
+        if (a.kind == Action::Kind::Quit) return std::int64_t(a.frame);
+    return -1;
+}
+
 void ScriptedInput::poll(Input& input, std::uint64_t frame) {
     while (next_ < actions_.size() && actions_[next_].frame <= frame) {
         const Action& a = actions_[next_++];

@@ -32,6 +32,8 @@ public:
 
     void poll(Input& input, std::uint64_t frame) override;
     bool quitRequested() const { return quit_; }
+    // The frame of the first "quit": the run ends before that frame (-1: no quit).
+    std::int64_t quitFrame() const;
     const std::vector<Action>& actions() const { return actions_; }
 
 private:
