@@ -149,7 +149,7 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int runMain(int argc, char** argv) {
+static int runCommand(int argc, char** argv) {
     Options options;
     if (int code = parseCommandLine(argc, argv, options); code >= 0) return code;
     if (options.save) {
@@ -162,6 +162,16 @@ int runMain(int argc, char** argv) {
     Game game;
     if (options.validate) return game.validate(options, std::cout, std::cerr);
     return game.run(options, std::cout, std::cerr);
+}
+
+int runMain(int argc, char** argv) {
+    try {
+        return runCommand(argc, argv);
+    } catch (const std::exception& e) {
+        // A fault of ours, not of the player: say what it was rather than abort.
+        std::cerr << "tapstride: unexpected error: " << e.what() << "\n";
+        return 1;
+    }
 }
 
 } // namespace ts

@@ -12,9 +12,12 @@ namespace ts {
 World::World() : scenes_(std::make_unique<SceneManager>(*this)) {}
 
 World::~World() {
-    // Sequences first: their frames may refer to components.
+    // Sequences first: their frames may refer to components. Then the tree, while the systems
+    // its components report to still exist; the systems last.
     sequences_.clear();
     roots_.clear();
+    scenes_.reset();  // templates: detached trees
+    systems_.clear();
 }
 
 KeyValueStore& World::store() {
@@ -150,6 +153,7 @@ void World::runFrame(std::int64_t units) {
     flushDestroyed();
     scenes_->applyPending();
     flushDestroyed();  // what the scene change let go of
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->endOfFrame();
     step_ = 0;
 }
 
@@ -193,7 +197,8 @@ void World::physicsSteps() {
         physicsAccumulator_ -= kPhysicsStep;
         ++steps;
         runHooks(physicsHooks_, [](Component& c) { c.onPhysicsStep(); });
-        if (collisionUpdate_) collisionUpdate_(float(Clock::toSeconds(kPhysicsStep)));
+        // By index: a system may be made while another steps.
+        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->physicsStep(float(Clock::toSeconds(kPhysicsStep)));
     }
     // A long stall does not make the game run to catch up.
     if (physicsAccumulator_ >= kPhysicsStep) physicsAccumulator_ = kPhysicsStep - 1;

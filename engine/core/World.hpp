@@ -29,6 +29,7 @@
 #include "engine/core/Clock.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/SequenceScheduler.hpp"
+#include "engine/core/WorldSystem.hpp"
 #include "engine/services/AppInfo.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/Links.hpp"
@@ -39,6 +40,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 namespace ts {
@@ -104,8 +107,21 @@ public:
 
     // Hooks for the systems that live beside the tree.
     void setInputSource(InputSource* source) { inputSource_ = source; }
-    void setCollisionUpdate(std::function<void(float)> update) { collisionUpdate_ = std::move(update); }
     void setDraw(std::function<void()> draw) { draw_ = std::move(draw); }
+
+    // The world's system of type S, made (with S(World&)) on first use.
+    template <class S> S& system() {
+        for (auto& [type, sys] : systems_)
+            if (type == std::type_index(typeid(S))) return static_cast<S&>(*sys);
+        systems_.emplace_back(std::type_index(typeid(S)), std::make_unique<S>(*this));
+        return static_cast<S&>(*systems_.back().second);
+    }
+    // Null when it was never made.
+    template <class S> S* findSystem() const {
+        for (auto& [type, sys] : systems_)
+            if (type == std::type_index(typeid(S))) return static_cast<S*>(sys.get());
+        return nullptr;
+    }
 
     // ---- Services ----
     Input& input() { return input_; }
@@ -145,7 +161,7 @@ private:
     int step_ = 0;
 
     InputSource* inputSource_ = nullptr;
-    std::function<void(float)> collisionUpdate_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
     std::function<void()> draw_;
 
     Input input_;

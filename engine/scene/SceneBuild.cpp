@@ -265,7 +265,8 @@ void SceneBuild::applyOverrides(const PendingOverride& p) {
             ctx.error("expected an object, got " + jsonKind(ov));
             continue;
         }
-        std::string sub = ov.value("path", std::string());
+        std::string sub;
+        if (auto pathIt = ov.find("path"); pathIt != ov.end() && !readString(*pathIt, sub, ctx)) continue;
         SceneObject* target = sub.empty() ? p.instance : p.instance->findChild(sub);
         if (!target) {
             ctx.error("the template has no object \"" + sub + "\"");
@@ -316,7 +317,8 @@ bool SceneBuild::advance(int budget) {
             const Json& node = objects[nextRoot_++];
             std::size_t before = builtNodes_;
             if (auto root = buildObject(node, "")) {
-                keep_.push_back(node.is_object() && node.value("keep", false) == true);
+                auto keep = node.find("keep");
+                keep_.push_back(keep != node.end() && keep->is_boolean() && keep->get<bool>());
                 roots_.push_back(std::move(root));
             }
             budget -= int(std::max<std::size_t>(1, builtNodes_ - before));

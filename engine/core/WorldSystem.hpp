@@ -1,0 +1,20 @@
+// WorldSystem: a part of the engine that lives beside the scene tree of one world (the
+// collision world, the audio mixer's view of the sources, ...). Components reach it through
+// World::system<T>(), which makes it on first use; systems are kept in the order they were made
+// and freed before the scene tree.
+#pragma once
+
+namespace ts {
+
+class World;
+
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    // Step 2, once per physics step, after that step's onPhysicsStep hooks.
+    virtual void physicsStep(float /*seconds*/) {}
+    // Step 8, after the destroy queue was flushed (objects freed this frame are gone).
+    virtual void endOfFrame() {}
+};
+
+} // namespace ts
