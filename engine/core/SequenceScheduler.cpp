@@ -56,12 +56,6 @@ void WaitUnscaledSeconds::await_suspend(Sequence::Handle h) const {
 
 void WaitFrame::await_suspend(Sequence::Handle h) const { schedulerOf(h).waitNextFrame(h); }
 
-// std heap functions build a max-heap; invert for earliest-first, then start order.
-bool SequenceScheduler::later(const TimedWait& a, const TimedWait& b) {
-    if (a.wakeAt != b.wakeAt) return a.wakeAt > b.wakeAt;
-    return a.order > b.order;
-}
-
 SequenceScheduler::~SequenceScheduler() { clear(); }
 
 void SequenceScheduler::clear() {
@@ -149,7 +143,7 @@ void SequenceScheduler::waitUntil(const Sequence::Handle& h, std::int64_t delay,
     auto& heap = unscaled ? unscaledTimed_ : timed_;
     std::int64_t now = unscaled ? clock_.unscaledNow() : clock_.now();
     heap.push_back({now + delay, order_++, p.id, p.generation});
-    std::push_heap(heap.begin(), heap.end(), later);
+    std::push_heap(heap.begin(), heap.end(), Later{});
 }
 
 void SequenceScheduler::waitNextFrame(const Sequence::Handle& h) {
@@ -159,11 +153,28 @@ void SequenceScheduler::waitNextFrame(const Sequence::Handle& h) {
 }
 
 void SequenceScheduler::resumeTimed(std::vector<TimedWait>& heap, std::int64_t now) {
-    // Entries pushed while resuming lie strictly in the future (delays are positive).
-    while (!heap.empty() && heap.front().wakeAt <= now) {
-        std::pop_heap(heap.begin(), heap.end(), later);
-        TimedWait w = heap.back();
+    // Entries pushed while resuming lie strictly in the future (delays are positive), so the
+    // due set is fixed before anything resumes. A few due: pop them one by one. Many (a crowd
+    // of sequences waking together): take them out in one pass and sort, which is far cheaper
+    // than thousands of heap pops.
+    constexpr int kPops = 32;
+    due_.clear();
+    for (int i = 0; i < kPops && !heap.empty() && heap.front().wakeAt <= now; ++i) {
+        std::pop_heap(heap.begin(), heap.end(), Later{});
+        due_.push_back(heap.back());
         heap.pop_back();
+    }
+    if (!heap.empty() && heap.front().wakeAt <= now) {
+        auto firstDue = std::partition(heap.begin(), heap.end(), [now](const TimedWait& w) { return w.wakeAt > now; });
+        std::size_t popped = due_.size();
+        due_.insert(due_.end(), firstDue, heap.end());
+        heap.erase(firstDue, heap.end());
+        std::make_heap(heap.begin(), heap.end(), Later{});
+        std::sort(due_.begin() + std::ptrdiff_t(popped), due_.end(),
+                  [](const TimedWait& a, const TimedWait& b) { return Later{}(b, a); });
+    }
+    for (std::size_t i = 0; i < due_.size(); ++i) {
+        const TimedWait w = due_[i];
         if (current(w.id, w.generation)) resume(w.id);
     }
 }

@@ -58,7 +58,12 @@ private:
         std::uint32_t generation;
     };
 
-    static bool later(const TimedWait& a, const TimedWait& b);
+    // Orders the heap earliest-first (std heaps are max-heaps), then by start order.
+    struct Later {
+        bool operator()(const TimedWait& a, const TimedWait& b) const {
+            return a.wakeAt != b.wakeAt ? a.wakeAt > b.wakeAt : a.order > b.order;
+        }
+    };
     void resume(std::uint32_t id);
     void finish(std::uint32_t id);
     void resumeTimed(std::vector<TimedWait>& heap, std::int64_t now);
@@ -73,6 +78,7 @@ private:
     std::vector<TimedWait> unscaledTimed_;
     std::vector<TimedWait> frameWaits_;
     std::vector<TimedWait> resumingFrame_;
+    std::vector<TimedWait> due_;
     std::uint64_t order_ = 0;
     std::size_t running_ = 0;
 };
