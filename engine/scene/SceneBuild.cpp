@@ -110,13 +110,21 @@ float SceneBuild::progress() const {
     return std::min(0.99f, float(builtNodes_) / float(totalNodes_));
 }
 
-std::unique_ptr<SceneObject> SceneBuild::buildObject(const Json& node, const std::string& parentPath) {
+std::unique_ptr<SceneObject> SceneBuild::buildObject(const Json& node, const std::string& parentPath, std::string& pathOut) {
     if (!node.is_object()) {
         fail(parentPath, "", "expected an object, got " + jsonKind(node));
         return nullptr;
     }
     std::string name;
     if (auto it = node.find("name"); it != node.end() && it->is_string()) name = it->get<std::string>();
+    // An instance without a name of its own is called as its template's root, in messages too.
+    const auto use = node.find("use");
+    SceneObject* proto = nullptr;
+    std::vector<std::string> useErrors;
+    if (use != node.end() && use->is_string()) {
+        proto = templates_ ? templates_(use->get<std::string>(), useErrors) : nullptr;
+        if (proto && name.empty()) name = proto->name();
+    }
     const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     ++builtNodes_;
 
@@ -126,23 +134,21 @@ std::unique_ptr<SceneObject> SceneBuild::buildObject(const Json& node, const std
         for (const char* k : kKeys) known = known || it.key() == k;
         if (!known) fail(path, it.key(), "unknown key");
     }
-    if (name.empty() && !node.contains("use")) fail(path, "name", "an object needs a name");
+    if (name.empty() && use == node.end()) fail(path, "name", "an object needs a name");
 
     std::unique_ptr<SceneObject> o;
-    if (auto use = node.find("use"); use != node.end()) {
+    if (use != node.end()) {
         if (!use->is_string()) {
             fail(path, "use", "expected a template file name");
             return nullptr;
         }
-        std::vector<std::string> errs;
-        SceneObject* proto = templates_ ? templates_(use->get<std::string>(), errs) : nullptr;
         if (!proto) {
-            if (errs.empty()) errs.push_back("template \"" + use->get<std::string>() + "\" cannot be loaded");
-            for (const auto& e : errs) fail(path, "use", e);
+            if (useErrors.empty()) useErrors.push_back("template \"" + use->get<std::string>() + "\" cannot be loaded");
+            for (const auto& e : useErrors) fail(path, "use", e);
             return nullptr;
         }
         o = Cloner::clone(*proto, world_);
-        if (!name.empty()) o->setName(name);
+        o->setName(name);
         if (auto ov = node.find("overrides"); ov != node.end()) overrides_.push_back({o.get(), &*ov, path});
     } else {
         if (node.contains("overrides")) fail(path, "overrides", "only an instance of a template (\"use\") has overrides");
@@ -183,14 +189,10 @@ std::unique_ptr<SceneObject> SceneBuild::buildObject(const Json& node, const std
         }
     }
     if (auto it = node.find("components"); it != node.end()) buildComponents(*o, *it, path);
-    if (auto it = node.find("children"); it != node.end()) {
-        if (!it->is_array()) {
-            fail(path, "children", "expected an array, got " + jsonKind(*it));
-        } else {
-            for (const Json& ch : *it)
-                if (auto child = buildObject(ch, path)) o->adoptChild(std::move(child));
-        }
-    }
+    // The children are built by advance(), one object per step.
+    if (auto it = node.find("children"); it != node.end() && !it->is_array())
+        fail(path, "children", "expected an array, got " + jsonKind(*it));
+    pathOut = path;
     return o;
 }
 
@@ -239,18 +241,22 @@ void SceneBuild::readFields(const PendingComponent& p) {
     const TypeInfo& info = *p.component->typeInfo();
     Context ctx(*this);
     ctx.objectPath = p.objectPath;
-    for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
-        ctx.field = info.name + "." + it.key();
-        const FieldInfo* f = info.field(it.key());
-        if (!f) {
-            ctx.error("unknown field");
-            continue;
-        }
-        f->read(*p.component, it.value(), ctx);
+    // In declaration order, not the file's (the JSON object keeps its keys sorted): a type may
+    // rely on an earlier field being read first.
+    for (const FieldInfo& f : info.fields) {
+        auto it = p.fields->find(f.name);
+        if (it == p.fields->end()) continue;
+        ctx.field = info.name + "." + f.name;
+        f.read(*p.component, *it, ctx);
     }
+    for (auto it = p.fields->begin(); it != p.fields->end(); ++it)
+        if (!info.field(it.key())) {
+            ctx.field = info.name + "." + it.key();
+            ctx.error("unknown field");
+        }
 }
 
-void SceneBuild::applyOverrides(const PendingOverride& p) {
+void SceneBuild::applyOverrides(const PendingOverride& p, std::size_t firstOverridden) {
     Context ctx(*this);
     ctx.objectPath = p.objectPath;
     ctx.field = "overrides";
@@ -283,7 +289,8 @@ void SceneBuild::applyOverrides(const PendingOverride& p) {
             if (ov.contains("fields") || ov.contains("enabled")) ctx.error("fields and enabled need a \"type\"");
             continue;
         }
-        std::string type = ov["type"].is_string() ? ov["type"].get<std::string>() : std::string();
+        std::string type;
+        if (!readString(ov["type"], type, ctx)) continue;
         Component* comp = target->getComponent(type);
         if (!comp) {
             ctx.error("\"" + (sub.empty() ? p.instance->name() : sub) + "\" has no component " + type);
@@ -300,6 +307,10 @@ void SceneBuild::applyOverrides(const PendingOverride& p) {
             }
             PendingComponent pc{comp, &*f, p.objectPath + (sub.empty() ? "" : "/" + sub)};
             readFields(pc);
+            // The template checked its own values; overridden ones need the check again, once.
+            bool listed = false;
+            for (std::size_t k = firstOverridden; k < pending_.size() && !listed; ++k) listed = pending_[k].component == comp;
+            if (!listed) pending_.push_back({comp, nullptr, pc.objectPath});
         }
     }
 }
@@ -309,17 +320,32 @@ bool SceneBuild::advance(int budget) {
         switch (stage_) {
         case Stage::Parse: stage_ = Stage::Done; break;  // start*() was not called
         case Stage::Build: {
-            const Json& objects = doc_["objects"];
-            if (nextRoot_ >= objects.size()) {
-                stage_ = Stage::Fields;
-                break;
+            // One object per step, depth first in file order, so that a large tree under one
+            // root is spread over frames too.
+            if (buildQueue_.empty()) {
+                const Json& objects = doc_["objects"];
+                if (nextRoot_ >= objects.size()) {
+                    stage_ = Stage::Fields;
+                    break;
+                }
+                buildQueue_.push_back({&objects[nextRoot_++], nullptr, std::string()});
             }
-            const Json& node = objects[nextRoot_++];
+            PendingObject task = std::move(buildQueue_.back());
+            buildQueue_.pop_back();
+            const Json& node = *task.node;
             std::size_t before = builtNodes_;
-            if (auto root = buildObject(node, "")) {
-                auto keep = node.find("keep");
-                keep_.push_back(keep != node.end() && keep->is_boolean() && keep->get<bool>());
-                roots_.push_back(std::move(root));
+            std::string path;
+            if (auto built = buildObject(node, task.parentPath, path)) {
+                SceneObject& o = *built;
+                if (task.parent) {
+                    task.parent->adoptChild(std::move(built));
+                } else {
+                    auto keep = node.find("keep");
+                    keep_.push_back(keep != node.end() && keep->is_boolean() && keep->get<bool>());
+                    roots_.push_back(std::move(built));
+                }
+                if (auto ch = node.find("children"); ch != node.end() && ch->is_array())
+                    for (auto it = ch->rbegin(); it != ch->rend(); ++it) buildQueue_.push_back({&*it, &o, path});
             }
             budget -= int(std::max<std::size_t>(1, builtNodes_ - before));
             break;
@@ -331,7 +357,10 @@ bool SceneBuild::advance(int budget) {
                 --budget;
                 break;
             }
-            for (const PendingOverride& p : overrides_) applyOverrides(p);
+            {
+                const std::size_t firstOverridden = pending_.size();
+                for (const PendingOverride& p : overrides_) applyOverrides(p, firstOverridden);
+            }
             overrides_.clear();
             stage_ = Stage::Validate;
             break;

@@ -65,6 +65,12 @@ private:
         const Json* fields;  // may be null
         std::string objectPath;
     };
+    // An object still to build, with the parent it goes under (null: a root).
+    struct PendingObject {
+        const Json* node;
+        SceneObject* parent;
+        std::string parentPath;
+    };
     struct PendingOverride {
         SceneObject* instance;
         const Json* overrides;
@@ -72,10 +78,12 @@ private:
     };
 
     void countNodes(const Json& node);
-    std::unique_ptr<SceneObject> buildObject(const Json& node, const std::string& parentPath);
+    // The object with its components, without its children; `path` gets its path.
+    std::unique_ptr<SceneObject> buildObject(const Json& node, const std::string& parentPath, std::string& path);
     void buildComponents(SceneObject& o, const Json& list, const std::string& path);
     void readFields(const PendingComponent& p);
-    void applyOverrides(const PendingOverride& p);
+    // Components whose fields it sets join pending_ from `firstOverridden` on, for validation.
+    void applyOverrides(const PendingOverride& p, std::size_t firstOverridden);
     void fail(const std::string& objectPath, const std::string& field, const std::string& message);
 
     class Context;
@@ -90,6 +98,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<bool> keep_;
     std::vector<PendingComponent> pending_;
+    std::vector<PendingObject> buildQueue_;  // a stack: the next object to build is at the back
     std::vector<PendingOverride> overrides_;
     std::size_t nextRoot_ = 0;
     std::size_t nextField_ = 0;

@@ -243,6 +243,11 @@ bool readBoundCall(const Json& j, BoundCall& out, ReadContext& ctx) {
         ctx.error("a bound call needs \"target\", \"component\" and \"op\"");
         return false;
     }
+    // A template never runs: calls on it would change every copy made after.
+    if (j["target"].is_string() && j["target"].get<std::string>().starts_with("$")) {
+        ctx.error("a bound call targets an object of the file (\"@Path\"), not a template");
+        return false;
+    }
     SceneObject* target = nullptr;
     if (!readObjectRef(j["target"], target, ctx)) return false;
     if (!target) {

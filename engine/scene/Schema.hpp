@@ -271,17 +271,20 @@ template <DescribedStruct S> struct Codec<S> {
         const auto& schema = structSchemaOf<S>();
         const std::string base = ctx.field;
         bool ok = true;
+        // Declaration order, as for component fields; then the keys the struct does not have.
+        for (const auto& f : schema.fields()) {
+            auto it = j.find(f.name);
+            if (it == j.end()) continue;
+            ctx.field = base + "." + f.name;
+            ok = f.read(out, *it, ctx) && ok;
+        }
         for (auto it = j.begin(); it != j.end(); ++it) {
+            bool known = false;
+            for (const auto& f : schema.fields()) known = known || f.name == it.key();
+            if (known) continue;
             ctx.field = base + "." + it.key();
-            const typename StructSchema<S>::Field* f = nullptr;
-            for (const auto& candidate : schema.fields())
-                if (candidate.name == it.key()) f = &candidate;
-            if (!f) {
-                ctx.error("unknown field");
-                ok = false;
-                continue;
-            }
-            ok = f->read(out, it.value(), ctx) && ok;
+            ctx.error("unknown field");
+            ok = false;
         }
         ctx.field = base;
         return ok;

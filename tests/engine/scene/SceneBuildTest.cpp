@@ -205,7 +205,7 @@ struct BadCase {
     std::string document;
     std::string objectPath;
     std::string field;
-    std::string message;   // a part of the message
+    std::string message;   // found within the message
 };
 
 // A car with a probe and an SbAll whose fields are `fields`, and a goal to point at.
@@ -244,6 +244,9 @@ std::vector<BadCase> badCases() {
         {"bound call target that does not resolve",
          callWith(R"({"target": "@Nowhere", "component": "SbTarget", "op": "hit"})"), "Car", "SbAll.onHit[0]",
          "\"@Nowhere\" does not resolve"},
+        {"bound call on a template",
+         callWith(R"({"target": "$scenes/templates/Crate.json", "component": "TpBox", "op": "open"})"), "Car",
+         "SbAll.onHit[0]", "not a template"},
         {"argument of the wrong type",
          callWith(R"({"target": "@Goal", "component": "SbTarget", "op": "takeInt", "arg": "four"})"), "Car",
          "SbAll.onHit[0]", "expected an integer, got a string"},
@@ -271,6 +274,8 @@ std::vector<BadCase> badCases() {
         {"colour digits", carWith(R"({"tint": "#ff00zz"})"), "Car", "SbAll.tint", "bad colour"},
         {"colour kind", carWith(R"({"tint": 5})"), "Car", "SbAll.tint", "expected a colour, got an integer"},
         {"enum name", carWith(R"({"mode": "Turbo"})"), "Car", "SbAll.mode", "\"Turbo\" is not a value of SbMode"},
+        {"enum value out of range", carWith(R"({"mode": 3000000000})"), "Car", "SbAll.mode",
+         "value out of range for SbMode"},
         {"enum kind", carWith(R"({"mode": true})"), "Car", "SbAll.mode", "expected a name or an integer of SbMode"},
         {"object reference kind", carWith(R"({"buddy": 5})"), "Car", "SbAll.buddy", "expected a reference"},
         {"object reference with a type", carWith(R"({"buddy": "@Goal#SbTarget"})"), "Car", "SbAll.buddy",
@@ -479,8 +484,8 @@ TEST_F(SceneBuildTest, BoundCallsRunTheirOperationWithTheArgument) {
     LogCapture log;
     w.destroy(*roots[1]);
     w.runFrame();
-    invokeAll(button.onHit);
-    EXPECT_TRUE(log.contains("its target is gone"));
+    button.onHit[0].invoke();
+    EXPECT_TRUE(log.contains("bound call SbTarget.hit: its target is gone"));
 }
 
 TEST_F(SceneBuildTest, TransformsActiveFlagsTagsAndEnabledFlags) {
