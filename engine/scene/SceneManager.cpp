@@ -122,7 +122,20 @@ void SceneManager::swapIn(int index, SceneBuild& build) {
     }
 }
 
+void SceneManager::abandonBackground(const std::string& why) {
+    if (!background_) return;
+    // Whoever waits on it (a loading screen) must hear that it ended.
+    background_->progress->errors.push_back(nameOf(background_->index) + ": " + why);
+    background_->progress->failed = true;
+    background_->progress->done = true;
+    background_.reset();
+}
+
 bool SceneManager::loadNow(int index, std::vector<std::string>* errors) {
+    if (world_.step() != 0 && world_.step() != 8) {
+        // Inside a frame the current scene must not be freed under running hooks: wait for step 8.
+        return load(index);
+    }
     if (!scenes_.count(index)) {
         if (errors) errors->push_back("scene " + std::to_string(index) + " is not in the build");
         return false;
@@ -143,6 +156,7 @@ std::shared_ptr<const SceneLoadProgress> SceneManager::loadInBackground(int inde
         Log::errorf("scene ", index, " is not in the build");
         return nullptr;
     }
+    abandonBackground("replaced by another background load");
     auto progress = std::make_shared<SceneLoadProgress>();
     background_ = Background{index, makeBuild(scenes_[index].file), progress};
     return progress;
@@ -183,7 +197,7 @@ void SceneManager::applyPending() {
     if (pending_) {
         int index = *pending_;
         pending_.reset();
-        background_.reset();  // a direct load replaces a background one
+        abandonBackground("replaced by a direct load");
         loadNow(index);
         return;
     }

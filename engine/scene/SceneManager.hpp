@@ -57,7 +57,8 @@ public:
     // Scene change at the end of this frame. False (with a log line) for an unknown scene.
     bool load(int index);
     bool load(std::string_view name);
-    // Builds the scene now and swaps it in at once: for start-up and tests, outside a frame.
+    // Builds the scene now and swaps it in at once: for start-up and tests. Called from inside
+    // a frame it becomes load(index), applied in step 8.
     bool loadNow(int index, std::vector<std::string>* errors = nullptr);
     // Builds over the coming frames; null for an unknown scene.
     std::shared_ptr<const SceneLoadProgress> loadInBackground(int index);
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<SceneBuild> makeBuild(const std::string& file);
     void swapIn(int index, SceneBuild& build);
     void unloadCurrent();
+    void abandonBackground(const std::string& why);
 
     World& world_;
     std::string contentRoot_;

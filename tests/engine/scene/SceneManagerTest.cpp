@@ -275,3 +275,27 @@ TEST_F(SceneManagerTest, AFailingBackgroundLoadReportsItsErrorsAndTheCurrentScen
 }
 
 } // namespace
+
+// A loading screen that waits on a background load must hear that it ended, also when another
+// load took its place; and a scene load from inside a hook waits for the end of the frame.
+TEST_F(SceneManagerTest, AReplacedBackgroundLoadEndsAsFailedAndLoadNowInAFrameWaits) {
+    startInGarage();
+    auto first = scenes().loadInBackground("Track");
+    ASSERT_NE(first, nullptr);
+    auto second = scenes().loadInBackground("Track");
+    EXPECT_TRUE(first->done);
+    EXPECT_TRUE(first->failed);
+    EXPECT_THAT(first->errors, Contains(HasSubstr("replaced")));
+    EXPECT_TRUE(scenes().load(0));
+    w.runFrame();
+    EXPECT_TRUE(second->done && second->failed);
+
+    bool stillThere = false;
+    probe("Menu").onFrameDo = [&](SmProbe&) {
+        EXPECT_TRUE(scenes().loadNow(1));
+        stillThere = w.find("Menu") != nullptr;
+    };
+    w.runFrame();
+    EXPECT_TRUE(stillThere);
+    EXPECT_EQ(scenes().activeName(), "Track");
+}
