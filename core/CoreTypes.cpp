@@ -1,0 +1,9 @@
+#include "core/CoreTypes.hpp"
+
+#include "core/StoreScriptHandler.hpp"
+
+namespace ts {
+
+void registerCoreTypes() { registerComponent<StoreScriptHandler>("StoreScriptHandler"); }
+
+} // namespace ts

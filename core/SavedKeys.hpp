@@ -1,0 +1,29 @@
+// SavedKeys: every key the game reads or writes in the saved store, in one place. Keys are
+// case-sensitive; each reader passes the default written beside it.
+#pragma once
+
+#include <string>
+
+namespace ts {
+
+class SavedKeys {
+public:
+    static constexpr const char* currentSelectedPlayer = "currentSelectedPlayer";  // int, 0
+    static constexpr const char* SelectedLevel = "SelectedLevel";                  // int, 0
+    static constexpr const char* TotalLevelsUnlocked = "TotalLevelsUnlocked";      // int, 0: highest unlocked index
+    static constexpr const char* TotalCoinsEarned = "TotalCoinsEarned";            // int, 0: the coin balance
+    static constexpr const char* FirstTimeComing = "FirstTimeComing_1";            // int, 0: 1 once the grant was made
+    static constexpr const char* Consent = "Consent";                              // int, 0
+    static constexpr const char* ComingFromGP = "ComingFromGP";                    // int, 0
+    static constexpr const char* MyReward = "MY_REWARD_KEY";                       // int, 0
+    static constexpr const char* currentPlayer = "currentPlayer";                  // int, 0
+    static constexpr const char* CurrentLevel = "CurrentLevel";                    // int
+    static constexpr const char* PlayerName = "PlayerName";                        // string
+    static constexpr const char* Vol = "Vol";                                      // float, 1.0
+    static constexpr const char* SFXVol = "SFXVol";                                // float, 1.0
+
+    // "UnlockedPlayer" + the character index in decimal, no leading zeros: 1 when owned.
+    static std::string unlockedPlayer(int characterIndex) { return "UnlockedPlayer" + std::to_string(characterIndex); }
+};
+
+} // namespace ts

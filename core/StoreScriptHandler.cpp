@@ -1,0 +1,60 @@
+#include "core/StoreScriptHandler.hpp"
+
+#include "core/SavedKeys.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+#include "engine/services/KeyValueStore.hpp"
+
+namespace ts {
+namespace {
+
+// An index past the scene's array is a fault of the scene: say so and read 0 rather than crash.
+int entryAt(const std::vector<int>& values, int index, const char* field) {
+    if (index >= 0 && std::size_t(index) < values.size()) return values[std::size_t(index)];
+    Log::errorf("StoreScriptHandler.", field, " has no entry ", index, " (", values.size(), " entries)");
+    return 0;
+}
+
+} // namespace
+
+void StoreScriptHandler::describe(Schema<StoreScriptHandler>& s) {
+    s.field("rewardPerLevels", &StoreScriptHandler::rewardPerLevels)
+        .field("costOfProduct", &StoreScriptHandler::costOfProduct)
+        .op("firstTimeComing", &StoreScriptHandler::firstTimeComing)
+        .op("setTotalEarnedCoins", &StoreScriptHandler::setTotalEarnedCoins);
+}
+
+void StoreScriptHandler::onCreate() {
+    if (!storeScript)
+        storeScript = this;
+    else
+        world().destroy(object());
+    world().keepAcrossLoads(object());
+}
+
+void StoreScriptHandler::firstTimeComing(int temp) {
+    if (world().store().readInt(SavedKeys::FirstTimeComing, 0) != 0) return;
+    world().store().writeInt(SavedKeys::FirstTimeComing, 1);
+    setTotalEarnedCoins(temp);
+}
+
+void StoreScriptHandler::setTotalEarnedCoins(int temp) {
+    totalEarnedCoins = temp;
+    world().store().writeInt(SavedKeys::TotalCoinsEarned, temp);
+}
+
+int StoreScriptHandler::getTotalEarnedCoins() {
+    totalEarnedCoins = world().store().readInt(SavedKeys::TotalCoinsEarned, 0);
+    return totalEarnedCoins;
+}
+
+int StoreScriptHandler::getRewardOfLevel(int temp) const { return entryAt(rewardPerLevels, temp, "rewardPerLevels"); }
+
+bool StoreScriptHandler::buyCurrentProduct(int temp) {
+    totalEarnedCoins = world().store().readInt(SavedKeys::TotalCoinsEarned, 0);
+    return totalEarnedCoins >= entryAt(costOfProduct, temp, "costOfProduct");
+}
+
+int StoreScriptHandler::returnCostOfProduct(int temp) const { return entryAt(costOfProduct, temp, "costOfProduct"); }
+
+} // namespace ts
