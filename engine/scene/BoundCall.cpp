@@ -13,7 +13,7 @@ void BoundCall::invoke() const {
         return;
     }
     Component* c = o->getComponent(component);
-    const OpInfo* info = c && c->typeInfo() ? c->typeInfo()->op(op) : nullptr;
+    const OpInfo* info = c && c->typeInfo() ? c->typeInfo()->op(op, arg.kind) : nullptr;
     if (!info) {
         Log::warningf("bound call ", component, ".", op, ": ", o->path(), " has no such component or operation");
         return;

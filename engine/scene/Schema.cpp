@@ -266,6 +266,19 @@ bool readBoundCall(const Json& j, BoundCall& out, ReadContext& ctx) {
         ctx.error("unknown operation \"" + op + "\" of " + component);
         return false;
     }
+    // Overloads (play() and play(float)) are told apart by the argument the call gives.
+    if (auto a = j.find("arg"); a != j.end()) {
+        ArgKind wanted = a->is_boolean() ? ArgKind::Bool : a->is_number_integer() ? ArgKind::Int : ArgKind::Float;
+        if (const OpInfo* exact = type->op(op, wanted))
+            info = exact;
+        else if (wanted == ArgKind::Int && type->op(op, ArgKind::Float))
+            info = type->op(op, ArgKind::Float);  // 1 for a float argument
+        else if (info->arg == ArgKind::None)
+            for (const auto& o : type->ops)
+                if (o.name == op && o.arg != ArgKind::None) info = &o;
+    } else if (const OpInfo* none = type->op(op, ArgKind::None)) {
+        info = none;
+    }
     if (!target->getComponent(component)) {
         ctx.error("the target " + target->path() + " has no " + component);
         return false;

@@ -322,9 +322,15 @@ struct TypeInfo {
             if (f.name == n) return &f;
         return nullptr;
     }
+    // The first operation with this name; with `arg`, the overload taking that argument kind.
     const OpInfo* op(std::string_view n) const {
         for (const auto& o : ops)
             if (o.name == n) return &o;
+        return nullptr;
+    }
+    const OpInfo* op(std::string_view n, ArgKind arg) const {
+        for (const auto& o : ops)
+            if (o.name == n && o.arg == arg) return &o;
         return nullptr;
     }
     // Creates the component on `object` (detached or live) with this type's schema and hooks.

@@ -1,0 +1,90 @@
+// AudioMixer: the world's sounds. Every playing sound is a voice: one source, one clip, a
+// volume, looping or not, and a playback position.
+//
+// Positions advance at the end of each frame (step 8) by the frame's unscaled time: the
+// device plays sound in real time, also while the game is paused at time scale 0. A sound
+// started during a frame is advanced by that whole frame, so a 1 s clip started before or
+// during frame 1 is heard through frame 60 and ends in step 8 of frame 60. A non-looping
+// voice ends by itself there; a looping one wraps. Headless runs keep exactly this state;
+// the window's AudioBackend is told every change as it happens.
+#pragma once
+
+#include "engine/core/Handle.hpp"
+#include "engine/core/WorldSystem.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ts {
+
+class AudioBackend;
+class AudioListener;
+class AudioSource;
+class World;
+struct AudioClip;
+
+struct AudioVoice {
+    std::uint32_t id = 0;
+    Ref<AudioSource> source;
+    std::string clip;
+    std::int64_t length = 0;    // Clock units
+    std::int64_t position = 0;  // Clock units into the clip
+    bool loop = false;
+    bool oneShot = false;       // from playOneShot: not the source's own clip
+    float scale = 1.f;          // of the source's volume (one-shots)
+    float volume = 0.f;         // heard: source volume x scale x mixer volume
+
+    double positionSeconds() const;
+    double lengthSeconds() const;
+};
+
+class AudioMixer : public WorldSystem {
+public:
+    explicit AudioMixer(World& world);
+    ~AudioMixer() override;
+
+    float volume() const { return volume_; }
+    // Clamped to 0..1; every voice follows at once.
+    void setVolume(float volume);
+
+    // Not owned: it must outlive the mixer (the world) or be unset first. Null for none
+    // (headless). Voices already playing are handed to a new backend.
+    void setBackend(AudioBackend* backend);
+    AudioBackend* backend() const { return backend_; }
+
+    // The first running AudioListener (the ears of the scene); null when there is none.
+    AudioListener* listener() const;
+
+    // Voices in the order they started.
+    const std::vector<AudioVoice>& voices() const { return voices_; }
+    const AudioVoice* voice(std::uint32_t id) const;
+    std::vector<const AudioVoice*> voicesOf(const AudioSource& source) const;
+    // Sources with at least one voice, in the order of their first voice.
+    std::vector<AudioSource*> playingSources() const;
+
+    void endOfFrame() override;
+
+private:
+    friend class AudioSource;
+    friend class AudioListener;
+
+    std::uint32_t start(AudioSource& source, const AudioClip& clip, bool loop, bool oneShot, float scale);
+    void stop(std::uint32_t id);
+    void stopAll(const AudioSource& source);
+    void refreshVolumes(const AudioSource& source);
+    void addListener(AudioListener& listener);
+    void removeListener(const AudioListener& listener);
+
+    float heardVolume(const AudioVoice& v) const;
+    void end(std::size_t index);
+
+    World& world_;
+    float volume_ = 1.f;
+    AudioBackend* backend_ = nullptr;
+    std::uint32_t nextId_ = 1;
+    std::vector<AudioVoice> voices_;
+    std::vector<Ref<AudioListener>> listeners_;
+};
+
+} // namespace ts

@@ -1,0 +1,37 @@
+// PictureLibrary: the process-wide list of pictures the user interface draws, by name.
+//
+// Pictures must be registered before a scene that names them is loaded or validated: an
+// unknown name is a load error (Image::validate). Main thread only.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ts {
+
+struct Picture {
+    std::string name;
+    int width = 0;  // pixels of the source image, for drawing at native size
+    int height = 0;
+};
+
+class PictureLibrary {
+public:
+    static PictureLibrary& global();
+
+    // Adds the picture, or replaces the one of the same name.
+    void add(Picture picture);
+    // Null when no picture has that name. The pointer stays valid; a replacement changes what
+    // it points to.
+    const Picture* find(std::string_view name) const;
+    bool has(std::string_view name) const { return find(name) != nullptr; }
+    std::vector<std::string> names() const;
+
+private:
+    std::map<std::string, Picture, std::less<>> pictures_;
+};
+
+} // namespace ts

@@ -1,0 +1,62 @@
+#include "engine/media/ui/TextField.hpp"
+
+#include "engine/scene/Schema.hpp"
+
+namespace ts {
+namespace {
+
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u; }
+
+// The byte length of the first `count` characters of s.
+std::size_t prefixBytes(std::string_view s, int count) {
+    std::size_t i = 0;
+    for (int n = 0; i < s.size(); ++n) {
+        if (n == count) break;
+        ++i;
+        while (i < s.size() && continuation(s[i])) ++i;
+    }
+    return i;
+}
+
+} // namespace
+
+void TextField::describe(Schema<TextField>& s) {
+    s.field("text", &TextField::text_).field("placeholder", &TextField::placeholder).field("characterLimit", &TextField::characterLimit_);
+}
+
+void TextField::validate(Validation& v) const {
+    if (characterLimit_ < 0) v.error("characterLimit", "must be 0 (no limit) or more, is " + std::to_string(characterLimit_));
+    else if (characterLimit_ > 0 && characterCount(text_) > characterLimit_)
+        v.error("text", "has " + std::to_string(characterCount(text_)) + " characters, more than characterLimit " +
+                            std::to_string(characterLimit_));
+}
+
+int TextField::characterCount(std::string_view utf8) {
+    int n = 0;
+    for (char c : utf8) n += !continuation(c);
+    return n;
+}
+
+void TextField::setText(std::string_view text) {
+    text_.assign(characterLimit_ > 0 ? text.substr(0, prefixBytes(text, characterLimit_)) : text);
+}
+
+void TextField::typeText(std::string_view typed) {
+    std::string joined = text_;
+    joined.append(typed);
+    setText(joined);
+}
+
+void TextField::erase() {
+    if (text_.empty()) return;
+    std::size_t i = text_.size() - 1;
+    while (i > 0 && continuation(text_[i])) --i;
+    text_.erase(i);
+}
+
+void TextField::setCharacterLimit(int limit) {
+    characterLimit_ = limit > 0 ? limit : 0;
+    if (characterLimit_ > 0) text_.resize(prefixBytes(text_, characterLimit_));
+}
+
+} // namespace ts

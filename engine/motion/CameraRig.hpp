@@ -1,0 +1,64 @@
+// CameraRig: the follow camera. It keeps each of its cameras easing towards an anchor that
+// moves with the followed character, and turns it to look at that character.
+//
+// The followed character is target[index], index being *characterIndex (the game points it at
+// its shared index; null reads as 0), or the rig's own object when that entry is missing or gone.
+// For camera i the rig makes, on creation, an anchor child object named
+// "positionFollowPlayerCamera<i>" at the camera's place. Each frame (onAfterFrame, after the
+// characters moved) it puts every anchor at the followed position plus that anchor's offset;
+// moving an anchor (ChangePlayerCamPosition, or any code) sets a new offset from where it was put.
+// On creation the rig reads the store key `characterIndexKey` (default 0) into *characterIndex,
+// when that is set. The last rig created is `instance`.
+#pragma once
+
+#include "engine/core/Component.hpp"
+#include "engine/scene/Schema.hpp"
+
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+namespace ts {
+
+class Camera;
+
+class CameraRig : public Component {
+public:
+    static inline Ref<CameraRig> instance;
+    static inline int* characterIndex = nullptr;
+
+    std::vector<Ref<SceneObject>> target;  // one per character index
+    std::vector<Ref<Camera>> cameras;
+    std::string characterIndexKey = "currentSelectedPlayer";
+    // Time constant of the easing, seconds: each frame the camera closes 1 - e^(-dt/smoothing)
+    // of its gap to the anchor (about 63% in `smoothing` seconds). 0 puts it on the anchor.
+    float smoothing = 0.2f;
+
+    static void describe(Schema<CameraRig>& s);
+    void validate(Validation& v) const;
+
+    void onCreate() override;
+    void onAfterFrame() override;
+
+    // Moves anchor 0 to ttp's position and rotation; the camera keeps that offset from then on.
+    void ChangePlayerCamPosition(SceneObject* ttp);
+    // Stops following: the cameras stay where they are until target is filled again.
+    void ClearTargets();
+
+    SceneObject& followed() const;
+    // The anchor of camera i, or null.
+    SceneObject* anchor(std::size_t i) const;
+
+private:
+    struct Anchor {
+        Ref<SceneObject> object;
+        glm::vec3 offset{0.f};       // world space, from the followed position
+        glm::vec3 placedLocal{0.f};  // local position we left it at, to see if it was moved
+    };
+    void takeOffsets(SceneObject& from);
+
+    std::vector<Anchor> anchors_;
+    bool stopped_ = false;
+};
+
+} // namespace ts
