@@ -1,6 +1,7 @@
 #include "engine/core/Transform.hpp"
 
 #include "engine/core/SceneObject.hpp"
+#include "engine/core/World.hpp"
 
 #include <cmath>
 #include <glm/gtx/euler_angles.hpp>
@@ -18,6 +19,8 @@ float wrapDegrees(float d) {
 }
 
 } // namespace
+
+void Transform::touched() { owner_.world().noteTransformChanged(); }
 
 const Transform* Transform::parentTransform() const {
     const SceneObject* p = owner_.parent();
@@ -55,16 +58,14 @@ glm::vec3 Transform::lossyScale() const {
 
 void Transform::setPosition(const glm::vec3& world) {
     const Transform* p = parentTransform();
-    if (!p) {
-        localPosition_ = world;
-        return;
-    }
-    localPosition_ = glm::vec3(glm::inverse(p->worldMatrix()) * glm::vec4(world, 1.f));
+    localPosition_ = p ? glm::vec3(glm::inverse(p->worldMatrix()) * glm::vec4(world, 1.f)) : world;
+    touched();
 }
 
 void Transform::setRotation(const glm::quat& world) {
     const Transform* p = parentTransform();
     localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+    touched();
 }
 
 glm::vec3 Transform::transformPoint(const glm::vec3& local) const {
@@ -75,6 +76,7 @@ glm::vec3 Transform::transformDirection(const glm::vec3& local) const { return r
 
 void Transform::rotateLocal(const glm::vec3& axis, float degrees) {
     localRotation_ = glm::normalize(localRotation_ * glm::angleAxis(glm::radians(degrees), glm::normalize(axis)));
+    touched();
 }
 
 void Transform::lookAt(const glm::vec3& worldTarget) {

@@ -19,11 +19,24 @@ public:
     const glm::vec3& localPosition() const { return localPosition_; }
     const glm::quat& localRotation() const { return localRotation_; }
     const glm::vec3& localScale() const { return localScale_; }
-    void setLocalPosition(const glm::vec3& p) { localPosition_ = p; }
-    void setLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
-    void setLocalScale(const glm::vec3& s) { localScale_ = s; }
+    // Every setter tells the world that something moved (World::transformEpoch).
+    void setLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        touched();
+    }
+    void setLocalRotation(const glm::quat& q) {
+        localRotation_ = glm::normalize(q);
+        touched();
+    }
+    void setLocalScale(const glm::vec3& s) {
+        localScale_ = s;
+        touched();
+    }
     glm::vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-    void setLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = quatFromEuler(degrees); }
+    void setLocalEulerAngles(const glm::vec3& degrees) {
+        localRotation_ = quatFromEuler(degrees);
+        touched();
+    }
 
     // World space: computed through the parents on each call.
     glm::vec3 position() const;
@@ -54,6 +67,7 @@ public:
 
 private:
     const Transform* parentTransform() const;
+    void touched();
 
     SceneObject& owner_;
     glm::vec3 localPosition_{0.f};

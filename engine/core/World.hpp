@@ -102,6 +102,10 @@ public:
     float timeScale() const { return clock_.timeScale(); }
     void setTimeScale(float scale) { clock_.setTimeScale(scale); }
     SequenceScheduler& sequences() { return sequences_; }
+    // Changes whenever any transform of this world is set, or an object changes parent: a
+    // system that caches poses compares it to know whether anything moved.
+    std::uint64_t transformEpoch() const { return transformEpoch_; }
+    void noteTransformChanged() { ++transformEpoch_; }
     // Which step of the frame is running (0 between frames).
     int step() const { return step_; }
 
@@ -158,6 +162,7 @@ private:
     std::vector<Ref<SceneObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
     std::int64_t physicsAccumulator_ = 0;
+    std::uint64_t transformEpoch_ = 0;
     int step_ = 0;
 
     InputSource* inputSource_ = nullptr;

@@ -50,6 +50,7 @@ void PathFollower::StartMoving() {
         return;
     }
     target_ = std::clamp(startWaypoint, 0, path->pointCount() - 1);
+    pace_ = speed;
     moving_ = true;
 }
 
@@ -68,8 +69,8 @@ void PathFollower::SetPath(WaypointPath* newPath) {
 }
 
 void PathFollower::ChangeSpeed(float newSpeed) {
-    // Distance per frame comes from speed alone, so the movement simply goes on at the new pace.
     speed = newSpeed;
+    pace_ = newSpeed;  // the movement in progress goes on from where it is at the new pace
 }
 
 void PathFollower::ResetToWaypoint(int index) {
@@ -98,7 +99,7 @@ void PathFollower::onFrame() {
         return;
     }
     const int count = path->pointCount();
-    float budget = std::max(speed, 0.f) * world().deltaTime();
+    float budget = std::max(pace_, 0.f) * world().deltaTime();
     glm::vec3 pos = transform().position();
     glm::vec3 heading{0.f};
     // One lap at most per frame: a looping path of zero length must not spin here forever.

@@ -27,7 +27,10 @@ public:
     Ref<WaypointPath> path;
     int startWaypoint = 0;
     bool startOnEnable = false;
-    float speed = 1.f;  // world units per second; 0 or less holds the object in place
+    // World units per second of scaled time. A movement takes its pace from speed when it is
+    // built (StartMoving, SetPath); writing speed later changes the next movement, not this
+    // one: ChangeSpeed changes both.
+    float speed = 1.f;
     float heightOffset = 0.f;
     bool loop = false;
 
@@ -70,6 +73,7 @@ private:
 
     int currentWaypoint_ = 0;
     int target_ = 0;
+    float pace_ = 0.f;  // of the movement in progress
     bool moving_ = false;
     bool paused_ = false;
     std::uint32_t movement_ = 0;  // changes whenever a movement starts or ends

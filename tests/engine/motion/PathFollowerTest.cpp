@@ -185,6 +185,22 @@ TEST_F(PathFollowerTest, ChangeSpeedMidwayChangesTheArrivalTime) {
     }
 }
 
+// Writing the speed value keeps the pace of the movement in progress (the runner writes it every
+// touched frame); the next movement built takes it.
+TEST_F(PathFollowerTest, WritingSpeedChangesOnlyTheNextMovement) {
+    auto& path = makePath({{0, 0, 0}, {10, 0, 0}});
+    auto& f = makeFollower(path, 2.f);
+    f.StartMoving();
+    w.runFrames(60);
+    f.speed = 8.f;
+    w.runFrames(60);
+    EXPECT_TRUE(near3(pos(f), {4, 0, 0}));
+    f.ResetToWaypoint(0);
+    f.StartMoving();
+    w.runFrames(60);
+    EXPECT_TRUE(near3(pos(f), {8, 0, 0}));
+}
+
 TEST_F(PathFollowerTest, PauseHoldsTheMovementAndResumeContinuesIt) {
     auto& path = makePath({{0, 0, 0}, {2, 0, 0}, {2, 0, -8}});
     auto& f = makeFollower(path, 6.f);
