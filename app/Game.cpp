@@ -1,6 +1,16 @@
 #include "app/Game.hpp"
 
 #include "app/ExampleSpinner.hpp"
+#include "audio/AudioTypes.hpp"
+#include "core/CoreTypes.hpp"
+#include "core/GameConstant.hpp"
+#include "engine/media/MediaTypes.hpp"
+#include "engine/media/RenderTypes.hpp"
+#include "engine/motion/CameraRig.hpp"
+#include "engine/motion/MotionTypes.hpp"
+#include "engine/physics/PhysicsTypes.hpp"
+#include "engine/scene/SceneSwitch.hpp"
+#include "race/RaceTypes.hpp"
 #include "app/SaveCommand.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
@@ -9,6 +19,9 @@
 #include "engine/services/DataDirectory.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "engine/services/ScriptedInput.hpp"
+#ifdef TAPSTRIDE_HAS_WINDOW
+#include "engine/platform/sdl/SdlPlatform.hpp"
+#endif
 
 #include <charconv>
 #include <iostream>
@@ -31,7 +44,19 @@ bool endsWith(const std::string& s, const std::string& suffix) {
 
 } // namespace
 
-void Game::registerTypes() { registerComponent<ExampleSpinner>("ExampleSpinner"); }
+void Game::registerTypes() {
+    registerPhysicsTypes();
+    registerMotionTypes();
+    registerMediaTypes();
+    registerRenderTypes();
+    registerCoreTypes();
+    registerAudioTypes();
+    registerRaceTypes();
+    registerComponent<SceneSwitch>("SceneSwitch");
+    registerComponent<ExampleSpinner>("ExampleSpinner");
+    // The camera rig follows the race's character index.
+    CameraRig::characterIndex = &GameConstant::playerIndex;
+}
 
 bool Game::registerScenes(World& world, std::ostream& err) {
     std::vector<std::string> errors;
@@ -90,12 +115,26 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     std::unique_ptr<Platform> platform;
     bool headless = options.headless;
     if (!headless) {
-        // The window backend is not part of this build yet: the game runs headless.
-        out << "tapstride: this build has no window yet; running headless\n";
+#ifdef TAPSTRIDE_HAS_WINDOW
+        SdlPlatform::Config config;
+        if (!options.window.empty()) parseWindowSize(options.window, config.width, config.height);
+        config.feedInput = options.script.empty();  // a script plays instead of the player
+        config.keepLastFrame = !options.screenshot.empty();
+        config.screenshotFolder = dataDir;
+        std::string why;
+        platform = SdlPlatform::create(config, why);
+        if (!platform) {
+            err << "tapstride: no window could be opened: " << why << "\n";
+            return 1;
+        }
+#else
+        out << "tapstride: this build has no window; running headless\n";
         headless = true;
+#endif
     }
-    platform = std::make_unique<HeadlessPlatform>();
-    long frames = options.frames.value_or(options.headless ? 0 : 600);
+    if (!platform) platform = std::make_unique<HeadlessPlatform>();
+    // A window runs until it is closed; the no-window fallback stops on its own.
+    long frames = options.frames.value_or(options.headless || !headless ? 0 : 600);
     ScriptedInput script;
     if (!options.script.empty()) {
         std::string why;

@@ -1,9 +1,20 @@
 #include "app/Options.hpp"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <iostream>
 
 namespace ts {
+
+bool parseWindowSize(const std::string& text, int& width, int& height) {
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    auto number = [](const char* from, const char* to, int& out) {
+        auto [end, ec] = std::from_chars(from, to, out);
+        return ec == std::errc() && end == to && out >= 1 && out <= 16384;
+    };
+    return number(text.data(), text.data() + x, width) && number(text.data() + x + 1, text.data() + text.size(), height);
+}
 
 int parseCommandLine(int argc, char** argv, Options& o) {
     CLI::App app{"Tapstride: hold to run, let go to stop, and beat the other racer to the line."};
@@ -19,7 +30,10 @@ int parseCommandLine(int argc, char** argv, Options& o) {
     app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame (with --frames) and exit");
     app.add_flag("--print-log", o.printLog, "Print every log line on standard error");
     app.add_option("--content", o.contentDir, "Content folder (default: the build's)")->check(CLI::ExistingDirectory);
-    app.add_option("--window", o.window, "Window size WxH (default 540x960)");
+    app.add_option("--window", o.window, "Window size WxH (default 540x960)")->check([](const std::string& s) {
+        int w = 0, h = 0;
+        return parseWindowSize(s, w, h) ? std::string() : std::string("expected WIDTHxHEIGHT, such as 540x960");
+    });
 
     auto* save = app.add_subcommand("save", "Show or change the saved store of a data folder");
     save->footer("  list | get KEY | set KEY VALUE [--type int|float|string] | clear   (give --data-dir before save)");

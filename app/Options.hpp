@@ -30,6 +30,9 @@ struct Options {
     std::vector<std::string> validateFiles;
 };
 
+// "540x960" into 540 and 960; false unless both are whole numbers from 1 to 16384.
+bool parseWindowSize(const std::string& text, int& width, int& height);
+
 // Parses argv. Returns -1 to go on, or an exit code (0 after --help, 2 after bad arguments,
 // with the message already printed).
 int parseCommandLine(int argc, char** argv, Options& options);

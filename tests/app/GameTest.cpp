@@ -7,7 +7,7 @@ using namespace ts::test;
 
 TEST(GameRun, HeadlessRunsTheExampleSceneForTheFramesAsked) {
     TempDir data;
-    auto r = runGame({"--headless", "--frames", "120", "--data-dir", data.path()});
+    auto r = runGame({"--headless", "--frames", "120", "--data-dir", data.path(), "--start-scene", "Example"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("ran 120 frames (headless)"), std::string::npos) << r.out;
 }
@@ -16,7 +16,7 @@ TEST(GameRun, SameSeedAndScriptGiveTheSameRun) {
     TempDir data;
     data.write("input.txt", "0 touch down\n30 touch up\n45 click Spinner\n200 quit\n");
     auto run = [&](const std::string& seed) {
-        auto r = runGame({"--headless", "--frames", "500", "--data-dir", data.path(), "--seed", seed, "--script",
+        auto r = runGame({"--headless", "--frames", "500", "--data-dir", data.path(), "--start-scene", "Example", "--seed", seed, "--script",
                           data.file("input.txt"), "--print-log"});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         return r;

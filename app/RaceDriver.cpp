@@ -1,0 +1,129 @@
+#include "app/RaceDriver.hpp"
+
+#include "core/GameConstant.hpp"
+#include "engine/core/World.hpp"
+#include "race/GamePlay.hpp"
+#include "race/ObjectRotator.hpp"
+#include "race/Pendulum.hpp"
+
+#include <cmath>
+
+namespace ts {
+namespace {
+
+constexpr float kRunSpeed = 5.f;
+constexpr float kRunnerRadius = 0.4f;
+constexpr float kRunnerHeight = 1.8f;
+
+// A hurdle's shape as seen by the driver: a few points with a radius each, at a future time.
+struct Blob {
+    glm::vec3 centre;
+    float radius;
+};
+
+void pendulumBlobs(const Pendulum& p, float ahead, std::vector<Blob>& out) {
+    const float timer = p.startTimer + ahead;
+    const float t = (std::sin(p.speed * timer + 3.14159265f / 2.f) + 1.f) * 0.5f;
+    glm::quat to = glm::dot(p.startAngle, p.endAngle) < 0.f ? -p.endAngle : p.endAngle;
+    const glm::quat r = glm::normalize(p.startAngle * (1.f - t) + to * t);
+    const glm::vec3 pivot = p.transform().position();
+    const SceneObject& o = p.object();
+    for (std::size_t i = 0; i < o.childCount(); ++i) {
+        const SceneObject& c = *o.child(i);
+        if (c.tag() != "Hurdle") continue;
+        const glm::vec3 local = c.transform().localPosition();
+        const glm::vec3 s = c.transform().localScale();
+        out.push_back({pivot + r * local, 0.5f * std::max(s.x, s.y) * 1.2f});
+    }
+}
+
+void rotatorBlobs(const ObjectRotator& rot, float ahead, std::vector<Blob>& out) {
+    const glm::quat turn = glm::angleAxis(glm::radians(rot.speed * ahead), glm::vec3(0.f, 1.f, 0.f));
+    const glm::quat r = turn * rot.transform().rotation();
+    const glm::vec3 hub = rot.transform().position();
+    const SceneObject& o = rot.object();
+    for (std::size_t i = 0; i < o.childCount(); ++i) {
+        const SceneObject& c = *o.child(i);
+        if (c.tag() != "Hurdle") continue;
+        const glm::vec3 centre = c.transform().localPosition();
+        const glm::vec3 s = c.transform().localScale();
+        // A bar along its local x: points along it.
+        const int n = std::max(2, int(s.x / 0.5f));
+        for (int k = 0; k <= n; ++k) {
+            const glm::vec3 along = centre + glm::vec3((float(k) / float(n) - 0.5f) * s.x, 0.f, 0.f);
+            out.push_back({hub + r * along, 0.5f * std::max(s.y, s.z) + 0.1f});
+        }
+    }
+}
+
+template <class T> void collect(World& world, std::vector<const T*>& out) {
+    for (const auto& root : world.roots()) {
+        std::vector<T*> found;
+        root->getComponentsInChildren<T>(found, false);
+        for (T* t : found) out.push_back(t);
+    }
+}
+
+} // namespace
+
+bool RaceDriver::parseStyle(const std::string& name, Style& style) {
+    if (name == "careful") style = Style::Careful;
+    else if (name == "careless") style = Style::Careless;
+    else if (name == "idle") style = Style::Idle;
+    else return false;
+    return true;
+}
+
+SceneObject* RaceDriver::runner() const {
+    GamePlay* game = GamePlay::instance.get();
+    if (!game) return nullptr;
+    const int i = GameConstant::playerIndex;
+    return i >= 0 && std::size_t(i) < game->player.size() ? game->player[std::size_t(i)].get() : nullptr;
+}
+
+bool RaceDriver::safeToRun(const SceneObject& me) const {
+    std::vector<const Pendulum*> pendulums;
+    std::vector<const ObjectRotator*> rotators;
+    collect(world_, pendulums);
+    collect(world_, rotators);
+    const glm::vec3 from = me.transform().position();
+    const glm::vec3 dir = me.transform().forward();
+    std::vector<Blob> blobs;
+    for (float ahead = 0.f; ahead <= kLookAhead; ahead += 0.05f) {
+        const glm::vec3 at = from + glm::vec3(dir.x, 0.f, dir.z) * (kRunSpeed * ahead);
+        blobs.clear();
+        for (const Pendulum* p : pendulums) pendulumBlobs(*p, ahead, blobs);
+        for (const ObjectRotator* r : rotators) rotatorBlobs(*r, ahead, blobs);
+        for (const Blob& b : blobs) {
+            const float y = b.centre.y - at.y;
+            if (y + b.radius < 0.f || y - b.radius > kRunnerHeight) continue;
+            const float dx = b.centre.x - at.x, dz = b.centre.z - at.z;
+            const float reach = b.radius + kRunnerRadius + 0.15f;
+            if (dx * dx + dz * dz < reach * reach) return false;
+        }
+    }
+    return true;
+}
+
+void RaceDriver::poll(Input& input, std::uint64_t) {
+    GamePlay* game = GamePlay::instance.get();
+    bool touch = false;
+    if (game && !game->isGameStarted && !started_) {
+        // The start control is the last countdown picture: tap it once it shows.
+        const auto& numbers = game->countDownNumbers;
+        if (numbers.size() >= 5 && numbers[4] && numbers[4]->activeInHierarchy()) {
+            input.click(*numbers[4]);
+            started_ = true;
+        }
+    } else if (game && game->isGameStarted && !game->isGameFinished) {
+        SceneObject* me = runner();
+        switch (style_) {
+        case Style::Careless: touch = true; break;
+        case Style::Idle: touch = false; break;
+        case Style::Careful: touch = me && safeToRun(*me); break;
+        }
+    }
+    input.setTouching(touch);
+}
+
+} // namespace ts

@@ -1,0 +1,42 @@
+// RaceDriver: plays the race scene in place of a person, for headless runs, tests and balance
+// runs. It taps the start control once the countdown offers it, then drives by touch:
+//   careful   runs unless a swinging or spinning hurdle would meet the character within the
+//             next moments (it looks at the pendulums and rotators of the level and predicts
+//             where their hurdles will be), so it waits in front of them and runs on after;
+//   careless  holds all the way;
+//   idle      never touches (the AI racer wins).
+// An input source: the world samples it in step 1 of each frame.
+#pragma once
+
+#include "engine/services/Input.hpp"
+
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+namespace ts {
+
+class World;
+class SceneObject;
+
+class RaceDriver : public InputSource {
+public:
+    enum class Style { Careful, Careless, Idle };
+
+    RaceDriver(World& world, Style style) : world_(world), style_(style) {}
+    void poll(Input& input, std::uint64_t frame) override;
+
+    // How far ahead (seconds of running) the careful driver checks for hurdles.
+    static constexpr float kLookAhead = 0.9f;
+    static bool parseStyle(const std::string& name, Style& style);
+
+private:
+    SceneObject* runner() const;
+    bool safeToRun(const SceneObject& runner) const;
+
+    World& world_;
+    Style style_;
+    bool started_ = false;
+};
+
+} // namespace ts

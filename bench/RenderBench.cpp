@@ -1,0 +1,198 @@
+// The window's 3D pass on a race-like scene, and the time from start to the first frame.
+//
+// Run with Mesa's software renderer on two cores, as a low-end phone stands in:
+//   taskset -c 0,1 env LP_NUM_THREADS=2 build/release/bench/tapstride_bench --benchmark_filter=Render
+// With no display the offscreen driver is used. Counters: p99_ms and mean_ms per frame.
+#include "engine/core/World.hpp"
+#include "engine/media/Camera.hpp"
+#include "engine/media/Light.hpp"
+#include "engine/media/MeshRenderer.hpp"
+#include "engine/media/RenderSettings.hpp"
+#include "engine/platform/sdl/SdlPlatform.hpp"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+#include <epoxy/gl.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace ts;
+
+namespace {
+
+// Turns its object about Y (a spinning bar) or swings it about Z (a pendulum hammer).
+class Mover : public Component {
+public:
+    float speed = 90.f;
+    bool swing = false;
+    void onFrame() override {
+        t_ += world().deltaTime();
+        if (swing)
+            transform().setLocalEulerAngles({0.f, 0.f, 50.f * std::sin(t_ * speed / 60.f)});
+        else
+            transform().rotateLocal({0.f, 1.f, 0.f}, speed * world().deltaTime());
+    }
+
+private:
+    float t_ = 0.f;
+};
+
+MeshRenderer& addMesh(World& w, const char* mesh, Color color, glm::vec3 at, glm::vec3 scale, SceneObject* parent = nullptr,
+                      bool shadow = false) {
+    SceneObject& o = w.createObject(mesh, parent);
+    o.transform().setLocalPosition(at);
+    o.transform().setLocalScale(scale);
+    auto& r = o.addComponent<MeshRenderer>();
+    r.mesh = mesh;
+    r.color = color;
+    r.castShadow = shadow;
+    return r;
+}
+
+// A straight track 200 long with 20 hurdles (40 moving parts), scenery on both sides and two
+// runners near the start; about 600 renderers.
+int buildRace(World& w) {
+    SceneObject& camera = w.createObject("Camera");
+    camera.transform().setPosition({0.f, 6.f, 12.f});
+    camera.transform().setEulerAngles({-22.f, 0.f, 0.f});
+    camera.addComponent<Camera>().isMain = true;
+    SceneObject& sun = w.createObject("Sun");
+    sun.transform().setEulerAngles({-50.f, 30.f, 0.f});
+    sun.addComponent<Light>();
+    w.createObject("Settings").addComponent<RenderSettings>();
+
+    int count = 0;
+    addMesh(w, "box", {0.55f, 0.8f, 0.4f, 1}, {0, -0.5f, -80}, {80, 1, 220});
+    addMesh(w, "box", {0.85f, 0.6f, 0.45f, 1}, {0, 0.f, -90}, {6, 0.2f, 200});
+    count += 2;
+    for (int i = 0; i < 20; ++i) {
+        const float z = -10.f - 9.f * float(i);
+        // A post and a moving bar or hammer, each moving object with a child part.
+        addMesh(w, "cylinder", {0.9f, 0.9f, 0.9f, 1}, {-3.5f, 1.5f, z}, {0.3f, 3.f, 0.3f});
+        addMesh(w, "cylinder", {0.9f, 0.9f, 0.9f, 1}, {3.5f, 1.5f, z}, {0.3f, 3.f, 0.3f});
+        SceneObject& a = w.createObject("Spinner");
+        a.transform().setLocalPosition({0.f, 0.6f, z});
+        a.addComponent<Mover>().speed = 120.f + 10.f * float(i);
+        addMesh(w, "box", {0.9f, 0.2f, 0.2f, 1}, {0, 0, 0}, {5.f, 0.3f, 0.3f}, &a);
+        addMesh(w, "cylinder", {0.3f, 0.3f, 0.3f, 1}, {0, 0, 0}, {0.5f, 0.6f, 0.5f}, &a);
+        SceneObject& h = w.createObject("Hammer");
+        h.transform().setLocalPosition({0.f, 3.f, z - 4.f});
+        auto& m = h.addComponent<Mover>();
+        m.swing = true;
+        m.speed = 100.f;
+        addMesh(w, "cylinder", {0.6f, 0.4f, 0.2f, 1}, {0, -1.2f, 0}, {0.15f, 2.4f, 0.15f}, &h);
+        addMesh(w, "box", {0.2f, 0.4f, 0.9f, 1}, {0, -2.4f, 0}, {1.2f, 0.6f, 0.6f}, &h);
+        count += 6;
+    }
+    // Scenery along the whole track, both sides: most of it within the fog's reach.
+    const int scenery = 596 - count;
+    for (int i = 0; count < 596; ++i) {
+        const float side = i % 2 ? 1.f : -1.f, z = 10.f - 200.f * float(i) / float(scenery);
+        const float x = side * (5.f + float((i * 7) % 16));
+        const char* kind = i % 5 == 0 ? "rock" : i % 7 == 0 ? "flag" : i % 11 == 0 ? "balloon" : "tree";
+        const float y = std::string(kind) == "balloon" ? 6.f : 0.f;
+        addMesh(w, kind, {0.3f, 0.65f, 0.3f, 1}, {x, y, z}, glm::vec3(kind[0] == 'b' ? 3.f : 2.f));
+        ++count;
+    }
+    addMesh(w, "runner", {0.95f, 0.3f, 0.2f, 1}, {-1.f, 0.1f, 0}, glm::vec3(1.6f), nullptr, true);
+    addMesh(w, "runner", {0.2f, 0.4f, 0.95f, 1}, {1.f, 0.1f, -1.5f}, glm::vec3(1.6f), nullptr, true);
+    addMesh(w, "arrow", {1.f, 0.9f, 0.1f, 1}, {0, 0.3f, -4}, glm::vec3(1.f));
+    addMesh(w, "sphere", {1.f, 1.f, 1.f, 1}, {2, 1.f, -6}, glm::vec3(1.f), nullptr, true);
+    return count + 4;
+}
+
+} // namespace
+
+static void BM_RenderRaceFrame720x1280(benchmark::State& state) {
+    SdlPlatform::Config config;
+    config.width = 720;
+    config.height = 1280;
+    config.vsync = false;
+    // TAPSTRIDE_BENCH_SHOT=file.png keeps the last frame as a picture, to look at the scene.
+    const char* shot = std::getenv("TAPSTRIDE_BENCH_SHOT");
+    config.keepLastFrame = shot != nullptr;
+    std::string why;
+    auto platform = SdlPlatform::create(config, why);
+    if (!platform) {
+        state.SkipWithError(("no window: " + why).c_str());
+        return;
+    }
+    World world;
+    const int renderers = buildRace(world);
+    platform->connect(world);
+    world.setDraw([&] {
+        platform->draw(world);
+        glFinish();  // count the rendering, not only its submission (a swap here does not wait)
+    });
+    for (int i = 0; i < 30; ++i) world.runFrame();  // meshes uploaded, caches warm
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        platform->pollEvents();
+        world.runFrame();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    double sum = 0;
+    for (double m : ms) sum += m;
+    auto percentile = [&](double q) { return ms[std::min(ms.size() - 1, std::size_t(double(ms.size()) * q))]; };
+    state.counters["p50_ms"] = percentile(0.5);
+    state.counters["p90_ms"] = percentile(0.9);
+    state.counters["p99_ms"] = percentile(0.99);
+    state.counters["mean_ms"] = sum / double(ms.size());
+    state.counters["renderers"] = renderers;
+    state.counters["draws"] = double(platform->renderer().stats().drawCalls);
+    state.counters["drawn"] = double(platform->renderer().stats().instances);
+    state.counters["triangles"] = double(platform->renderer().stats().triangles);
+    if (shot) platform->screenshot(shot);
+}
+BENCHMARK(BM_RenderRaceFrame720x1280)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// From fork to the line the game logs after its first frame was drawn: start-up, the window and
+// GL context, the example scene and its first draw (target: at most 300 ms).
+static void BM_RenderStartToFirstFrame(benchmark::State& state) {
+    const std::string data = (std::filesystem::temp_directory_path() / "tapstride-bench-data").string();
+    std::filesystem::create_directories(data);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        int err[2];
+        if (pipe(err) != 0) {
+            state.SkipWithError("pipe failed");
+            return;
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(err[1], 2);
+            close(err[0]);
+            if (int quiet = open("/dev/null", O_WRONLY); quiet >= 0) dup2(quiet, 1);
+            execl(TAPSTRIDE_GAME_EXE, TAPSTRIDE_GAME_EXE, "--frames", "1", "--window", "720x1280", "--start-scene", "Example",
+                  "--print-log", "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(err[1]);
+        std::string text;
+        char buf[4096];
+        double ms = -1;
+        for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) {
+            text.append(buf, std::size_t(n));
+            if (ms < 0 && text.find("first frame drawn") != std::string::npos)
+                ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        }
+        close(err[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (ms < 0) {
+            state.SkipWithError(("the game drew no frame: " + text).c_str());
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK(BM_RenderStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

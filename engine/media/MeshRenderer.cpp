@@ -1,0 +1,39 @@
+#include "engine/media/MeshRenderer.hpp"
+
+#include "engine/core/World.hpp"
+#include "engine/media/MeshLibrary.hpp"
+
+namespace ts {
+
+void MeshRenderer::describe(Schema<MeshRenderer>& s) {
+    s.field("mesh", &MeshRenderer::mesh).field("color", &MeshRenderer::color).field("castShadow", &MeshRenderer::castShadow);
+}
+
+void MeshRenderer::validate(Validation& v) const {
+    if (MeshLibrary::known(mesh)) return;
+    std::string known;
+    for (const auto& n : MeshLibrary::names()) known += (known.empty() ? "" : ", ") + n;
+    v.error("mesh", "no mesh named \"" + mesh + "\" (known: " + known + ")");
+}
+
+void MeshRenderer::onEnable() { world().system<MeshRendererList>().add(*this); }
+
+void MeshRenderer::onDisable() {
+    if (auto* list = world().findSystem<MeshRendererList>()) list->remove(*this);
+}
+
+void MeshRendererList::add(MeshRenderer& r) {
+    r.listIndex_ = items.size();
+    items.push_back(&r);
+}
+
+void MeshRendererList::remove(MeshRenderer& r) {
+    // Swap with the last: the order only matters for grouping, which the renderer redoes.
+    const std::size_t i = r.listIndex_;
+    if (i >= items.size() || items[i] != &r) return;
+    items[i] = items.back();
+    items[i]->listIndex_ = i;
+    items.pop_back();
+}
+
+} // namespace ts

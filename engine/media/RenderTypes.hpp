@@ -1,0 +1,9 @@
+// RenderTypes: registers the component types of the renderer (MeshRenderer, Light,
+// RenderSettings) for the scene files. Idempotent; call before loading a scene that names them.
+#pragma once
+
+namespace ts {
+
+void registerRenderTypes();
+
+} // namespace ts

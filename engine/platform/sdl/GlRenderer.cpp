@@ -1,0 +1,280 @@
+#include "engine/platform/sdl/GlRenderer.hpp"
+
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+#include "engine/media/Camera.hpp"
+#include "engine/media/Light.hpp"
+#include "engine/media/MeshRenderer.hpp"
+#include "engine/media/RenderSettings.hpp"
+
+#include <cstddef>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace ts {
+namespace {
+
+// Instance attributes: the model matrix's columns at 3..6, the colour at 7.
+// Lit per vertex (a software renderer on a phone pays per pixel): the fragment only fogs.
+// Instance attributes: the model matrix's columns at 3..6, the colour at 7.
+constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aTint;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aColor;
+uniform mat4 uView;
+uniform mat4 uProjection;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 vLitAndDistance;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    mat3 m = mat3(model);
+    // Inverse-transpose without inverse(): divide by each axis' squared scale (no shear).
+    vec3 invScale2 = vec3(1.0 / dot(m[0], m[0]), 1.0 / dot(m[1], m[1]), 1.0 / dot(m[2], m[2]));
+    vec3 n = normalize(m * (aNormal * invScale2));
+    vec3 color = mix(aTint.rgb, aTint.rgb * aColor.rgb, aTint.a);
+    float diffuse = max(dot(n, -uLightDirection), 0.0);
+    // Ambient a little brighter on faces that look up at the sky.
+    vec3 lit = color * (uAmbient * (0.75 + 0.25 * n.y) + uLightColor * diffuse);
+    vec4 viewPosition = uView * (model * vec4(aPosition, 1.0));
+    vLitAndDistance = vec4(lit, length(viewPosition.xyz));
+    gl_Position = uProjection * viewPosition;
+}
+)";
+
+// Fog per pixel: a long ground face spans the whole fog range.
+constexpr const char* kMeshFragment = R"(
+in vec4 vLitAndDistance;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+out vec4 fragColor;
+void main() {
+    float fog = clamp((vLitAndDistance.w - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    fragColor = vec4(mix(vLitAndDistance.rgb, uFogColor, fog), 1.0);
+}
+)";
+
+constexpr const char* kShadowVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aSpot;
+layout(location = 2) in float aStrength;
+uniform mat4 uView;
+uniform mat4 uProjection;
+out vec2 vCorner;
+out float vStrength;
+out float vDistance;
+void main() {
+    vec3 p = aSpot.xyz + vec3(aCorner.x, 0.0, aCorner.y) * aSpot.w;
+    vec4 viewPosition = uView * vec4(p, 1.0);
+    vDistance = length(viewPosition.xyz);
+    vCorner = aCorner;
+    vStrength = aStrength;
+    gl_Position = uProjection * viewPosition;
+}
+)";
+
+constexpr const char* kShadowFragment = R"(
+in vec2 vCorner;
+in float vStrength;
+in float vDistance;
+uniform vec2 uFog;
+out vec4 fragColor;
+void main() {
+    float edge = 1.0 - smoothstep(0.3, 1.0, length(vCorner));
+    float fog = clamp((vDistance - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    fragColor = vec4(0.02, 0.02, 0.06, vStrength * edge * (1.0 - fog));
+}
+)";
+
+glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+void setMat4(const GlShader& s, const char* name, const glm::mat4& m) {
+    glUniformMatrix4fv(s.uniform(name), 1, GL_FALSE, glm::value_ptr(m));
+}
+
+// Fills a per-frame buffer with `count` items, growing it as needed. The old storage is let go
+// first, so the driver need not wait for last frame's draws.
+void streamBuffer(GLuint buffer, std::size_t& capacity, std::size_t count, std::size_t stride, const void* data) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    if (count > capacity) capacity = std::max(count, capacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity * stride), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(count * stride), data);
+}
+
+} // namespace
+
+GlRenderer::~GlRenderer() {
+    for (auto& [name, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        GLuint buffers[] = {m.vertices, m.indices, m.instances};
+        glDeleteBuffers(3, buffers);
+    }
+    if (shadowVao_) glDeleteVertexArrays(1, &shadowVao_);
+    GLuint buffers[] = {shadowCorners_, shadowSpots_};
+    glDeleteBuffers(2, buffers);
+}
+
+bool GlRenderer::init(bool gles, std::string& why) {
+    if (!meshShader_.build("mesh", kMeshVertex, kMeshFragment, gles, why)) return false;
+    if (!shadowShader_.build("shadow", kShadowVertex, kShadowFragment, gles, why)) return false;
+
+    const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glGenVertexArrays(1, &shadowVao_);
+    glBindVertexArray(shadowVao_);
+    glGenBuffers(1, &shadowCorners_);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowCorners_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &shadowSpots_);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowSpots_);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowSpot), reinterpret_cast<void*>(offsetof(ShadowSpot, center)));
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ShadowSpot), reinterpret_cast<void*>(offsetof(ShadowSpot, strength)));
+    glVertexAttribDivisor(2, 1);
+    glBindVertexArray(0);
+    return true;
+}
+
+GlRenderer::GpuMesh& GlRenderer::gpuMesh(const std::string& name, const Mesh& mesh) {
+    if (auto it = meshes_.find(name); it != meshes_.end()) return it->second;
+    GpuMesh g;
+    // Interleaved position, normal, tint.
+    std::vector<float> vertices;
+    vertices.reserve(mesh.vertexCount() * 10);
+    for (std::size_t i = 0; i < mesh.vertexCount(); ++i) {
+        const glm::vec3 &p = mesh.positions[i], &n = mesh.normals[i];
+        const glm::vec4& t = mesh.tints[i];
+        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, t.r, t.g, t.b, t.a});
+    }
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vertices);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = 10 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glGenBuffers(1, &g.indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(std::uint32_t)), mesh.indices.data(),
+                 GL_STATIC_DRAW);
+    g.indexCount = GLsizei(mesh.indices.size());
+    glGenBuffers(1, &g.instances);
+    glBindBuffer(GL_ARRAY_BUFFER, g.instances);
+    for (GLuint col = 0; col < 4; ++col) {
+        glEnableVertexAttribArray(3 + col);
+        glVertexAttribPointer(3 + col, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                              reinterpret_cast<void*>(offsetof(MeshInstance, model) + col * sizeof(glm::vec4)));
+        glVertexAttribDivisor(3 + col, 1);
+    }
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(offsetof(MeshInstance, color)));
+    glVertexAttribDivisor(7, 1);
+    glBindVertexArray(0);
+    return meshes_.emplace(name, g).first->second;
+}
+
+void GlRenderer::drawScene(World& world, glm::ivec2 size, const glm::vec3& viewOffset) {
+    stats_ = {};
+    const RenderSettings defaults;
+    const RenderSettings* settings = world.findComponent<RenderSettings>();
+    if (!settings) settings = &defaults;
+    const float aspect = size.y > 0 ? float(size.x) / float(size.y) : 1.f;
+
+    glm::mat4 view, projection;
+    if (Camera* camera = Camera::main(world)) {
+        view = camera->view();
+        projection = camera->projection(aspect);
+    } else {
+        if (!warnedNoCamera_) Log::info("render: no main camera; drawing from a default view");
+        warnedNoCamera_ = true;
+        view = glm::lookAt(glm::vec3(0.f, 4.f, 10.f), glm::vec3(0.f, 0.5f, 0.f), glm::vec3(0.f, 1.f, 0.f));
+        projection = glm::perspective(glm::radians(60.f), aspect, 0.3f, 1000.f);
+    }
+    view = glm::translate(glm::mat4(1.f), viewOffset) * view;
+
+    glViewport(0, 0, size.x, size.y);
+    glClearColor(settings->skyColor.r, settings->skyColor.g, settings->skyColor.b, 1.f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+
+    const MeshRendererList* list = world.findSystem<MeshRendererList>();
+    if (!list) return;
+    // Past the fog's end there is only fog: nothing there is drawn.
+    batcher_.build(list->items, {projection * view, glm::vec3(glm::inverse(view)[3]), settings->fogEnd});
+
+    glm::vec3 lightDirection = glm::normalize(glm::vec3(-0.3f, -1.f, -0.5f));
+    glm::vec3 lightColor(1.f);
+    if (const Light* light = world.findComponent<Light>()) {
+        lightDirection = light->direction();
+        lightColor = rgb(light->color) * light->intensity;
+    }
+    const glm::vec2 fog(settings->fogStart, settings->fogEnd);
+
+    meshShader_.use();
+    setMat4(meshShader_, "uView", view);
+    setMat4(meshShader_, "uProjection", projection);
+    glUniform3fv(meshShader_.uniform("uLightDirection"), 1, glm::value_ptr(lightDirection));
+    glUniform3fv(meshShader_.uniform("uLightColor"), 1, glm::value_ptr(lightColor));
+    const glm::vec3 ambient = rgb(settings->ambient), fogColor = rgb(settings->fogColor);
+    glUniform3fv(meshShader_.uniform("uAmbient"), 1, glm::value_ptr(ambient));
+    glUniform3fv(meshShader_.uniform("uFogColor"), 1, glm::value_ptr(fogColor));
+    glUniform2fv(meshShader_.uniform("uFog"), 1, glm::value_ptr(fog));
+    for (const auto& batch : batcher_.batches()) {
+        if (batch.instances.empty()) continue;
+        GpuMesh& g = gpuMesh(batch.key, *batch.shape);
+        glBindVertexArray(g.vao);
+        streamBuffer(g.instances, g.capacity, batch.instances.size(), sizeof(MeshInstance), batch.instances.data());
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(batch.instances.size()));
+        ++stats_.drawCalls;
+        stats_.triangles += std::size_t(g.indexCount / 3) * batch.instances.size();
+    }
+    stats_.instances = batcher_.drawnCount();
+    stats_.culled = batcher_.culledCount();
+    drawShadows(view, projection, fog);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::drawShadows(const glm::mat4& view, const glm::mat4& projection, const glm::vec2& fog) {
+    const auto& spots = batcher_.shadows();
+    stats_.shadows = spots.size();
+    if (spots.empty()) return;
+    shadowShader_.use();
+    setMat4(shadowShader_, "uView", view);
+    setMat4(shadowShader_, "uProjection", projection);
+    glUniform2fv(shadowShader_.uniform("uFog"), 1, glm::value_ptr(fog));
+    glBindVertexArray(shadowVao_);
+    streamBuffer(shadowSpots_, shadowCapacity_, spots.size(), sizeof(ShadowSpot), spots.data());
+    // Over the ground, under the casters: test depth, write none, pulled a little forward.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.f, -1.f);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(spots.size()));
+    ++stats_.drawCalls;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+} // namespace ts

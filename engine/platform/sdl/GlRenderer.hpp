@@ -1,0 +1,61 @@
+// GlRenderer: the 3D pass. Clears to the sky, draws every batch of MeshBatcher with one
+// instanced draw per mesh (directional light, ambient, linear fog), then the soft shadows.
+//
+// Scene state comes from the world each frame: Camera::main (a default view when there is
+// none), the first running Light and RenderSettings (defaults otherwise). Meshes are uploaded on
+// first use and kept. Needs the window's GL context current from init() to destruction.
+#pragma once
+
+#include "engine/platform/sdl/GlShader.hpp"
+#include "engine/platform/sdl/MeshBatcher.hpp"
+
+#include <epoxy/gl.h>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace ts {
+
+class World;
+
+class GlRenderer {
+public:
+    struct Stats {
+        std::size_t drawCalls = 0;
+        std::size_t instances = 0;
+        std::size_t culled = 0;
+        std::size_t shadows = 0;
+        std::size_t triangles = 0;
+    };
+
+    GlRenderer() = default;
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Builds the shaders for the context's flavour; false with the reason.
+    bool init(bool gles, std::string& why);
+    // Draws into the bound framebuffer of `size` pixels; `viewOffset` shifts the camera (shake).
+    void drawScene(World& world, glm::ivec2 size, const glm::vec3& viewOffset = glm::vec3(0.f));
+    const Stats& stats() const { return stats_; }
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vertices = 0, indices = 0, instances = 0;
+        GLsizei indexCount = 0;
+        std::size_t capacity = 0;  // instances the instance buffer holds
+    };
+    GpuMesh& gpuMesh(const std::string& name, const Mesh& mesh);
+    void drawShadows(const glm::mat4& view, const glm::mat4& projection, const glm::vec2& fog);
+
+    GlShader meshShader_, shadowShader_;
+    std::unordered_map<std::string, GpuMesh> meshes_;
+    GLuint shadowVao_ = 0, shadowCorners_ = 0, shadowSpots_ = 0;
+    std::size_t shadowCapacity_ = 0;
+    MeshBatcher batcher_;
+    Stats stats_;
+    bool warnedNoCamera_ = false;
+};
+
+} // namespace ts

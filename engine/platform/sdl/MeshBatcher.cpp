@@ -1,0 +1,117 @@
+#include "engine/platform/sdl/MeshBatcher.hpp"
+
+#include "engine/core/SceneObject.hpp"
+#include "engine/media/MeshLibrary.hpp"
+#include "engine/media/MeshRenderer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace ts {
+namespace {
+
+constexpr float kFeetSink = 0.2f;     // a ground top this far above the feet still counts
+constexpr float kShadowLift = 0.02f;  // above the ground, against flicker
+constexpr float kFadeHeight = 6.f;    // no shadow for casters this high above the ground
+
+// The six planes of the view volume (inward normals), from the view-projection matrix.
+std::array<glm::vec4, 6> viewPlanes(const glm::mat4& m) {
+    const glm::mat4 t = glm::transpose(m);  // rows of m as columns
+    std::array<glm::vec4, 6> p = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (auto& plane : p) plane /= glm::length(glm::vec3(plane));
+    return p;
+}
+
+bool sphereVisible(const std::array<glm::vec4, 6>& planes, const glm::vec3& center, float radius) {
+    for (const auto& p : planes)
+        if (glm::dot(glm::vec3(p), center) + p.w < -radius) return false;
+    return true;
+}
+
+} // namespace
+
+MeshBatcher::Batch& MeshBatcher::batchFor(const std::string& mesh, MeshDetail detail) {
+    std::string key = detail == MeshDetail::Full ? mesh : mesh + "#coarse";
+    auto it = index_.find(key);
+    if (it == index_.end()) {
+        it = index_.emplace(key, batches_.size()).first;
+        batches_.push_back({mesh, detail, std::move(key), MeshLibrary::find(mesh, detail), {}, {}});
+    }
+    return batches_[it->second];
+}
+
+void MeshBatcher::sortByDistance(Batch& b) {
+    order_.resize(b.instances.size());
+    for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = std::uint32_t(i);
+    std::sort(order_.begin(), order_.end(), [&](std::uint32_t x, std::uint32_t y) { return b.distances[x] < b.distances[y]; });
+    sorted_.clear();
+    for (std::uint32_t i : order_) sorted_.push_back(b.instances[i]);
+    b.instances.swap(sorted_);
+    std::sort(b.distances.begin(), b.distances.end());
+}
+
+MeshBatcher::Box MeshBatcher::worldBox(const Mesh& mesh, const glm::mat4& model) {
+    const glm::vec3 lo = mesh.boundsMin(), hi = mesh.boundsMax();
+    const glm::vec3 c = glm::vec3(model * glm::vec4((lo + hi) * 0.5f, 1.f));
+    const glm::vec3 e = (hi - lo) * 0.5f;
+    glm::vec3 extent(0.f);
+    for (int col = 0; col < 3; ++col) extent += glm::abs(glm::vec3(model[col])) * e[col];
+    return {c - extent, c + extent};
+}
+
+void MeshBatcher::build(const std::vector<MeshRenderer*>& renderers, const View& view) {
+    for (auto& b : batches_) {
+        b.instances.clear();
+        b.distances.clear();
+    }
+    shadows_.clear();
+    grounds_.clear();
+    casters_.clear();
+    drawn_ = culled_ = 0;
+    const auto planes = viewPlanes(view.viewProjection);
+    const float farthest2 = view.farthest * view.farthest;
+
+    for (MeshRenderer* r : renderers) {
+        const Mesh* full = MeshLibrary::find(r->mesh);
+        if (!full) continue;
+        const glm::mat4 model = r->object().transform().worldMatrix();
+        const Box box = worldBox(*full, model);
+        (r->castShadow ? casters_ : grounds_).push_back(box);
+        const glm::vec3 center = (box.min + box.max) * 0.5f;
+        const float radius = glm::length(box.max - center);
+        // To the nearest point of the box: a long ground that starts at the feet counts as near.
+        const glm::vec3 nearest = glm::clamp(view.eye, box.min, box.max);
+        const float distance2 = glm::dot(nearest - view.eye, nearest - view.eye);
+        if (distance2 > farthest2 || !sphereVisible(planes, center, radius)) {
+            ++culled_;
+            continue;
+        }
+        const float toCenter = glm::length(center - view.eye);
+        const MeshDetail detail = radius < kCoarseRatio * toCenter ? MeshDetail::Coarse : MeshDetail::Full;
+        Batch& batch = batchFor(r->mesh, detail);
+        batch.instances.push_back({model, {r->color.r, r->color.g, r->color.b, r->color.a}});
+        batch.distances.push_back(distance2);
+        ++drawn_;
+    }
+    for (auto& b : batches_) sortByDistance(b);
+
+    for (const Box& c : casters_) {
+        const glm::vec3 center = (c.min + c.max) * 0.5f;
+        float ground = -std::numeric_limits<float>::infinity();
+        for (const Box& g : grounds_)
+            if (center.x >= g.min.x && center.x <= g.max.x && center.z >= g.min.z && center.z <= g.max.z &&
+                g.max.y <= c.min.y + kFeetSink)
+                ground = std::max(ground, g.max.y);
+        if (ground == -std::numeric_limits<float>::infinity()) continue;
+        const float height = std::max(c.min.y - ground, 0.f);
+        const float strength = 0.55f * std::clamp(1.f - height / kFadeHeight, 0.f, 1.f);
+        if (strength <= 0.f) continue;
+        const float radius = 0.6f * std::max(c.max.x - c.min.x, c.max.z - c.min.z) * (1.f + 0.15f * height);
+        const glm::vec3 spot{center.x, ground + kShadowLift, center.z};
+        if (!sphereVisible(planes, spot, radius) || glm::dot(spot - view.eye, spot - view.eye) > farthest2) continue;
+        shadows_.push_back({spot, radius, strength});
+    }
+}
+
+} // namespace ts

@@ -1,0 +1,116 @@
+#include "engine/platform/sdl/SdlPlatform.hpp"
+
+#include "engine/core/Clock.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+#include "engine/platform/sdl/LinkOpener.hpp"
+
+#include <SDL.h>
+#include <algorithm>
+#include <chrono>
+
+namespace ts {
+namespace {
+// Set while the program's static objects are made, as close to its start as this code gets.
+const auto kProcessStart = std::chrono::steady_clock::now();
+} // namespace
+
+std::unique_ptr<SdlPlatform> SdlPlatform::create(const Config& config, std::string& why) {
+    std::unique_ptr<SdlPlatform> p(new SdlPlatform(config));
+    SdlWindow::Options options;
+    options.width = config.width;
+    options.height = config.height;
+    options.vsync = config.vsync;
+    options.gles = config.gles;
+    if (!p->window_.open(options, why)) return nullptr;
+    if (!p->renderer_.init(p->window_.gles(), why)) return nullptr;
+    p->haptics_.open();
+    return p;
+}
+
+SdlPlatform::~SdlPlatform() {
+    if (!world_) return;
+    world_->vibration().setBackend({});
+    world_->links().setOpener({});
+    if (config_.feedInput) world_->setInputSource(nullptr);
+}
+
+void SdlPlatform::connect(World& world) {
+    world_ = &world;
+    const glm::ivec2 size = window_.windowSize();
+    pointer_ = std::make_unique<UiPointer>(world, glm::vec2(size));
+    input_.setRouter(pointer_.get());
+    if (config_.feedInput) world.setInputSource(&input_);
+    world.vibration().setBackend([this](int ms) { haptics_.vibrate(ms, world_->clock().unscaledTime()); });
+    world.links().setOpener(&LinkOpener::open);
+}
+
+bool SdlPlatform::pollEvents() {
+    SDL_Event e;
+    const glm::ivec2 size = window_.windowSize();
+    if (pointer_) pointer_->setScreenSize(glm::vec2(size));
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) quit_ = true;
+        if (e.type == SDL_CONTROLLERDEVICEADDED) haptics_.deviceAdded(e.cdevice.which);
+        input_.handle(e, size);
+    }
+    return !quit_;
+}
+
+std::int64_t SdlPlatform::clampedUnits(std::uint64_t ticks, std::uint64_t frequency) {
+    if (frequency == 0) return Clock::kHeadlessFrame;
+    constexpr std::int64_t kMax = Clock::kUnitsPerSecond / 10;
+    ticks = std::min<std::uint64_t>(ticks, frequency);  // keeps the product below in range
+    const auto units = std::int64_t((ticks * std::uint64_t(Clock::kUnitsPerSecond) + frequency / 2) / frequency);
+    return std::clamp<std::int64_t>(units, 1, kMax);
+}
+
+std::int64_t SdlPlatform::frameUnits() {
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    const std::uint64_t last = lastCounter_;
+    lastCounter_ = now;
+    if (last == 0) return Clock::kHeadlessFrame;  // the first frame: nothing measured yet
+    return clampedUnits(now - last, SDL_GetPerformanceFrequency());
+}
+
+void SdlPlatform::draw(World& world) {
+    const glm::ivec2 size = window_.drawableSize();
+    renderer_.drawScene(world, size, haptics_.shakeOffset(world.clock().unscaledTime()));
+    drawInterface(world);
+    if (input_.takeScreenshotRequest()) {
+        const std::string path = Screenshot::timestampedPath(config_.screenshotFolder);
+        if (Screenshot::writePng(path, Screenshot::readBack(size.x, size.y))) Log::infof("screenshot saved: ", path);
+    }
+    if (config_.keepLastFrame) lastFrame_ = Screenshot::readBack(size.x, size.y);
+    window_.swap();
+    if (config_.vsync && !window_.vsync()) pace();
+    if (!drewFirst_) {
+        drewFirst_ = true;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kProcessStart);
+        Log::infof("first frame drawn ", ms.count(), " ms after start (", size.x, "x", size.y, ", ",
+                   renderer_.stats().instances, " meshes in ", renderer_.stats().drawCalls, " draws)");
+    }
+}
+
+void SdlPlatform::drawInterface(World&) {}
+
+void SdlPlatform::pace() {
+    // Where swaps do not wait (no vsync, an offscreen window), sleep out the rest of 1/60 s
+    // rather than spin through frames.
+    const std::uint64_t frequency = SDL_GetPerformanceFrequency(), now = SDL_GetPerformanceCounter();
+    const std::uint64_t period = frequency / 60;
+    if (lastSwap_ != 0 && now - lastSwap_ < period) SDL_Delay(Uint32((period - (now - lastSwap_)) * 1000 / frequency));
+    lastSwap_ = SDL_GetPerformanceCounter();
+}
+
+bool SdlPlatform::screenshot(const std::string& path) {
+    if (lastFrame_.empty()) {
+        Log::warningf("no screenshot ", path, ": no frame was kept (the run drew none)");
+        return false;
+    }
+    if (!Screenshot::writePng(path, lastFrame_)) return false;
+    Log::infof("screenshot saved: ", path);
+    return true;
+}
+
+} // namespace ts

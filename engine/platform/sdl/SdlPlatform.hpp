@@ -1,0 +1,77 @@
+// SdlPlatform: the windowed backend. An SDL2 window with an OpenGL 3.3 core (or ES 3.0)
+// context, the 3D pass, mouse / touch / keyboard input, vibration, links and screenshots.
+//
+// Frames last the real time between two frameUnits() calls, at most 0.1 s (a stall plays on
+// as a slow frame, not a leap). draw() is step 7: the 3D pass, then drawInterface(), then the
+// read-back a screenshot needs, then the swap; where swaps do not wait for the display, it then
+// sleeps so that frames come at most 60 a second (unless Config::vsync is off). The world handed to connect() must outlive the
+// platform's use of it; the destructor takes the backend's hooks out of that world again.
+// Presses reach the world's buttons through a UiPointer in window pixels.
+#pragma once
+
+#include "engine/media/ui/UiPointer.hpp"
+#include "engine/platform/Platform.hpp"
+#include "engine/platform/sdl/GlRenderer.hpp"
+#include "engine/platform/sdl/Screenshot.hpp"
+#include "engine/platform/sdl/SdlHaptics.hpp"
+#include "engine/platform/sdl/SdlInput.hpp"
+#include "engine/platform/sdl/SdlWindow.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ts {
+
+class SdlPlatform : public Platform {
+public:
+    struct Config {
+        int width = 540;  // portrait by default
+        int height = 960;
+        bool vsync = true;
+        bool gles = false;            // OpenGL ES 3.0 even where core GL exists
+        bool feedInput = true;        // false when a script plays instead of the player
+        bool keepLastFrame = false;   // read back every frame, for screenshot() after the loop
+        std::string screenshotFolder; // where F12 saves; empty: the current folder
+    };
+
+    // Null with the reason when no window or GL context can be had.
+    static std::unique_ptr<SdlPlatform> create(const Config& config, std::string& why);
+    ~SdlPlatform() override;
+
+    const char* name() const override { return "window"; }
+    bool headless() const override { return false; }
+    void connect(World& world) override;
+    bool pollEvents() override;
+    std::int64_t frameUnits() override;
+    void draw(World& world) override;
+    bool screenshot(const std::string& path) override;
+
+    const SdlWindow& window() const { return window_; }
+    const GlRenderer& renderer() const { return renderer_; }
+    // The picture of the last frame drawn, when Config::keepLastFrame is set.
+    const FramePixels& lastFrame() const { return lastFrame_; }
+    // Clock units for `ticks` of a counter running at `frequency`, within 1 unit .. 0.1 s.
+    static std::int64_t clampedUnits(std::uint64_t ticks, std::uint64_t frequency);
+
+private:
+    explicit SdlPlatform(const Config& config) : config_(config) {}
+    // After the 3D pass, on top of it: the interface (buttons, labels). Nothing yet.
+    void drawInterface(World& world);
+    void pace();
+
+    Config config_;
+    SdlWindow window_;
+    GlRenderer renderer_;  // after the window: freed while its context still exists
+    SdlInput input_;
+    SdlHaptics haptics_;
+    World* world_ = nullptr;
+    std::unique_ptr<UiPointer> pointer_;  // the world's buttons, from connect() on
+    FramePixels lastFrame_;
+    std::uint64_t lastCounter_ = 0;
+    std::uint64_t lastSwap_ = 0;
+    bool quit_ = false;
+    bool drewFirst_ = false;
+};
+
+} // namespace ts

@@ -1,0 +1,229 @@
+#include "race/GamePlay.hpp"
+
+#include "audio/SoundManager.hpp"
+#include "core/GameConstant.hpp"
+#include "core/SavedKeys.hpp"
+#include "core/StoreScriptHandler.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+#include "engine/media/AudioMixer.hpp"
+#include "engine/scene/SceneManager.hpp"
+#include "engine/scene/Schema.hpp"
+#include "engine/services/KeyValueStore.hpp"
+
+#include <string>
+
+namespace ts {
+namespace {
+
+void setActive(const Ref<SceneObject>& o, bool active) {
+    if (o) o->setActive(active);
+}
+
+// Leaving the race (Restart, next, home) ends a pause too: time back to 1 and, when the pause
+// panel had muted the game, the sound back as ResumeButton gives it. The mixer outlives the
+// scene, so nothing else would unmute the next one.
+void leaveRace(World& world) {
+    if (world.timeScale() < 1.f) world.system<AudioMixer>().setVolume(1.f);
+    world.setTimeScale(1.f);
+}
+
+// An index past one of the scene's arrays is a fault of the scene: logged, and nothing happens.
+SceneObject* entry(const std::vector<Ref<SceneObject>>& list, int index, const char* field) {
+    if (index >= 0 && std::size_t(index) < list.size() && list[std::size_t(index)]) return list[std::size_t(index)].get();
+    Log::errorf("GamePlay.", field, " has no entry ", index);
+    return nullptr;
+}
+
+} // namespace
+
+void GamePlay::describe(Schema<GamePlay>& s) {
+    s.field("mainPanel", &GamePlay::mainPanel)
+        .field("countDownPanel", &GamePlay::countDownPanel)
+        .field("levelCompletePanel", &GamePlay::levelCompletePanel)
+        .field("levelFailPanel", &GamePlay::levelFailPanel)
+        .field("pausePanel", &GamePlay::pausePanel)
+        .field("loadingScreen", &GamePlay::loadingScreen)
+        .field("mainCam", &GamePlay::mainCam)
+        .field("startCutScene", &GamePlay::startCutScene)
+        .field("finalCutScene", &GamePlay::finalCutScene)
+        .field("levelNoTextLeft", &GamePlay::levelNoTextLeft)
+        .field("levelNoTextRight", &GamePlay::levelNoTextRight)
+        .field("player", &GamePlay::player)
+        .field("aiPlayer", &GamePlay::aiPlayer)
+        .field("playWithAiplayer", &GamePlay::playWithAiplayer)
+        .field("totalCoinsEarned", &GamePlay::totalCoinsEarned)
+        .field("totalCoins", &GamePlay::totalCoins)
+        .field("levels", &GamePlay::levels)
+        .field("cutSceneCam", &GamePlay::cutSceneCam)
+        .field("countDownNumbers", &GamePlay::countDownNumbers)
+        .field("gamePlayType", &GamePlay::gamePlayType)
+        .field("isGameFinished", &GamePlay::isGameFinished)
+        .field("isGameStarted", &GamePlay::isGameStarted)
+        .field("currentLevel", &GamePlay::currentLevel)
+        .field("unlockedLevel", &GamePlay::unlockedLevel)
+        .field("aiPlayerObj", &GamePlay::aiPlayerObj)
+        .op("LevelComplete", &GamePlay::LevelComplete)
+        .op("LevelFail", &GamePlay::LevelFail)
+        .op("PlayButton", &GamePlay::PlayButton)
+        .op("StopCutScene", &GamePlay::StopCutScene)
+        .op("progressbar", &GamePlay::progressbar)
+        .op("PauseButton", &GamePlay::PauseButton)
+        .op("ResumeButton", &GamePlay::ResumeButton)
+        .op("Restart", &GamePlay::Restart)
+        .op("next", &GamePlay::next)
+        .op("home", &GamePlay::home)
+        .op("Menu", &GamePlay::Menu);
+}
+
+void GamePlay::validate(Validation& v) const {
+    if (aiPlayer.empty()) v.error("aiPlayer", "needs at least one candidate AI racer");
+    if (countDownNumbers.size() < 5) v.error("countDownNumbers", "needs at least five pictures");
+    if (levels.empty()) v.error("levels", "needs at least one level");
+    if (player.empty()) v.error("player", "needs a character for every index");
+}
+
+void GamePlay::onCreate() {
+    instance = this;
+    isGameStarted = false;
+    aiPlayerObj = world().random().range(0, int(aiPlayer.size()));
+    GameConstant::playerIndex = world().store().readInt(SavedKeys::currentSelectedPlayer, 0);
+}
+
+void GamePlay::onFirstFrame() {
+    if (SceneObject* p = entry(player, GameConstant::playerIndex, "player")) p->setActive(true);
+    if (playWithAiplayer)
+        if (SceneObject* ai = entry(aiPlayer, aiPlayerObj, "aiPlayer")) ai->setActive(true);
+    Init();
+}
+
+void GamePlay::Init() {
+    setActive(mainCam, true);
+    setActive(countDownPanel, true);
+    startSequence(CountDown());
+    GameConstant::aiCheckPoint = 0;
+    GameConstant::playerCheckPoint = 0;
+    currentLevel = world().store().readInt(SavedKeys::SelectedLevel, 0);
+    if (SceneObject* level = entry(levels, currentLevel, "levels")) level->setActive(true);
+    progressbar();
+    isGameFinished = false;
+}
+
+void GamePlay::progressbar() {
+    if (levelNoTextLeft) levelNoTextLeft->text = std::to_string(currentLevel + 1);
+    // The right label counts to 40, whatever the number of levels.
+    if (levelNoTextRight) levelNoTextRight->text = std::to_string(currentLevel + 2 <= 40 ? currentLevel + 2 : 0);
+}
+
+void GamePlay::HideNumbers() {
+    for (const auto& n : countDownNumbers) setActive(n, false);
+}
+
+Sequence GamePlay::CountDown() {
+    co_await waitSeconds(1.0);
+    for (int i = 0; i < 5; ++i) {
+        HideNumbers();
+        if (std::size_t(i) < countDownNumbers.size()) setActive(countDownNumbers[std::size_t(i)], true);
+        if (i < 4) co_await waitSeconds(1.0);
+    }
+}
+
+void GamePlay::PlayButton() {
+    isGameStarted = true;
+    setActive(countDownPanel, false);
+    setActive(mainPanel, true);
+}
+
+void GamePlay::LevelComplete() {
+    if (isGameFinished) {
+        // The first result stands: a second end report (a flight landing past the line after a
+        // win) must not pay the reward again.
+        Log::info("GamePlay: the race has already ended; LevelComplete ignored");
+        return;
+    }
+    GameConstant::playerWinValue = 1;
+    isGameFinished = true;
+    KeyValueStore& store = world().store();
+    const int selected = store.readInt(SavedKeys::SelectedLevel, 0);
+    const int unlocked = store.readInt(SavedKeys::TotalLevelsUnlocked, 0);
+    if (selected == unlocked && unlocked < int(levels.size()) - 1) {
+        store.writeInt(SavedKeys::TotalLevelsUnlocked, unlocked + 1);
+        unlockedLevel = unlocked + 1;
+    }
+    if (StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get()) {
+        const int reward = wallet->getRewardOfLevel(currentLevel);
+        wallet->setTotalEarnedCoins(wallet->getTotalEarnedCoins() + reward);
+        totalCoins = wallet->getTotalEarnedCoins();
+        if (totalCoinsEarned) totalCoinsEarned->text = std::to_string(totalCoins);
+    }
+    startSequence(WaitForCompletePanel());
+}
+
+void GamePlay::LevelFail() {
+    if (isGameFinished) {
+        // The first result stands: a hurdle hit after a win must not turn it into a loss.
+        Log::info("GamePlay: the race has already ended; LevelFail ignored");
+        return;
+    }
+    GameConstant::playerWinValue = 2;
+    isGameFinished = true;
+    startSequence(WaitForFailPanel());
+}
+
+Sequence GamePlay::WaitForCompletePanel() {
+    co_await waitSeconds(2.0);
+    setActive(levelCompletePanel, true);
+}
+
+Sequence GamePlay::WaitForFailPanel() {
+    co_await waitSeconds(2.5);
+    setActive(levelFailPanel, true);
+}
+
+void GamePlay::clickSound() {
+    if (SoundManager* sound = SoundManager::_SoundManager.get()) sound->playButtonClickSound();
+}
+
+void GamePlay::PauseButton() {
+    clickSound();
+    setActive(pausePanel, true);
+    world().setTimeScale(0.01f);
+    world().system<AudioMixer>().setVolume(0.f);
+}
+
+void GamePlay::ResumeButton() {
+    clickSound();
+    setActive(pausePanel, false);
+    world().setTimeScale(1.f);
+    world().system<AudioMixer>().setVolume(1.f);
+}
+
+void GamePlay::Restart() {
+    world().scenes().loadInBackground(world().scenes().activeName());
+    leaveRace(world());
+}
+
+void GamePlay::next() {
+    clickSound();
+    leaveRace(world());
+    KeyValueStore& store = world().store();
+    const int selected = store.readInt(SavedKeys::SelectedLevel, 0);
+    if (selected < int(levels.size()) - 1) {
+        store.writeInt(SavedKeys::SelectedLevel, selected + 1);
+        world().scenes().load(world().scenes().activeName());
+        return;
+    }
+    home();
+}
+
+void GamePlay::home() {
+    clickSound();
+    leaveRace(world());
+    world().scenes().load(1);
+}
+
+void GamePlay::Menu() { world().scenes().loadInBackground("MenuScene"); }
+
+void GamePlay::StopCutScene() { setActive(startCutScene, false); }
+
+} // namespace ts

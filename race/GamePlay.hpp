@@ -1,0 +1,78 @@
+// GamePlay: the race level controller. Owns one race from set-up to the end panels: shows the
+// chosen character, picks one AI racer at random, activates the chosen level, runs the
+// countdown, starts the race from PlayButton, and when the player runner reports the end,
+// records the result, unlocks the next level, pays the level's coins and shows the complete
+// or failed panel. Its buttons pause, resume, restart, go on to the next level or home.
+//
+// Hooks: onCreate (instance, the AI racer's roll, the character index), onFirstFrame
+// (characters, Init). The race ends only through LevelComplete or LevelFail; the first result
+// stands (a later report, such as a hurdle hit after a win, changes nothing).
+#pragma once
+
+#include "engine/core/Component.hpp"
+#include "engine/media/ui/TextLabel.hpp"
+#include "race/GameplayType.hpp"
+
+#include <vector>
+
+namespace ts {
+
+class Validation;
+template <class T> class Schema;
+
+class GamePlay : public Component {
+public:
+    static inline Ref<GamePlay> instance;
+    Ref<SceneObject> mainPanel;
+    Ref<SceneObject> countDownPanel;
+    Ref<SceneObject> levelCompletePanel;
+    Ref<SceneObject> levelFailPanel;
+    Ref<SceneObject> pausePanel;
+    Ref<SceneObject> loadingScreen;
+    Ref<SceneObject> mainCam;
+    Ref<SceneObject> startCutScene;
+    Ref<SceneObject> finalCutScene;
+    Ref<TextLabel> levelNoTextLeft;
+    Ref<TextLabel> levelNoTextRight;
+    std::vector<Ref<SceneObject>> player;
+    std::vector<Ref<SceneObject>> aiPlayer;
+    bool playWithAiplayer = true;
+    Ref<TextLabel> totalCoinsEarned;
+    int totalCoins = 0;
+    std::vector<Ref<SceneObject>> levels;
+    std::vector<Ref<SceneObject>> cutSceneCam;
+    std::vector<Ref<SceneObject>> countDownNumbers;
+    GameplayType gamePlayType = GameplayType::normal;
+    bool isGameFinished = false;
+    bool isGameStarted = false;
+    int currentLevel = 0;
+    int unlockedLevel = 0;
+    int aiPlayerObj = 0;
+
+    static void describe(Schema<GamePlay>& s);
+    void validate(Validation& v) const;
+    void onCreate() override;
+    void onFirstFrame() override;
+
+    void LevelComplete();
+    void LevelFail();
+    void PlayButton();
+    void StopCutScene();
+    void progressbar();
+    void PauseButton();
+    void ResumeButton();
+    void Restart();
+    void next();
+    void home();
+    void Menu();
+
+private:
+    void Init();
+    void HideNumbers();
+    void clickSound();
+    Sequence CountDown();
+    Sequence WaitForCompletePanel();
+    Sequence WaitForFailPanel();
+};
+
+} // namespace ts

@@ -1,0 +1,145 @@
+// Grouping renderers into instanced batches, leaving out what the camera cannot see, and where
+// the soft shadows land.
+#include "engine/core/World.hpp"
+#include "engine/media/MeshRenderer.hpp"
+#include "engine/platform/sdl/MeshBatcher.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+using namespace ts;
+
+namespace {
+
+// A camera at the origin looking down -Z.
+const glm::mat4 kViewProjection = glm::perspective(glm::radians(60.f), 1.f, 0.3f, 100.f);
+const glm::vec3 kEye(0.f);
+
+struct Scene {
+    World world;
+    MeshRenderer& add(const char* mesh, glm::vec3 at, glm::vec3 scale = glm::vec3(1.f), bool shadow = false) {
+        SceneObject& o = world.createObject(mesh);
+        o.transform().setPosition(at);
+        o.transform().setLocalScale(scale);
+        auto& r = o.addComponent<MeshRenderer>();
+        r.mesh = mesh;
+        r.castShadow = shadow;
+        return r;
+    }
+    MeshBatcher batch(float farthest = 1e30f) {
+        MeshBatcher b;
+        b.build(world.system<MeshRendererList>().items, {kViewProjection, kEye, farthest});
+        return b;
+    }
+    static std::size_t count(const MeshBatcher& b, const std::string& mesh, MeshDetail detail = MeshDetail::Full) {
+        for (const auto& batch : b.batches())
+            if (batch.mesh == mesh && batch.detail == detail) return batch.instances.size();
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST(MeshBatcher, OneBatchPerMeshWithOnlyTheVisibleRunningRenderers) {
+    Scene s;
+    s.add("box", {0, 0, -5});
+    s.add("box", {1, 0, -8});
+    s.add("sphere", {-1, 0, -6});
+    s.add("box", {0, 0, 5});                 // behind the camera
+    s.add("sphere", {0, 0, -150});           // beyond the far plane
+    s.add("box", {40, 0, -5});               // far off to the side
+    s.add("teapot", {0, 0, -5});             // no such mesh: skipped
+    s.add("box", {0, 0, -5}).setEnabled(false);
+    s.add("sphere", {0, 0, -5}).object().setActive(false);
+    SceneObject& gone = s.add("box", {0, 0, -4}).object();
+    s.world.destroy(gone);
+    s.world.runFrame();  // the destroyed one is freed
+
+    const MeshBatcher b = s.batch();
+    EXPECT_EQ(Scene::count(b, "box"), 2u);
+    EXPECT_EQ(Scene::count(b, "sphere"), 1u);
+    EXPECT_EQ(Scene::count(b, "teapot"), 0u);
+    EXPECT_EQ(b.drawnCount(), 3u);
+    EXPECT_EQ(b.culledCount(), 3u);
+    // The batch carries each renderer's place and colour.
+    for (const auto& batch : b.batches())
+        for (const auto& i : batch.instances) EXPECT_LT(i.model[3].z, 0.f);
+
+    // A big object whose centre is out of view but which reaches into it is drawn.
+    Scene wide;
+    wide.add("box", {30, 0, -5}, {62, 1, 1});
+    EXPECT_EQ(wide.batch().drawnCount(), 1u);
+}
+
+TEST(MeshBatcher, FarThingsTakeTheCoarseMeshAndThoseInTheFullFogAreLeftOut) {
+    Scene s;
+    s.add("tree", {0, -1, -4});
+    s.add("tree", {0, -1, -60});
+    s.add("tree", {0, -1, -60}, glm::vec3(10.f));  // as far, but big: still full
+    s.add("tree", {0, -1, -95});
+    const MeshBatcher all = s.batch();
+    EXPECT_EQ(Scene::count(all, "tree"), 2u);
+    EXPECT_EQ(Scene::count(all, "tree", MeshDetail::Coarse), 2u);
+    for (const auto& b : all.batches()) {
+        ASSERT_NE(b.shape, nullptr);
+        if (b.detail == MeshDetail::Coarse) {
+            EXPECT_LT(b.shape->triangleCount(), MeshLibrary::find("tree")->triangleCount());
+        }
+    }
+    const MeshBatcher fogged = s.batch(80.f);
+    EXPECT_EQ(fogged.drawnCount(), 3u);
+    EXPECT_EQ(fogged.culledCount(), 1u);
+}
+
+TEST(MeshBatcher, InstancesComeNearestFirst) {
+    Scene s;
+    for (float z : {-9.f, -3.f, -20.f, -6.f}) s.add("box", {0, 0, z});
+    const MeshBatcher b = s.batch();
+    ASSERT_EQ(b.batches().size(), 1u);
+    std::vector<float> zs;
+    for (const auto& i : b.batches()[0].instances) zs.push_back(i.model[3].z);
+    EXPECT_EQ(zs, (std::vector<float>{-3.f, -6.f, -9.f, -20.f}));
+}
+
+TEST(MeshBatcher, ShadowsLieOnTheHighestGroundBelowTheCaster) {
+    struct Case {
+        const char* what;
+        glm::vec3 caster;
+        bool shadow;
+        float groundY;
+    };
+    // A floor with its top at 0 and a step with its top at 1 over x in 2..4.
+    const Case cases[] = {
+        {"on the floor", {0, 0, -8}, true, 0.f},
+        {"on the step", {3, 1, -8}, true, 1.f},
+        {"feet sunk a little into the step", {3, 0.9f, -8}, true, 1.f},
+        {"jumping over the step", {3, 3, -8}, true, 1.f},
+        {"beside the step, level with its top", {1, 1, -8}, true, 0.f},
+        {"over the edge of the floor", {12, 0, -8}, false, 0.f},
+        {"too high above the floor", {0, 10, -8}, false, 0.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene s;
+        s.add("box", {0, -0.5f, -8}, {20, 1, 20});
+        s.add("box", {3, 0.5f, -8}, {2, 1, 4});
+        s.add("runner", c.caster, glm::vec3(1.f), true);
+        s.add("box", {-3, 0, -8});  // not a caster: no shadow of its own
+        const MeshBatcher b = s.batch();
+        ASSERT_EQ(b.shadows().size(), c.shadow ? 1u : 0u);
+        if (!c.shadow) continue;
+        const ShadowSpot& spot = b.shadows()[0];
+        EXPECT_NEAR(spot.center.y, c.groundY, 0.05f);
+        EXPECT_NEAR(spot.center.x, c.caster.x, 1e-4f);
+        EXPECT_GT(spot.radius, 0.2f);
+        EXPECT_GT(spot.strength, 0.f);
+    }
+    // Higher above the ground: a wider, fainter shadow.
+    Scene low, high;
+    for (Scene* s : {&low, &high}) s->add("box", {0, -0.5f, -8}, {20, 1, 20});
+    low.add("runner", {0, 0, -8}, glm::vec3(1.f), true);
+    high.add("runner", {0, 3, -8}, glm::vec3(1.f), true);
+    const ShadowSpot a = low.batch().shadows().at(0), b = high.batch().shadows().at(0);
+    EXPECT_GT(b.radius, a.radius);
+    EXPECT_LT(b.strength, a.strength);
+}

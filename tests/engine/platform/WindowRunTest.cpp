@@ -1,0 +1,42 @@
+// The game executable with its window: a screenshot of a chosen frame, with no display at all.
+#include "tests/support/RunProcess.hpp"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <set>
+#include <stb/stb_image.h>
+
+using namespace ts::test;
+
+TEST(WindowRun, ScreenshotOfTheLastFrameHasTheWindowSizeAndAPicture) {
+    // The child inherits this: the offscreen driver, as on a machine with no display.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    TempDir data;
+    const std::string png = data.file("out.png");
+    auto r = runGame({"--screenshot", png, "--frames", "3", "--window", "180x320", "--start-scene", "Example", "--data-dir",
+                      data.path()});
+    unsetenv("SDL_VIDEODRIVER");
+    if (r.exitCode != 0 && r.err.find("no window could be opened") != std::string::npos)
+        GTEST_SKIP() << "no GL context on this machine: " << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("ran 3 frames (window)"), std::string::npos) << r.out;
+
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(px, nullptr) << "no readable PNG at " << png;
+    EXPECT_EQ(w, 180);
+    EXPECT_EQ(h, 320);
+    std::set<int> colours;
+    for (int i = 0; i < w * h; ++i) colours.insert(px[i * 3] << 16 | px[i * 3 + 1] << 8 | px[i * 3 + 2]);
+    stbi_image_free(px);
+    EXPECT_GT(colours.size(), 20u) << "the picture is blank or nearly";
+}
+
+TEST(WindowRun, BadWindowSizesAreRefused) {
+    TempDir data;
+    for (const char* size : {"big", "0x100", "100x"}) {
+        auto r = runGame({"--window", size, "--frames", "1", "--data-dir", data.path()});
+        EXPECT_EQ(r.exitCode, 2) << size;
+        EXPECT_NE(r.err.find("--window"), std::string::npos) << r.err;
+    }
+}
