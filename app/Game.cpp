@@ -4,6 +4,7 @@
 #include "audio/AudioTypes.hpp"
 #include "core/CoreTypes.hpp"
 #include "core/GameConstant.hpp"
+#include "core/SavedKeys.hpp"
 #include "engine/media/MediaTypes.hpp"
 #include "engine/media/RenderTypes.hpp"
 #include "engine/motion/CameraRig.hpp"
@@ -107,6 +108,8 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     KeyValueStore store(dataDir + "/" + kStoreFileName);
     world.setStore(&store);
     world.random().setSeed(options.seedGiven ? options.seed : 0x7a95'11deULL);
+    if (options.level >= 0) store.writeInt(SavedKeys::SelectedLevel, options.level);
+    if (options.character >= 0) store.writeInt(SavedKeys::currentSelectedPlayer, options.character);
 
     registerTypes();
     if (!options.contentDir.empty()) world.scenes().setContentRoot(options.contentDir);
