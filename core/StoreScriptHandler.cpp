@@ -25,10 +25,13 @@ void StoreScriptHandler::describe(Schema<StoreScriptHandler>& s) {
 }
 
 void StoreScriptHandler::onCreate() {
-    if (!storeScript)
-        storeScript = this;
-    else
+    if (storeScript) {
+        // A copy leaves with its own object only. Keeping it would keep its root, which may be
+        // one of its scene's objects, across every load to come.
         world().destroy(object());
+        return;
+    }
+    storeScript = this;
     world().keepAcrossLoads(object());
 }
 

@@ -84,9 +84,10 @@ void PlayerMove::onFrame() {
         if (world().input().touching()) {
             if (me) {
                 me->setEnabled(true);
-                // ChangeSpeed, not the field: the movement in progress keeps the pace it was
-                // started with, which is the scene's speed and not the runner's.
-                me->ChangeSpeed(kRunSpeed);
+                // The speed value, not ChangeSpeed: it applies to the next movement built (a
+                // landing after a flight); the movement in progress keeps its pace, so a boost's
+                // end speed lasts until then.
+                me->speed = kRunSpeed;
             }
             setRun(playerAnimator(), true);
             if (me) me->Resume();

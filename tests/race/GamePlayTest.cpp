@@ -1,0 +1,229 @@
+// The race controller: what a win or a loss records and pays, that the first result stands, the
+// buttons that leave the race, the level labels and the count-down.
+#include "engine/media/AudioMixer.hpp"
+#include "tests/race/RaceTestSupport.hpp"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace ts;
+using namespace ts::test;
+
+namespace {
+
+std::vector<int> tenRewards() { return {10, 20, 30, 40, 50, 60, 70, 80, 90, 100}; }
+
+int saved(RaceRig& rig, const char* key) { return rig.store().readInt(key, -1); }
+
+// Runs frames until `gone` reads null, at most `limit`; the frames it took.
+int framesUntilGone(RaceRig& rig, const Ref<SceneObject>& gone, int limit = 30) {
+    int n = 0;
+    while (gone && n < limit) {
+        rig.world.runFrame();
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST(RaceResult, AWinUnlocksOnlyFromTheFrontierAndPaysTheLevelEveryTime) {
+    struct Case {
+        int selected, unlocked, unlockedAfter;
+    };
+    // Ten levels: the frontier moves on, a replay does not move it, the last level has no next.
+    for (const Case& c : {Case{3, 3, 4}, Case{2, 3, 3}, Case{9, 9, 9}}) {
+        SCOPED_TRACE("selected " + std::to_string(c.selected) + ", unlocked " + std::to_string(c.unlocked));
+        RaceRig rig(10);
+        rig.store().writeInt(SavedKeys::SelectedLevel, c.selected);
+        rig.store().writeInt(SavedKeys::TotalLevelsUnlocked, c.unlocked);
+        rig.addWallet(tenRewards()).setTotalEarnedCoins(500);
+        rig.world.runFrame();
+
+        rig.game->LevelComplete();
+        EXPECT_EQ(saved(rig, SavedKeys::TotalLevelsUnlocked), c.unlockedAfter);
+        const int balance = 500 + tenRewards()[std::size_t(c.selected)];
+        EXPECT_EQ(saved(rig, SavedKeys::TotalCoinsEarned), balance);
+        EXPECT_EQ(rig.coins->text, std::to_string(balance));
+        EXPECT_EQ(GameConstant::playerWinValue, 1);
+    }
+}
+
+TEST(RaceResult, TheEndPanelShowsAfterItsDelayAndNoWalletPaysNothing) {
+    struct Case {
+        bool won;
+        int frames;
+        int winValue;
+    };
+    for (const Case& c : {Case{true, 120, 1}, Case{false, 150, 2}}) {
+        SCOPED_TRACE(c.won ? "won" : "lost");
+        RaceRig rig;
+        rig.store().writeInt(SavedKeys::TotalCoinsEarned, 70);
+        rig.world.runFrame();
+        GameConstant::playerWinValue = 0;
+
+        c.won ? rig.game->LevelComplete() : rig.game->LevelFail();
+        SceneObject* panel = c.won ? rig.completePanel : rig.failPanel;
+        SceneObject* other = c.won ? rig.failPanel : rig.completePanel;
+        rig.world.runFrames(c.frames - 1);
+        EXPECT_FALSE(panel->activeSelf());
+        rig.world.runFrame();
+        EXPECT_TRUE(panel->activeSelf());
+        EXPECT_FALSE(other->activeSelf());
+        EXPECT_EQ(GameConstant::playerWinValue, c.winValue);
+        EXPECT_EQ(saved(rig, SavedKeys::TotalCoinsEarned), 70);
+    }
+}
+
+TEST(RaceResult, TheFirstResultStands) {
+    {
+        SCOPED_TRACE("won, then a hurdle hit and the line crossed again");
+        RaceRig rig;
+        rig.addWallet({10, 20, 30}).setTotalEarnedCoins(40);
+        rig.world.runFrame();
+        rig.game->LevelComplete();
+        rig.game->LevelFail();
+        rig.game->LevelComplete();
+        rig.world.runFrames(200);
+        EXPECT_EQ(saved(rig, SavedKeys::TotalCoinsEarned), 50);
+        EXPECT_EQ(saved(rig, SavedKeys::TotalLevelsUnlocked), 1);
+        EXPECT_EQ(GameConstant::playerWinValue, 1);
+        EXPECT_TRUE(rig.completePanel->activeSelf());
+        EXPECT_FALSE(rig.failPanel->activeSelf());
+    }
+    {
+        SCOPED_TRACE("lost, then the line crossed");
+        RaceRig rig;
+        rig.addWallet({10, 20, 30}).setTotalEarnedCoins(40);
+        rig.world.runFrame();
+        rig.game->LevelFail();
+        rig.game->LevelComplete();
+        rig.world.runFrames(200);
+        EXPECT_EQ(saved(rig, SavedKeys::TotalCoinsEarned), 40);
+        EXPECT_EQ(saved(rig, SavedKeys::TotalLevelsUnlocked), -1);
+        EXPECT_EQ(GameConstant::playerWinValue, 2);
+        EXPECT_TRUE(rig.failPanel->activeSelf());
+        EXPECT_FALSE(rig.completePanel->activeSelf());
+    }
+}
+
+TEST(RaceButtons, NextGoesToTheFollowingLevelOrHomeAfterTheLast) {
+    struct Case {
+        int selected, selectedAfter, scene;
+    };
+    for (const Case& c : {Case{0, 1, 2}, Case{1, 2, 2}, Case{2, 2, 1}}) {
+        SCOPED_TRACE("selected " + std::to_string(c.selected) + " of 3");
+        RaceRig rig(3);
+        rig.store().writeInt(SavedKeys::SelectedLevel, c.selected);
+        rig.world.runFrame();
+        Ref<SceneObject> race(rig.controller);
+
+        rig.game->next();
+        rig.world.runFrame();
+        EXPECT_FALSE(race);  // the race scene went, reloaded or left
+        EXPECT_EQ(rig.world.scenes().activeIndex(), c.scene);
+        EXPECT_EQ(saved(rig, SavedKeys::SelectedLevel), c.selectedAfter);
+    }
+}
+
+TEST(RaceButtons, HomeRestartAndMenuChangeTheScene) {
+    struct Case {
+        const char* name;
+        std::function<void(GamePlay&)> press;
+        int scene;
+    };
+    const Case cases[] = {{"home", [](GamePlay& g) { g.home(); }, 1},
+                          {"Restart", [](GamePlay& g) { g.Restart(); }, 2},
+                          {"Menu", [](GamePlay& g) { g.Menu(); }, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaceRig rig;
+        rig.world.runFrame();
+        Ref<SceneObject> race(rig.controller);
+        c.press(*rig.game);
+        framesUntilGone(rig, race);
+        EXPECT_FALSE(race);
+        EXPECT_EQ(rig.world.scenes().activeIndex(), c.scene);
+        EXPECT_NE(rig.world.find(c.scene == 1 ? "MenuMarker" : "RaceMarker"), nullptr);
+    }
+}
+
+TEST(RaceButtons, LeavingThePausedRaceGivesBackTimeAndSound) {
+    for (const bool home : {true, false}) {
+        SCOPED_TRACE(home ? "home" : "Restart");
+        RaceRig rig;
+        rig.world.runFrame();
+        Ref<SceneObject> race(rig.controller);
+        rig.game->PauseButton();
+        home ? rig.game->home() : rig.game->Restart();
+        EXPECT_FLOAT_EQ(rig.world.timeScale(), 1.f);
+        framesUntilGone(rig, race);
+        EXPECT_FLOAT_EQ(rig.world.timeScale(), 1.f);
+        EXPECT_FLOAT_EQ(rig.world.system<AudioMixer>().volume(), 1.f);  // the next scene is not silent
+    }
+}
+
+TEST(RaceLabels, TheLevelLabelsCountToForty) {
+    struct Case {
+        int level;
+        const char *left, *right;
+    };
+    for (const Case& c : {Case{0, "1", "2"}, Case{38, "39", "40"}, Case{39, "40", "0"}}) {
+        RaceRig rig(40);
+        rig.store().writeInt(SavedKeys::SelectedLevel, c.level);
+        rig.world.runFrame();
+        EXPECT_EQ(rig.levelLeft->text, c.left) << "level " << c.level;
+        EXPECT_EQ(rig.levelRight->text, c.right) << "level " << c.level;
+        EXPECT_TRUE(rig.levels[std::size_t(c.level)]->activeSelf());
+    }
+}
+
+namespace {
+
+// Which count-down picture shows: its index, -1 for none, -2 for more than one.
+int shownNumber(const RaceRig& rig) {
+    int shown = -1;
+    for (std::size_t i = 0; i < rig.numbers.size(); ++i)
+        if (rig.numbers[i]->activeSelf()) shown = shown == -1 ? int(i) : -2;
+    return shown;
+}
+
+} // namespace
+
+TEST(RaceCountDown, ThePicturesFollowOneSecondApartAfterAFirstSecond) {
+    RaceRig rig;
+    rig.world.runFrame();  // the count-down starts in this frame
+    EXPECT_TRUE(rig.countDownPanel->activeSelf());
+    for (int i = 0; i < 5; ++i) {
+        rig.world.runFrames(59);
+        EXPECT_EQ(shownNumber(rig), i - 1) << "before picture " << i;
+        rig.world.runFrame();
+        EXPECT_EQ(shownNumber(rig), i) << "60 frames later";
+    }
+    rig.world.runFrames(120);
+    EXPECT_EQ(shownNumber(rig), 4);  // the last one stays for its button
+}
+
+TEST(RaceCountDown, APauseStretchesEachStepToAHundredSeconds) {
+    RaceRig rig;
+    rig.world.runFrames(61);
+    ASSERT_EQ(shownNumber(rig), 0);
+
+    rig.game->PauseButton();
+    EXPECT_TRUE(rig.pausePanel->activeSelf());
+    EXPECT_FLOAT_EQ(rig.world.timeScale(), 0.01f);
+    EXPECT_FLOAT_EQ(rig.world.system<AudioMixer>().volume(), 0.f);
+    rig.world.runFrames(5999);
+    EXPECT_EQ(shownNumber(rig), 0);
+    rig.world.runFrame();
+    EXPECT_EQ(shownNumber(rig), 1);
+
+    rig.game->ResumeButton();
+    EXPECT_FALSE(rig.pausePanel->activeSelf());
+    EXPECT_FLOAT_EQ(rig.world.timeScale(), 1.f);
+    EXPECT_FLOAT_EQ(rig.world.system<AudioMixer>().volume(), 1.f);
+    rig.world.runFrames(59);
+    EXPECT_EQ(shownNumber(rig), 1);
+    rig.world.runFrame();
+    EXPECT_EQ(shownNumber(rig), 2);
+}
