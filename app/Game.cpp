@@ -5,7 +5,9 @@
 #include "core/CoreTypes.hpp"
 #include "core/GameConstant.hpp"
 #include "core/SavedKeys.hpp"
+#include "engine/media/GeneratedPictures.hpp"
 #include "engine/media/MediaTypes.hpp"
+#include "engine/media/SynthesizedClips.hpp"
 #include "engine/media/RenderTypes.hpp"
 #include "engine/motion/CameraRig.hpp"
 #include "engine/motion/MotionTypes.hpp"
@@ -54,6 +56,13 @@ void Game::registerTypes() {
     registerAudioTypes();
     registerRaceTypes();
     registerComponent<SceneSwitch>("SceneSwitch");
+    // Pictures and sounds are made by code, before any scene that names them loads.
+    static const bool assets = [] {
+        registerGeneratedPictures();
+        registerSynthesizedClips();
+        return true;
+    }();
+    (void)assets;
     registerComponent<ExampleSpinner>("ExampleSpinner");
     // The camera rig follows the race's character index.
     CameraRig::characterIndex = &GameConstant::playerIndex;

@@ -6,16 +6,22 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ts {
 
+struct PixelImage;
+
 struct Picture {
     std::string name;
     int width = 0;  // pixels of the source image, for drawing at native size
     int height = 0;
+    // What the window draws; shared, never changed once added. Null for a picture known by
+    // name and size only (tests, headless tools): it then draws as a plain rectangle.
+    std::shared_ptr<const PixelImage> pixels{};
 };
 
 class PictureLibrary {

@@ -1,0 +1,424 @@
+#include "engine/media/SynthesizedClips.hpp"
+
+#include "engine/media/AudioClipLibrary.hpp"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <span>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace ts {
+namespace {
+
+constexpr double kRate = PcmBuffer::kRate;
+constexpr double kTau = 2.0 * std::numbers::pi;
+
+// One period of each waveform, band-limited by having few harmonics, read with linear
+// interpolation. Built once per process, on first use.
+enum class Wave { Sine = 0, Soft = 1, Reed = 2 };
+constexpr int kTableSize = 2048;
+constexpr int kFractionBits = 21;  // 32 bits of phase minus the 11 of the table's index
+
+class Waves {
+public:
+    Waves() {
+        // Harmonic weights: a pure tone, a mellow triangle-like one, a hollow reedy square.
+        const std::array<std::array<double, 8>, 3> weights{{
+            {1, 0, 0, 0, 0, 0, 0, 0},
+            {1, 0.18, 0.11, 0.05, 0.03, 0, 0, 0},
+            {1, 0, 1.0 / 3, 0, 1.0 / 5, 0, 1.0 / 7, 0},
+        }};
+        for (std::size_t w = 0; w < weights.size(); ++w) {
+            double peak = 0;
+            for (int i = 0; i <= kTableSize; ++i) {
+                double v = 0;
+                for (std::size_t h = 0; h < 8; ++h) v += weights[w][h] * std::sin(kTau * double(h + 1) * i / kTableSize);
+                tables_[w][std::size_t(i)] = float(v);
+                peak = std::max(peak, std::abs(v));
+            }
+            for (float& v : tables_[w]) v = float(v / peak);
+        }
+    }
+    // A phase is a 32-bit fraction of a turn, so it wraps by itself.
+    static std::uint32_t increment(double hz) { return std::uint32_t(std::llround(hz / kRate * 4294967296.0)); }
+    float at(Wave w, std::uint32_t phase) const {
+        const std::uint32_t i = phase >> kFractionBits;
+        const float f = float(phase & ((1u << kFractionBits) - 1)) * (1.f / float(1u << kFractionBits));
+        const float* t = tables_[std::size_t(w)].data();
+        return t[i] + (t[i + 1] - t[i]) * f;
+    }
+
+private:
+    std::array<std::array<float, kTableSize + 1>, 3> tables_{};
+};
+
+double midiHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+
+// A pitched sound: one to three notes under one envelope. Its loudness: a linear attack, a
+// decay from 1 towards `sustain` (time constant `decay` seconds; 0 for none), and a linear
+// release that reaches 0 at its end. Equal tones give equal samples.
+struct Tone {
+    double length = 0;  // frames
+    std::array<double, 3> hz{440, 0, 0};  // 0: no note
+    float gain = 0.2f;
+    Wave wave = Wave::Sine;
+    double attack = 0.01, decay = 0, sustain = 1, release = 0.05;  // seconds
+    double vibrato = 0;  // depth, as a fraction of the pitch, at 5.5 Hz
+    friend bool operator==(const Tone&, const Tone&) = default;
+};
+
+std::uint32_t nextNoise(std::uint32_t& s) {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return s;
+}
+float noiseSample(std::uint32_t& s) { return float(nextNoise(s) >> 8) / float(1 << 23) - 1.f; }
+
+const Waves& waves() {
+    static const Waves w;
+    return w;
+}
+
+// The samples of a tone from its start, for N of its notes. Loops keep their state in locals,
+// so the compiler can hold it in registers.
+template <int N> void renderTone(const Tone& t, std::vector<float>& out) {
+    const int n = int(out.size());
+    const float toFull = float(1.0 / std::max(1.0, t.attack * kRate)), toEnd = float(1.0 / std::max(1.0, t.release * kRate));
+    const float decayStep = t.decay > 0 ? float(std::exp(-1.0 / (t.decay * kRate))) : 1.f;
+    const float sustain = float(t.sustain), vibrato = float(t.vibrato), gain = t.gain / float(N);
+    const Wave wave = t.wave;
+    const Waves& w = waves();
+    std::array<std::uint32_t, N> phase{}, inc{};
+    for (std::size_t v = 0; v < N; ++v) inc[v] = Waves::increment(t.hz[v]);
+    std::uint32_t vibPhase = 0;
+    const std::uint32_t vibInc = Waves::increment(5.5);
+    float decayed = 1.f;
+    for (int i = 0; i < n; ++i) {
+        const float gate = std::min(1.f, std::min(float(i) * toFull, float(n - i) * toEnd));
+        float sum = 0.f;
+        for (std::size_t v = 0; v < N; ++v) sum += w.at(wave, phase[v]);
+        out[std::size_t(i)] = gate * (sustain + (1.f - sustain) * decayed) * gain * sum;
+        decayed *= decayStep;
+        if (vibrato > 0.f) {
+            const float bend = 1.f + vibrato * w.at(Wave::Sine, vibPhase);
+            vibPhase += vibInc;
+            for (std::size_t v = 0; v < N; ++v) phase[v] += std::uint32_t(std::int64_t(float(std::int64_t(inc[v])) * bend));
+        } else {
+            for (std::size_t v = 0; v < N; ++v) phase[v] += inc[v];
+        }
+    }
+}
+
+std::vector<float> toneSamples(const Tone& t) {
+    std::vector<float> out(static_cast<std::size_t>(std::max(0.0, t.length)));
+    if (t.hz[2] > 0)
+        renderTone<3>(t, out);
+    else if (t.hz[1] > 0)
+        renderTone<2>(t, out);
+    else
+        renderTone<1>(t, out);
+    return out;
+}
+
+// A drum whose pitch falls from `fromHz` to `toHz`.
+std::vector<float> kickSamples(float gain, double fromHz = 150, double toHz = 46) {
+    const int n = int(0.3 * kRate);
+    std::vector<float> out(static_cast<std::size_t>(n));
+    const Waves& w = waves();
+    float sweep = 1.f, amp = 1.f;
+    const float sweepStep = float(std::exp(-1.0 / (0.03 * kRate))), ampStep = float(std::exp(-1.0 / (0.09 * kRate)));
+    const float toFull = float(1.0 / (0.002 * kRate)), toEnd = float(1.0 / (0.05 * kRate));
+    const float low = float(Waves::increment(toHz)), range = float(Waves::increment(fromHz)) - low;
+    std::uint32_t phase = 0;
+    for (int i = 0; i < n; ++i) {
+        const float edge = std::min(1.f, std::min(float(i) * toFull, float(n - i) * toEnd));
+        out[std::size_t(i)] = amp * edge * gain * w.at(Wave::Sine, phase);
+        phase += std::uint32_t(low + range * sweep);
+        sweep *= sweepStep;
+        amp *= ampStep;
+    }
+    return out;
+}
+
+// Noise through a first difference (bright), decaying with time constant `decay`; `body`
+// adds a short low tone under it (a snare's shell). `seed` picks the hiss.
+std::vector<float> noiseSamples(float gain, double seconds, double decay, std::uint32_t seed, float body = 0.f,
+                                double bodyHz = 185) {
+    const int n = int(seconds * kRate);
+    std::vector<float> out(static_cast<std::size_t>(n));
+    const Waves& w = waves();
+    float amp = 1.f, bodyAmp = 1.f, last = 0.f;
+    const float step = float(std::exp(-1.0 / (decay * kRate))), bodyStep = float(std::exp(-1.0 / (0.04 * kRate)));
+    const float toFull = float(1.0 / (0.001 * kRate)), toEnd = float(1.0 / (0.01 * kRate));
+    std::uint32_t phase = 0, noise = seed;
+    const std::uint32_t inc = Waves::increment(bodyHz);
+    for (int i = 0; i < n; ++i) {
+        const float white = noiseSample(noise);
+        const float bright = (white - last) * 0.5f;
+        last = white;
+        const float edge = std::min(1.f, std::min(float(i) * toFull, float(n - i) * toEnd));
+        out[std::size_t(i)] = edge * gain * (amp * bright + body * bodyAmp * w.at(Wave::Sine, phase));
+        amp *= step;
+        bodyAmp *= bodyStep;
+        phase += inc;
+    }
+    return out;
+}
+
+// A clip being made: sounds are added at their start; with `wrap`, what runs past the end
+// carries on from the start (loops). A tone played again is mixed from the samples made the
+// first time.
+class Renderer {
+public:
+    Renderer(std::size_t frames, bool wrap) : pcm_(frames, 1, SampleFormat::Float32), out_(pcm_.floats()), wrap_(wrap) {}
+
+    void play(double start, const Tone& t) {
+        auto it = std::find_if(made_.begin(), made_.end(), [&](const auto& m) { return m.first == t; });
+        if (it == made_.end()) it = made_.insert(made_.end(), {t, toneSamples(t)});
+        mix(start, it->second);
+    }
+
+    void mix(double start, const std::vector<float>& samples) {
+        const std::size_t size = out_.size(), from = std::size_t(start), n = samples.size();
+        if (from >= size) return;
+        const std::size_t first = std::min(n, size - from);
+        for (std::size_t i = 0; i < first; ++i) out_[from + i] += samples[i];
+        if (!wrap_) return;
+        // Sounds are shorter than the loop, so one wrap is all there is.
+        for (std::size_t i = first; i < std::min(n, first + size); ++i) out_[i - first] += samples[i];
+    }
+
+    // Scales the whole clip so its loudest sample is `peak`.
+    PcmBuffer finish(float peak) {
+        float loudest = 0.f;
+        for (float v : out_) {
+            const float a = std::fabs(v);
+            loudest = a > loudest ? a : loudest;
+        }
+        const float k = loudest > 0.f ? peak / loudest : 0.f;
+        for (float& v : out_) v *= k;
+        return std::move(pcm_);
+    }
+
+private:
+    PcmBuffer pcm_;
+    std::span<float> out_;  // pcm_'s samples
+    bool wrap_;
+    std::vector<std::pair<Tone, std::vector<float>>> made_;
+};
+
+// ---- Music: chords, bass, a lead and light drums, on a grid of beats ----
+
+struct Bar {
+    std::array<int, 3> chord;  // MIDI notes of the pad
+    int root;                  // MIDI note of the bass
+};
+// A lead note: when (beats into the loop), how long (beats), which (MIDI).
+struct LeadNote {
+    double beat, beats;
+    int note;
+};
+
+struct Song {
+    int bpm;
+    std::vector<Bar> bars;  // four beats each
+    std::vector<LeadNote> lead;
+    std::vector<double> bassPattern;  // beats within a bar where the bass plays ...
+    std::vector<int> bassSteps;       // ... and the interval above the root it plays there
+    double bassBeats;                 // each bass note's length
+    std::vector<double> kicks, snares, hats;  // beats within a bar
+    float padGain, bassGain, leadGain, kickGain, snareGain, hatGain;
+    Wave leadWave;
+};
+
+PcmBuffer renderSong(const Song& s) {
+    // Tempos are chosen so a beat is a whole number of frames (and so is a sixteenth).
+    const double beat = kRate * 60.0 / s.bpm;
+    const std::size_t frames = std::size_t(std::llround(beat * 4.0 * double(s.bars.size())));
+    Renderer r(frames, true);
+    const std::vector<float> kick = kickSamples(s.kickGain);
+    const std::vector<float> snare = noiseSamples(s.snareGain, 0.18, 0.05, 0x2545f491u, 0.6f);
+    const std::vector<float> hat = noiseSamples(s.hatGain, 0.05, 0.012, 0x9e3779b9u);
+    for (std::size_t b = 0; b < s.bars.size(); ++b) {
+        const Bar& bar = s.bars[b];
+        const double at = double(b) * 4.0 * beat;
+        // The pad holds over into the next bar a little, so chords change without a gap.
+        const std::array<double, 3> chord{midiHz(bar.chord[0]), midiHz(bar.chord[1]), midiHz(bar.chord[2])};
+        r.play(at, {beat * 4.4, chord, s.padGain * 3.f, Wave::Soft, 0.12, 0, 1, 0.5});
+        for (std::size_t i = 0; i < s.bassPattern.size(); ++i)
+            r.play(at + s.bassPattern[i] * beat, {s.bassBeats * beat, {midiHz(bar.root + s.bassSteps[i]), 0, 0}, s.bassGain,
+                                                  Wave::Soft, 0.005, 0.18, 0.45, 0.04});
+        for (double k : s.kicks) r.mix(at + k * beat, kick);
+        for (double sn : s.snares) r.mix(at + sn * beat, snare);
+        for (double h : s.hats) r.mix(at + h * beat, hat);
+    }
+    for (const LeadNote& n : s.lead)
+        r.play(n.beat * beat, {n.beats * beat, {midiHz(n.note), 0, 0}, s.leadGain, s.leadWave, 0.01, 0.25, 0.55, 0.06, 0.004});
+    return r.finish(0.8f);
+}
+
+// A calm loop in C major at 100 bpm, four bars (9.6 s): C, Am, F, G.
+PcmBuffer menuMusic() {
+    Song s;
+    s.bpm = 100;
+    s.bars = {{{60, 64, 67}, 48}, {{57, 60, 64}, 45}, {{57, 60, 65}, 41}, {{55, 59, 62}, 43}};
+    s.lead = {
+        {0, 1, 76},   {1, 0.5, 79},  {1.5, 0.5, 77}, {2, 1, 76},    {3, 0.5, 74},   {3.5, 0.5, 72},  // C
+        {4, 1, 72},   {5, 1, 76},    {6, 1.5, 81},   {7.5, 0.5, 79},                                   // Am
+        {8, 1, 81},   {9, 0.5, 79},  {9.5, 0.5, 77}, {10, 1, 76},   {11, 1, 72},                      // F
+        {12, 1, 74},  {13, 0.5, 71}, {13.5, 0.5, 74}, {14, 1.5, 79},                                   // G, rest
+    };
+    s.bassPattern = {0, 1.5, 2, 3.5};
+    s.bassSteps = {0, 7, 0, 12};
+    s.bassBeats = 1.2;
+    s.kicks = {0, 2};
+    s.snares = {1, 3};
+    s.hats = {0.5, 1.5, 2.5, 3.5};
+    s.padGain = 0.07f, s.bassGain = 0.22f, s.leadGain = 0.16f, s.kickGain = 0.35f, s.snareGain = 0.1f, s.hatGain = 0.08f;
+    s.leadWave = Wave::Sine;
+    return renderSong(s);
+}
+
+// A driving loop in A minor at 126 bpm, eight bars (15.2 s): Am, F, C, G twice.
+PcmBuffer raceMusic() {
+    Song s;
+    s.bpm = 126;
+    const Bar am{{57, 60, 64}, 45}, f{{57, 60, 65}, 41}, c{{55, 60, 64}, 48}, g{{55, 59, 62}, 43};
+    s.bars = {am, f, c, g, am, f, c, g};
+    const std::vector<LeadNote> riff = {
+        {0, 0.5, 69},  {0.5, 0.5, 72},  {1, 0.5, 76},  {1.5, 0.5, 81},  {2, 1, 79},  {3, 1, 76},  // Am
+        {4, 0.5, 81},  {4.5, 0.5, 77},  {5, 0.5, 72},  {5.5, 0.5, 77},  {6, 1, 81},  {7, 1, 79},  // F
+        {8, 0.5, 79},  {8.5, 0.5, 76},  {9, 0.5, 72},  {9.5, 0.5, 76},  {10, 1, 79}, {11, 1, 84}, // C
+    };
+    for (int half = 0; half < 2; ++half)
+        for (LeadNote n : riff) {
+            n.beat += half * 16;
+            s.lead.push_back(n);
+        }
+    // The first time the phrase stays open, the second time it climbs back to the start.
+    s.lead.insert(s.lead.end(), {{12, 1, 83}, {13, 0.5, 81}, {13.5, 0.5, 79}, {14, 1, 74}});
+    s.lead.insert(s.lead.end(), {{28, 0.5, 74}, {28.5, 0.5, 79}, {29, 0.5, 83}, {29.5, 0.5, 86}, {30, 1, 83}});
+    s.bassPattern = {0, 0.5, 1, 1.5, 2, 2.5, 3, 3.5};
+    s.bassSteps = {0, 0, 12, 0, 0, 0, 12, 7};
+    s.bassBeats = 0.45;
+    s.kicks = {0, 1, 2, 3};
+    s.snares = {1, 3};
+    s.hats = {0.5, 1.5, 2.5, 3.5, 3.75};
+    s.padGain = 0.05f, s.bassGain = 0.2f, s.leadGain = 0.13f, s.kickGain = 0.42f, s.snareGain = 0.2f, s.hatGain = 0.1f;
+    s.leadWave = Wave::Reed;
+    return renderSong(s);
+}
+
+// A bright blip under 0.1 s.
+PcmBuffer click() {
+    Renderer r(std::size_t(0.05 * kRate), false);
+    r.play(0, {0.05 * kRate, {1400, 0, 0}, 0.6f, Wave::Sine, 0.001, 0.008, 0, 0.01});
+    r.play(0, {0.03 * kRate, {2800, 0, 0}, 0.2f, Wave::Sine, 0.001, 0.004, 0, 0.01});
+    r.mix(0, noiseSamples(0.15f, 0.012, 0.003, 0x68e31da4u));
+    return r.finish(0.7f);
+}
+
+// Up an arpeggio to a held major chord, 1.5 s.
+PcmBuffer levelComplete() {
+    Renderer r(std::size_t(1.5 * kRate), false);
+    const std::array<int, 4> up{72, 76, 79, 84};
+    for (std::size_t i = 0; i < up.size(); ++i)
+        r.play(double(i) * 0.09 * kRate, {0.2 * kRate, {midiHz(up[i]), 0, 0}, 0.25f, Wave::Soft, 0.005, 0.08, 0.4, 0.05});
+    r.play(0.38 * kRate, {1.1 * kRate, {midiHz(72), midiHz(79), midiHz(84)}, 0.42f, Wave::Soft, 0.01, 0.35, 0.3, 0.5});
+    r.play(0.38 * kRate, {1.1 * kRate, {midiHz(88), midiHz(91), 0}, 0.28f, Wave::Soft, 0.01, 0.35, 0.3, 0.5});
+    const std::vector<float> sparkle = noiseSamples(0.1f, 0.06, 0.015, 0xb5297a4du);
+    for (int i = 0; i < 6; ++i) {
+        std::vector<float> quieter = sparkle;
+        for (float& v : quieter) v /= float(i + 1);
+        r.mix((0.38 + 0.08 * i) * kRate, quieter);
+    }
+    return r.finish(0.8f);
+}
+
+// Down four steps, the last one long and wavering, 1.5 s.
+PcmBuffer levelFailed() {
+    Renderer r(std::size_t(1.5 * kRate), false);
+    const std::array<int, 4> down{67, 66, 65, 64};
+    for (std::size_t i = 0; i < down.size(); ++i) {
+        const bool last = i + 1 == down.size();
+        const double at = double(i) * 0.28 * kRate, length = (last ? 0.64 : 0.26) * kRate, release = last ? 0.35 : 0.05;
+        r.play(at, {length, {midiHz(down[i]), 0, 0}, 0.3f, Wave::Reed, 0.01, last ? 0.5 : 0.2, 0.5, release, last ? 0.012 : 0.0});
+        r.play(at, {length, {midiHz(down[i] - 12), 0, 0}, 0.2f, Wave::Soft, 0.01, 0.3, 0.5, release});
+    }
+    return r.finish(0.75f);
+}
+
+// Runs work(0) .. work(count - 1) on a few threads, the caller's among them, and returns when
+// all are done. Each index runs once, on one thread, and writes only its own slot; where no
+// thread can be started the caller runs them all.
+template <class Work> void spreadOverThreads(std::size_t count, Work&& work) {
+    std::atomic<std::size_t> next{0};
+    auto run = [&] {
+        for (std::size_t i = next++; i < count; i = next++) work(i);
+    };
+    const std::size_t helpers = std::min<std::size_t>(count, std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) - 1;
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < helpers; ++t) {
+        try {
+            threads.emplace_back(run);
+        } catch (const std::system_error&) {
+            break;  // fewer helpers, the same result
+        }
+    }
+    run();
+    for (std::thread& t : threads) t.join();
+}
+
+struct Maker {
+    const char* name;
+    bool loops;
+    PcmBuffer (*make)();
+};
+constexpr std::array<Maker, 5> kMakers{{
+    {"MenuMusic", true, menuMusic},
+    {"RaceMusic", true, raceMusic},
+    {"Click", false, click},
+    {"LevelComplete", false, levelComplete},
+    {"LevelFailed", false, levelFailed},
+}};
+
+} // namespace
+
+std::vector<std::string> SynthesizedClips::names() {
+    std::vector<std::string> out;
+    for (const Maker& m : kMakers) out.emplace_back(m.name);
+    return out;
+}
+
+bool SynthesizedClips::loops(std::string_view name) {
+    for (const Maker& m : kMakers)
+        if (name == m.name) return m.loops;
+    return false;
+}
+
+PcmBuffer SynthesizedClips::synthesize(std::string_view name) {
+    for (const Maker& m : kMakers)
+        if (name == m.name) return m.make();
+    return {};
+}
+
+void registerSynthesizedClips(AudioClipLibrary& library) {
+    std::array<PcmBuffer, kMakers.size()> made;
+    spreadOverThreads(kMakers.size(), [&](std::size_t i) { made[i] = kMakers[i].make(); });
+    for (std::size_t i = 0; i < kMakers.size(); ++i) {
+        auto samples = std::make_shared<const PcmBuffer>(std::move(made[i]));
+        library.add({kMakers[i].name, samples->seconds(), kMakers[i].loops, samples});
+    }
+}
+
+void registerSynthesizedClips() { registerSynthesizedClips(AudioClipLibrary::global()); }
+
+} // namespace ts

@@ -1,0 +1,35 @@
+// SynthesizedClips: the game's music and sounds, made by code at start-up: two music loops
+// ("MenuMusic", "RaceMusic"), a button "Click" and the "LevelComplete" / "LevelFailed"
+// jingles. Mono float samples at 44100 Hz, the same every run; nothing is read from or cached
+// on disk.
+//
+// The loops are whole bars, rendered round the loop point (a note still sounding at the end
+// carries on from the start), so they repeat without a seam. registerSynthesizedClips() must
+// run before any scene naming these clips loads or is validated. Main thread only.
+#pragma once
+
+#include "engine/media/PcmBuffer.hpp"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ts {
+
+class AudioClipLibrary;
+
+class SynthesizedClips {
+public:
+    // Every clip name this makes.
+    static std::vector<std::string> names();
+    // Whether the clip is a loop (music).
+    static bool loops(std::string_view name);
+    // The clip's samples, made now; empty when none has that name.
+    static PcmBuffer synthesize(std::string_view name);
+};
+
+// Makes every clip and adds it with its samples, replacing any of the same name.
+void registerSynthesizedClips(AudioClipLibrary& library);
+void registerSynthesizedClips();
+
+} // namespace ts
