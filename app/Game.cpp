@@ -1,6 +1,7 @@
 #include "app/Game.hpp"
 
 #include "app/ExampleSpinner.hpp"
+#include "app/RaceDriver.hpp"
 #include "audio/AudioTypes.hpp"
 #include "core/CoreTypes.hpp"
 #include "core/GameConstant.hpp"
@@ -9,6 +10,7 @@
 #include "engine/media/MediaTypes.hpp"
 #include "engine/media/SynthesizedClips.hpp"
 #include "engine/media/RenderTypes.hpp"
+#include "engine/media/SynthesizedClips.hpp"
 #include "engine/motion/CameraRig.hpp"
 #include "engine/motion/MotionTypes.hpp"
 #include "engine/physics/PhysicsTypes.hpp"
@@ -66,6 +68,14 @@ void Game::registerTypes() {
     registerComponent<ExampleSpinner>("ExampleSpinner");
     // The camera rig follows the race's character index.
     CameraRig::characterIndex = &GameConstant::playerIndex;
+    // Scenes name these pictures and clips, so they load (and validate) against them. Made
+    // once a process: they come out the same every time.
+    static const bool mediaMade = [] {
+        registerGeneratedPictures();
+        registerSynthesizedClips();
+        return true;
+    }();
+    (void)mediaMade;
 }
 
 bool Game::registerScenes(World& world, std::ostream& err) {
@@ -156,7 +166,14 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
         }
         world.setInputSource(&script);
     }
-    if (headless && frames <= 0 && script.quitFrame() < 0) {
+    std::unique_ptr<RaceDriver> driver;
+    if (!options.drive.empty()) {
+        RaceDriver::Style style = RaceDriver::Style::Careful;
+        RaceDriver::parseStyle(options.drive, style);
+        driver = std::make_unique<RaceDriver>(world, style);
+        world.setInputSource(driver.get());
+    }
+    if (headless && frames <= 0 && script.quitFrame() < 0 && !driver) {
         err << "tapstride: a headless run needs --frames N or a --script that ends with quit\n";
         return 2;
     }
@@ -189,6 +206,11 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
         if (!platform->pollEvents()) break;
         world.runFrame(platform->frameUnits());
         ++ran;
+        // A driven race ends with its result panel.
+        if (driver && driver->resultShown()) {
+            out << "tapstride: race " << (driver->won() ? "won" : "lost") << " after " << ran << " frames\n";
+            break;
+        }
     }
     if (!options.screenshot.empty() && !platform->screenshot(options.screenshot)) {
         err << "tapstride: no screenshot was written\n";

@@ -74,6 +74,15 @@ bool RaceDriver::parseStyle(const std::string& name, Style& style) {
     return true;
 }
 
+bool RaceDriver::resultShown() const {
+    GamePlay* game = GamePlay::instance.get();
+    if (!game || !game->isGameFinished) return false;
+    auto shows = [](const Ref<SceneObject>& panel) { return panel && panel->activeInHierarchy(); };
+    return shows(game->levelCompletePanel) || shows(game->levelFailPanel);
+}
+
+bool RaceDriver::won() const { return GameConstant::playerWinValue == 1; }
+
 SceneObject* RaceDriver::runner() const {
     GamePlay* game = GamePlay::instance.get();
     if (!game) return nullptr;

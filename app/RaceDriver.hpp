@@ -29,6 +29,10 @@ public:
     // How far ahead (seconds of running) the careful driver checks for hurdles.
     static constexpr float kLookAhead = 0.9f;
     static bool parseStyle(const std::string& name, Style& style);
+    // The race ended and its complete or failed panel shows.
+    bool resultShown() const;
+    // The player won (valid once resultShown()).
+    bool won() const;
 
 private:
     SceneObject* runner() const;

@@ -1,0 +1,43 @@
+// A headless race frame of the shipped race scene while both racers run: every component,
+// the collision world and the sequences.
+#include "app/Game.hpp"
+#include "app/RaceDriver.hpp"
+#include "core/SavedKeys.hpp"
+#include "engine/core/World.hpp"
+#include "engine/scene/SceneManager.hpp"
+#include "engine/services/KeyValueStore.hpp"
+#include "race/GamePlay.hpp"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <sstream>
+
+using namespace ts;
+
+static void BM_RaceFrameWhileBothRun(benchmark::State& state) {
+    Game::registerTypes();
+    World world;
+    std::ostringstream err;
+    Game::registerScenes(world, err);
+    world.store().writeInt(SavedKeys::SelectedLevel, int(state.range(0)));
+    world.scenes().loadNow(2);
+    // The careful driver keeps the player running and waiting at hurdles, as a player does.
+    std::unique_ptr<RaceDriver> driver;
+    auto start = [&] {
+        world.scenes().loadNow(2);
+        driver = std::make_unique<RaceDriver>(world, RaceDriver::Style::Careful);
+        world.setInputSource(driver.get());
+        for (int i = 0; i < 600 && GamePlay::instance && !GamePlay::instance->isGameStarted; ++i) world.runFrame();
+        world.runFrames(30);
+    };
+    start();
+    for (auto _ : state) {
+        world.runFrame();
+        if (GamePlay::instance->isGameFinished) {  // both racers must be running: race again
+            state.PauseTiming();
+            start();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_RaceFrameWhileBothRun)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
