@@ -308,11 +308,8 @@ def race_scene():
         obj("CameraRig", [comp("CameraRig", target=["@Characters/Runner%d" % c for c in range(n_chars)],
                                cameras=["@Main Camera#Camera"], smoothing=0.15)]),
         obj("Sun", [comp("Light", color="#fff4e0", intensity=1.0)], rotation=(-50, 30, 0)),
-        obj("Environments", children=[environment(k) for k in ENVIRONMENTS]),
-        obj("Characters", children=chars),
-        obj("Racers", children=ais),
-        obj("Levels", children=[level_object(i, l) for i, l in enumerate(LEVELS)]),
-        race_canvas(),
+        # Before the racers: the runner's per-frame hook then runs before their followers', so a
+        # touch moves the character in the frame it starts and a release stops it in that frame.
         obj("GameController", [
             comp("GamePlay",
                  mainPanel="@Canvas/MainPanel", countDownPanel="@Canvas/CountDownPanel",
@@ -333,6 +330,11 @@ def race_scene():
                  playerAnim=["@Characters/Runner%d/Figure#Animator" % c for c in range(n_chars)],
                  aiAnim=["@Racers/AiRacer%d/Figure#Animator" % k for k in range(3)]),
         ]),
+        obj("Environments", children=[environment(k) for k in ENVIRONMENTS]),
+        obj("Characters", children=chars),
+        obj("Racers", children=ais),
+        obj("Levels", children=[level_object(i, l) for i, l in enumerate(LEVELS)]),
+        race_canvas(),
     ]
     return {"comment": "Written by tools/make_race_content.py; edit the tables there.", "objects": objects}
 
