@@ -83,8 +83,10 @@ def call(target, component, op, arg=None):
 # ---- User interface ----
 
 def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
-    return comp("UiRect", anchorMin=list(anchor_min), anchorMax=list(anchor_max), pivot=list(pivot),
-                anchoredPosition=list(pos), sizeDelta=list(size))
+    """Anchors, pivot and offset given with y up (0 at the bottom); the interface lays out with
+    y down from the top, so they are turned over here."""
+    return comp("UiRect", anchorMin=[anchor_min[0], 1 - anchor_max[1]], anchorMax=[anchor_max[0], 1 - anchor_min[1]],
+                pivot=[pivot[0], 1 - pivot[1]], anchoredPosition=[pos[0], -pos[1]], sizeDelta=list(size))
 
 
 def centered(pos, size):
@@ -131,7 +133,7 @@ def race_canvas():
     def panel(name, title, buttons, extra=()):
         return obj(name, [full(), image("PanelDark", "#000000b0")], [
             obj("Box", [centered((0, 0), (860, 1000)), image("Panel")]),
-            obj("Title", [centered((0, 380), (800, 140)), text(title, 88)]),
+            obj("Title", [centered((0, 380), (800, 140)), text(title, 88, "#1d3557")]),
             *extra,
             *buttons,
         ], active=False)
@@ -146,7 +148,7 @@ def race_canvas():
         button("Restart", (0, -180), (520, 150), "ButtonBlue", [call(gp, "GamePlay", "Restart")], "Restart"),
         button("Home", (0, -360), (520, 150), "ButtonRed", [call(gp, "GamePlay", "home")], "Home"),
     ], [obj("CoinIcon", [centered((-200, 200), (120, 120)), image("IconCoin")]),
-        obj("Coins", [centered((60, 200), (400, 120)), text("0", 80, "#ffe066", "Left")])])
+        obj("Coins", [centered((60, 200), (400, 120)), text("0", 80, "#b7791f", "Left")])])
     complete["components"].append(comp("SoundCue", cue="LevelComplete"))
     fail = panel("FailPanel", "Level failed", [
         button("Restart", (0, 80), (520, 150), "ButtonBlue", [call(gp, "GamePlay", "Restart")], "Try again"),

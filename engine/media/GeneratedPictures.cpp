@@ -53,6 +53,7 @@ std::vector<V> arcPoints(V c, float r, float fromDeg, float toDeg) {
     return p;
 }
 PixelImage::Gradient vertical(float y0, float y1, Color top, Color bottom) { return {top, bottom, y0, y1}; }
+
 // Text centred on c, with an outline and a soft shadow below it.
 void outlinedText(PixelImage& img, std::string_view text, V c, float height, float thickness, float outline,
                   Color fill, Color edge) {
@@ -132,11 +133,14 @@ void drawEmblem(PixelImage& img, int brand, V c, float size) {
         img.paint(lo, hi, [&](V p) { return PixelImage::polygonDistance(p, shield) - h * 0.04f; }, shade);
         for (int i = 0; i < 5; ++i) {
             const float x = c.x + (float(i) - 2.f) * h * 0.3f;
-            const std::vector<V> stake{{x - h * 0.1f, c.y + h * 0.7f}, {x - h * 0.1f, c.y + h * 0.38f}, {x, c.y + h * 0.24f},
-                                       {x + h * 0.1f, c.y + h * 0.38f}, {x + h * 0.1f, c.y + h * 0.7f}};
+            const float l = x - h * 0.1f, r = x + h * 0.1f;
+            const std::vector<V> stake{{l, c.y + h * 0.7f}, {l, c.y + h * 0.38f}, {x, c.y + h * 0.24f},
+                                       {r, c.y + h * 0.38f}, {r, c.y + h * 0.7f}};
             img.paint({x - h * 0.12f, c.y + h * 0.2f}, {x + h * 0.12f, c.y + h * 0.72f},
                       [&](V p) {
-                          return std::max(PixelImage::polygonDistance(p, stake), PixelImage::polygonDistance(p, shield) + h * 0.04f);
+                          // Inside the shield only.
+                          return std::max(PixelImage::polygonDistance(p, stake),
+                                          PixelImage::polygonDistance(p, shield) + h * 0.04f);
                       },
                       b.accent);
         }
@@ -212,7 +216,7 @@ PixelImage icon(std::string_view which) {
     if (which == "Coin") {
         img.fillCircle(c, 58.f, hex(0xc98a00));
         img.paint(kIconLo, kIconHi, [&](V p) { return PixelImage::circleDistance(p, c, 50.f); },
-                        vertical(14.f, 114.f, hex(0xffe07a), hex(0xf0a800)));
+                  vertical(14.f, 114.f, hex(0xffe07a), hex(0xf0a800)));
         img.fillRing(c, 40.f, 44.f, hex(0xd99400));
         img.fillPolygon(starPoints(c, 5, 28.f, 12.f), hex(0xfff3b8), 2.f);
     } else if (which == "Lock") {
@@ -247,7 +251,8 @@ PixelImage icon(std::string_view which) {
         const float end = 220.f * kPi / 180.f;
         img.strokePolyline(arcPoints(c, 36.f, -60.f, 212.f), 14.f, kWhite);
         const V at = c + 36.f * V{std::cos(end), std::sin(end)}, out{std::cos(end), std::sin(end)}, ahead{-out.y, out.x};
-        img.fillPolygon(std::vector<V>{at + ahead * 20.f, at + out * 18.f - ahead * 6.f, at - out * 18.f - ahead * 6.f}, kWhite, 2.f);
+        const std::vector<V> head{at + ahead * 20.f, at + out * 18.f - ahead * 6.f, at - out * 18.f - ahead * 6.f};
+        img.fillPolygon(head, kWhite, 2.f);
     } else if (which == "Next") {
         img.fillPolygon(std::vector<V>{{26.f, 28.f}, {84.f, 64.f}, {26.f, 100.f}}, kWhite, 6.f);
         img.fillRoundedRect({88.f, 26.f}, {104.f, 102.f}, 6.f, kWhite);
@@ -268,12 +273,13 @@ PixelImage icon(std::string_view which) {
                 gear.push_back(c + r * V{std::cos(a + da), std::sin(a + da)});
         }
         img.paint(kIconLo, kIconHi,
-                  [&](V p) { return std::max(PixelImage::polygonDistance(p, gear) - 3.f, 18.f - glm::length(p - c)); }, kWhite);
+                  [&](V p) { return std::max(PixelImage::polygonDistance(p, gear) - 3.f, 18.f - glm::length(p - c)); },
+                  kWhite);
     } else if (which == "Star") {
         img.fillPolygon(starPoints({64.f, 68.f}, 5, 58.f, 26.f), hex(0xd99400), 3.f);
-        img.paint(kIconLo, kIconHi,
-                        [&, star = starPoints({64.f, 68.f}, 5, 50.f, 22.f)](V p) { return PixelImage::polygonDistance(p, star) - 2.f; },
-                        vertical(16.f, 110.f, hex(0xfff07a), hex(0xffb400)));
+        const std::vector<V> star = starPoints({64.f, 68.f}, 5, 50.f, 22.f);
+        img.paint(kIconLo, kIconHi, [&](V p) { return PixelImage::polygonDistance(p, star) - 2.f; },
+                  vertical(16.f, 110.f, hex(0xfff07a), hex(0xffb400)));
     } else if (which == "Back") {
         // A hooked arrow: over the top and back to the left.
         img.strokePolyline(arcPoints({70.f, 70.f}, 30.f, 90.f, -90.f), 14.f, kWhite);
@@ -309,8 +315,8 @@ PixelImage countdown(int step) {
     static const std::array<std::uint32_t, 4> fills{0xff5a5a, 0xffb23f, 0xffe14d, 0x5be37d};
     if (step < 4) {
         const float height = step == 3 ? 130.f : 180.f;
-        outlinedText(img, texts[std::size_t(step)], {128.f, 128.f}, height, height * 0.17f, 9.f, hex(fills[std::size_t(step)]),
-                     kInk);
+        const Color fill = hex(fills[std::size_t(step)]);
+        outlinedText(img, texts[std::size_t(step)], {128.f, 128.f}, height, height * 0.17f, 9.f, fill, kInk);
         return img;
     }
     // A hand, index finger up, under the ripples of a tap.
@@ -389,6 +395,7 @@ template <class Work> void spreadOverThreads(std::size_t count, Work&& work) {
 struct Maker {
     std::string name;
     std::function<PixelImage()> draw;
+    int border = 0;  // kept unscaled when stretched: as far in as the rounded corners reach
 };
 
 const std::vector<Maker>& makers() {
@@ -402,13 +409,13 @@ const std::vector<Maker>& makers() {
                               "Settings", "Star", "Back", "ArrowLeft", "ArrowRight", "Gift", "Video"})
             m.push_back({std::string("Icon") + n, [n] { return icon(n); }});
         for (int i = 0; i < 5; ++i) m.push_back({"Countdown" + std::to_string(i), [i] { return countdown(i); }});
-        m.push_back({"Panel", [] { return panel(false); }});
-        m.push_back({"PanelDark", [] { return panel(true); }});
-        m.push_back({"ButtonGreen", [] { return button(0x7be07b, 0x2fa84f, 0x1d6e33); }});
-        m.push_back({"ButtonRed", [] { return button(0xff7a7a, 0xd8343f, 0x8e1a25); }});
-        m.push_back({"ButtonBlue", [] { return button(0x6fb6ff, 0x2a6fdb, 0x1a438a); }});
-        m.push_back({"ProgressBack", [] { return bar(false); }});
-        m.push_back({"ProgressFill", [] { return bar(true); }});
+        m.push_back({"Panel", [] { return panel(false); }, 32});
+        m.push_back({"PanelDark", [] { return panel(true); }, 32});
+        m.push_back({"ButtonGreen", [] { return button(0x7be07b, 0x2fa84f, 0x1d6e33); }, 48});
+        m.push_back({"ButtonRed", [] { return button(0xff7a7a, 0xd8343f, 0x8e1a25); }, 48});
+        m.push_back({"ButtonBlue", [] { return button(0x6fb6ff, 0x2a6fdb, 0x1a438a); }, 48});
+        m.push_back({"ProgressBack", [] { return bar(false); }, 31});
+        m.push_back({"ProgressFill", [] { return bar(true); }, 31});
         m.push_back({"White", [] { return PixelImage::blank(64, 64, kWhite); }});
         return m;
     }();
@@ -435,7 +442,7 @@ void registerGeneratedPictures(PictureLibrary& library) {
     spreadOverThreads(list.size(), [&](std::size_t i) { drawn[i] = list[i].draw(); });
     for (std::size_t i = 0; i < list.size(); ++i) {
         auto pixels = std::make_shared<const PixelImage>(std::move(drawn[i]));
-        library.add({list[i].name, pixels->width, pixels->height, pixels});
+        library.add({list[i].name, pixels->width, pixels->height, pixels, list[i].border});
     }
 }
 

@@ -33,7 +33,8 @@ void PcmBuffer::setSample(std::size_t frame, int channel, float value) {
 }
 
 const void* PcmBuffer::bytes() const {
-    return format_ == SampleFormat::Float32 ? static_cast<const void*>(floats_.data()) : static_cast<const void*>(ints_.data());
+    if (format_ == SampleFormat::Float32) return floats_.data();
+    return ints_.data();
 }
 
 std::size_t PcmBuffer::byteCount() const {

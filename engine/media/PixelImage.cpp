@@ -136,7 +136,7 @@ Color PixelImage::Gradient::at(float y) const {
 void PixelImage::fillRow(int x, int y, int w, Color c) {
     if (y < 0 || y >= height) return;
     const int from = std::max(0, x), to = std::min(width, x + w);
-    std::uint8_t* p = &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(std::max(from, 0))) * 4];
+    std::uint8_t* p = &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(from)) * 4];
     if (c.a >= 1.f) {
         const std::array<std::uint8_t, 4> px{toByte(c.r), toByte(c.g), toByte(c.b), 255};
         for (int i = from; i < to; ++i, p += 4) std::copy(px.begin(), px.end(), p);

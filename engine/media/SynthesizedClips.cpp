@@ -91,7 +91,8 @@ const Waves& waves() {
 // so the compiler can hold it in registers.
 template <int N> void renderTone(const Tone& t, std::vector<float>& out) {
     const int n = int(out.size());
-    const float toFull = float(1.0 / std::max(1.0, t.attack * kRate)), toEnd = float(1.0 / std::max(1.0, t.release * kRate));
+    const float toFull = float(1.0 / std::max(1.0, t.attack * kRate));
+    const float toEnd = float(1.0 / std::max(1.0, t.release * kRate));
     const float decayStep = t.decay > 0 ? float(std::exp(-1.0 / (t.decay * kRate))) : 1.f;
     const float sustain = float(t.sustain), vibrato = float(t.vibrato), gain = t.gain / float(N);
     const Wave wave = t.wave;
@@ -261,7 +262,8 @@ PcmBuffer renderSong(const Song& s) {
         for (double h : s.hats) r.mix(at + h * beat, hat);
     }
     for (const LeadNote& n : s.lead)
-        r.play(n.beat * beat, {n.beats * beat, {midiHz(n.note), 0, 0}, s.leadGain, s.leadWave, 0.01, 0.25, 0.55, 0.06, 0.004});
+        r.play(n.beat * beat,
+               {n.beats * beat, {midiHz(n.note), 0, 0}, s.leadGain, s.leadWave, 0.01, 0.25, 0.55, 0.06, 0.004});
     return r.finish(0.8f);
 }
 
@@ -350,7 +352,8 @@ PcmBuffer levelFailed() {
     for (std::size_t i = 0; i < down.size(); ++i) {
         const bool last = i + 1 == down.size();
         const double at = double(i) * 0.28 * kRate, length = (last ? 0.64 : 0.26) * kRate, release = last ? 0.35 : 0.05;
-        r.play(at, {length, {midiHz(down[i]), 0, 0}, 0.3f, Wave::Reed, 0.01, last ? 0.5 : 0.2, 0.5, release, last ? 0.012 : 0.0});
+        const double decay = last ? 0.5 : 0.2, vibrato = last ? 0.012 : 0.0;
+        r.play(at, {length, {midiHz(down[i]), 0, 0}, 0.3f, Wave::Reed, 0.01, decay, 0.5, release, vibrato});
         r.play(at, {length, {midiHz(down[i] - 12), 0, 0}, 0.2f, Wave::Soft, 0.01, 0.3, 0.5, release});
     }
     return r.finish(0.75f);

@@ -22,6 +22,9 @@ struct Picture {
     // What the window draws; shared, never changed once added. Null for a picture known by
     // name and size only (tests, headless tools): it then draws as a plain rectangle.
     std::shared_ptr<const PixelImage> pixels{};
+    // Pixels at each edge that keep their size when the picture is stretched (rounded panels
+    // and buttons): the corners stay round, the edges stretch one way, the middle both. 0: none.
+    int border = 0;
 };
 
 class PictureLibrary {

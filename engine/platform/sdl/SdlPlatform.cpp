@@ -3,6 +3,7 @@
 #include "engine/core/Clock.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
+#include "engine/media/AudioMixer.hpp"
 #include "engine/platform/sdl/LinkOpener.hpp"
 
 #include <SDL.h>
@@ -24,12 +25,15 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const Config& config, std::stri
     options.gles = config.gles;
     if (!p->window_.open(options, why)) return nullptr;
     if (!p->renderer_.init(p->window_.gles(), why)) return nullptr;
+    if (!p->ui_.init(p->window_.gles(), why)) return nullptr;
     p->haptics_.open();
+    p->audio_.open();  // never fails the window: the game plays on without sound
     return p;
 }
 
 SdlPlatform::~SdlPlatform() {
     if (!world_) return;
+    if (AudioMixer* mixer = world_->findSystem<AudioMixer>(); mixer && mixer->backend() == &audio_) mixer->setBackend(nullptr);
     world_->vibration().setBackend({});
     world_->links().setOpener({});
     if (config_.feedInput) world_->setInputSource(nullptr);
@@ -43,6 +47,7 @@ void SdlPlatform::connect(World& world) {
     if (config_.feedInput) world.setInputSource(&input_);
     world.vibration().setBackend([this](int ms) { haptics_.vibrate(ms, world_->clock().unscaledTime()); });
     world.links().setOpener(&LinkOpener::open);
+    if (audio_.isOpen()) world.system<AudioMixer>().setBackend(&audio_);
 }
 
 bool SdlPlatform::pollEvents() {
@@ -92,7 +97,7 @@ void SdlPlatform::draw(World& world) {
     }
 }
 
-void SdlPlatform::drawInterface(World&) {}
+void SdlPlatform::drawInterface(World& world) { ui_.draw(world, window_.drawableSize()); }
 
 void SdlPlatform::pace() {
     // Where swaps do not wait (no vsync, an offscreen window), sleep out the rest of 1/60 s

@@ -1,21 +1,25 @@
 // SdlPlatform: the windowed backend. An SDL2 window with an OpenGL 3.3 core (or ES 3.0)
-// context, the 3D pass, mouse / touch / keyboard input, vibration, links and screenshots.
+// context, the 3D pass and the interface over it, sound, mouse / touch / keyboard input,
+// vibration, links and screenshots.
 //
 // Frames last the real time between two frameUnits() calls, at most 0.1 s (a stall plays on
 // as a slow frame, not a leap). draw() is step 7: the 3D pass, then drawInterface(), then the
 // read-back a screenshot needs, then the swap; where swaps do not wait for the display, it then
 // sleeps so that frames come at most 60 a second (unless Config::vsync is off). The world handed to connect() must outlive the
 // platform's use of it; the destructor takes the backend's hooks out of that world again.
-// Presses reach the world's buttons through a UiPointer in window pixels.
+// Presses reach the world's buttons through a UiPointer in window pixels. The world's
+// AudioMixer plays through SdlAudio from connect() on (a dummy device when there is none).
 #pragma once
 
 #include "engine/media/ui/UiPointer.hpp"
 #include "engine/platform/Platform.hpp"
 #include "engine/platform/sdl/GlRenderer.hpp"
 #include "engine/platform/sdl/Screenshot.hpp"
+#include "engine/platform/sdl/SdlAudio.hpp"
 #include "engine/platform/sdl/SdlHaptics.hpp"
 #include "engine/platform/sdl/SdlInput.hpp"
 #include "engine/platform/sdl/SdlWindow.hpp"
+#include "engine/platform/sdl/UiRenderer.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -49,6 +53,8 @@ public:
 
     const SdlWindow& window() const { return window_; }
     const GlRenderer& renderer() const { return renderer_; }
+    const UiRenderer& ui() const { return ui_; }
+    const SdlAudio& audio() const { return audio_; }
     // The picture of the last frame drawn, when Config::keepLastFrame is set.
     const FramePixels& lastFrame() const { return lastFrame_; }
     // Clock units for `ticks` of a counter running at `frequency`, within 1 unit .. 0.1 s.
@@ -56,13 +62,15 @@ public:
 
 private:
     explicit SdlPlatform(const Config& config) : config_(config) {}
-    // After the 3D pass, on top of it: the interface (buttons, labels). Nothing yet.
+    // After the 3D pass, on top of it: the canvases.
     void drawInterface(World& world);
     void pace();
 
     Config config_;
     SdlWindow window_;
     GlRenderer renderer_;  // after the window: freed while its context still exists
+    UiRenderer ui_;        // the same
+    SdlAudio audio_;
     SdlInput input_;
     SdlHaptics haptics_;
     World* world_ = nullptr;

@@ -153,6 +153,7 @@ TEST_F(GeneratedPicturesTest, EveryNamedPictureIsThereWithItsPixels) {
         EXPECT_EQ(p->pixels->rgba.size(), std::size_t(p->width) * std::size_t(p->height) * 4) << name;
         EXPECT_GE(std::min(p->width, p->height), 64) << name;
         EXPECT_LE(std::max(p->width, p->height), 512) << name;
+        EXPECT_LT(p->border * 2, std::min(p->width, p->height)) << name << ": its kept border meets itself";
         if (std::string_view(name) != "White") {
             EXPECT_FALSE(p->pixels->uniform()) << name << " is blank";
         }
@@ -237,14 +238,16 @@ TEST_F(SynthesizedClipsTest, MusicJoinsAtTheLoopPointAndPlaysThroughout) {
         const PcmBuffer& pcm = *library->find(name)->samples;
         const std::size_t n = pcm.frames();
         float largestStep = 0.f;
-        for (std::size_t i = 1; i < n; ++i) largestStep = std::max(largestStep, std::abs(pcm.sample(i) - pcm.sample(i - 1)));
+        for (std::size_t i = 1; i < n; ++i)
+            largestStep = std::max(largestStep, std::abs(pcm.sample(i) - pcm.sample(i - 1)));
         EXPECT_LE(std::abs(pcm.sample(0) - pcm.sample(n - 1)), largestStep) << name;
         // No dead stretch: every half second has sound in it, the last one too.
         const std::size_t half = PcmBuffer::kRate / 2;
         for (std::size_t start = 0; start + half <= n; start += half) {
             double energy = 0;
             for (std::size_t i = start; i < start + half; ++i) energy += double(pcm.sample(i)) * pcm.sample(i);
-            EXPECT_GT(std::sqrt(energy / double(half)), 0.02) << name << " is quiet from " << double(start) / PcmBuffer::kRate << " s";
+            EXPECT_GT(std::sqrt(energy / double(half)), 0.02)
+                << name << " is quiet from " << double(start) / PcmBuffer::kRate << " s";
         }
     }
 }

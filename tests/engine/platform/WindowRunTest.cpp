@@ -32,6 +32,31 @@ TEST(WindowRun, ScreenshotOfTheLastFrameHasTheWindowSizeAndAPicture) {
     EXPECT_GT(colours.size(), 20u) << "the picture is blank or nearly";
 }
 
+// One frame of each shipped scene, drawn with no display: each shows a picture, not one colour.
+TEST(WindowRun, EveryShippedSceneDrawsAPicture) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const char* scene : {"Splash", "MenuScene", "Race", "Example"}) {
+        SCOPED_TRACE(scene);
+        TempDir data;
+        const std::string png = data.file("shot.png");
+        auto r = runGame({"--screenshot", png, "--frames", "2", "--window", "180x320", "--start-scene", scene, "--data-dir",
+                          data.path()});
+        if (r.exitCode != 0 && r.err.find("no window could be opened") != std::string::npos)
+            GTEST_SKIP() << "no GL context on this machine: " << r.err;
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        int w = 0, h = 0, n = 0;
+        unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 3);
+        ASSERT_NE(px, nullptr);
+        std::set<int> colours;
+        for (int i = 0; i < w * h; ++i) colours.insert(px[i * 3] << 16 | px[i * 3 + 1] << 8 | px[i * 3 + 2]);
+        stbi_image_free(px);
+        EXPECT_GT(colours.size(), 8u) << "the picture is blank or nearly";
+    }
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+}
+
 TEST(WindowRun, BadWindowSizesAreRefused) {
     TempDir data;
     for (const char* size : {"big", "0x100", "100x"}) {

@@ -1,0 +1,351 @@
+#include "engine/platform/sdl/UiRenderer.hpp"
+
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+#include "engine/media/PixelImage.hpp"
+#include "engine/media/ui/Button.hpp"
+#include "engine/media/ui/Canvas.hpp"
+#include "engine/media/ui/Image.hpp"
+#include "engine/media/ui/PictureLibrary.hpp"
+#include "engine/media/ui/TextField.hpp"
+#include "engine/media/ui/TextLabel.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+
+namespace ts {
+namespace {
+
+constexpr const char* kVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aGrey;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out float vGrey;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vGrey = aGrey;
+    gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+// Texture and colour are both premultiplied; grey keeps the brightness, a little dimmed.
+constexpr const char* kFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in float vGrey;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(uTexture, vUv) * vColor;
+    float luma = dot(c.rgb, vec3(0.299, 0.587, 0.114));
+    fragColor = vec4(mix(c.rgb, vec3(luma * 0.8), vGrey), c.a);
+}
+)";
+
+constexpr float kPressedShade = 0.75f;   // a held button's image
+constexpr float kPlaceholderAlpha = 0.5f;
+constexpr float kFieldFontSize = 48.f;   // a TextField with no TextLabel beside it
+const Color kFieldText{0.13f, 0.13f, 0.15f, 1.f};
+
+bool shown(const SceneObject& o) { return o.activeInHierarchy() && !o.markedForDestroy(); }
+
+void collectCanvases(const SceneObject& o, std::vector<const Canvas*>& out) {
+    if (!shown(o)) return;
+    for (const Canvas* c : o.getComponents<Canvas>())
+        if (c->activeAndEnabled()) out.push_back(c);
+    for (std::size_t i = 0; i < o.childCount(); ++i) collectCanvases(*o.child(i), out);
+}
+
+glm::vec4 premultiplied(glm::vec4 c) { return {c.r * c.a, c.g * c.a, c.b * c.a, c.a}; }
+glm::vec4 vec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+// The rect an object's own components draw in; false when it has none.
+bool rectOf(const SceneObject& o, glm::vec2 screen, PixelRect& rect, float& scale) {
+    if (const UiRect* r = o.getComponent<UiRect>()) {
+        rect = r->screenRect(screen);
+        const Canvas* c = r->canvas();
+        scale = c ? c->scaleFor(screen) : 1.f;
+        return true;
+    }
+    if (const Canvas* c = o.getComponent<Canvas>()) {
+        rect = {{0.f, 0.f}, screen};
+        scale = c->scaleFor(screen);
+        return true;
+    }
+    return false;
+}
+
+TextCache::Lines linesFor(TextAlignment a) {
+    const int column = int(a) % 3;
+    return column == 0 ? TextCache::Lines::Left : column == 2 ? TextCache::Lines::Right : TextCache::Lines::Center;
+}
+
+} // namespace
+
+UiRenderer::~UiRenderer() {
+    for (auto& [key, p] : pictures_) glDeleteTextures(1, &p.id);
+    if (white_) glDeleteTextures(1, &white_);
+    if (buffer_) glDeleteBuffers(1, &buffer_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
+bool UiRenderer::init(bool gles, std::string& why) {
+    if (!shader_.build("interface", kVertex, kFragment, gles, why)) return false;
+    shader_.use();
+    glUniform1i(shader_.uniform("uTexture"), 0);
+
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &buffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    const GLsizei stride = sizeof(Vertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, grey)));
+    glBindVertexArray(0);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    std::string textWhy;
+    if (!text_.init(textWhy)) Log::warningf("interface: text will not be drawn: ", textWhy);
+    return true;
+}
+
+GLuint UiRenderer::pictureTexture(const Picture* picture) {
+    if (!picture || !picture->pixels || picture->pixels->empty()) return white_;
+    const PixelImage& img = *picture->pixels;
+    // Keyed by the pixels, so a picture replaced in the library is uploaded again.
+    auto [it, made] = pictures_.try_emplace(&img);
+    if (!made) return it->second.id;
+    it->second.pixels = picture->pixels;
+    std::vector<std::uint8_t> bytes(img.rgba.size());
+    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+        const unsigned a = img.rgba[i + 3];
+        for (std::size_t c = 0; c < 3; ++c) bytes[i + c] = std::uint8_t((img.rgba[i + c] * a + 127) / 255);
+        bytes[i + 3] = std::uint8_t(a);
+    }
+    glGenTextures(1, &it->second.id);
+    glBindTexture(GL_TEXTURE_2D, it->second.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    glGenerateMipmap(GL_TEXTURE_2D);  // logos and icons are mostly drawn smaller than they are
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return it->second.id;
+}
+
+void UiRenderer::addTriangle(GLuint texture, const Vertex& a, const Vertex& b, const Vertex& c) {
+    if (runs_.empty() || runs_.back().texture != texture) runs_.push_back({texture, vertices_.size(), 0});
+    vertices_.insert(vertices_.end(), {a, b, c});
+    runs_.back().count += 3;
+}
+
+void UiRenderer::addImage(const Image& image, const PixelRect& rect, float scale, glm::vec4 tint, float grey) {
+    const float fill = image.fillMethod == FillMethod::None ? 1.f : image.fillAmount();
+    const glm::vec2 size = rect.size();
+    if (fill <= 0.f || size.x <= 0.f || size.y <= 0.f || tint.a <= 0.f) return;
+    const Picture* picture = image.picture.empty() ? nullptr : PictureLibrary::global().find(image.picture);
+    const GLuint texture = pictureTexture(picture);
+    const glm::vec4 color = premultiplied(tint);
+    auto vertex = [&](glm::vec2 p) { return Vertex{p, (p - rect.min) / size, color, grey}; };
+    ++stats_.images;
+
+    if (image.fillMethod == FillMethod::Radial360 && fill < 1.f) {
+        // A fan from the centre, clockwise on screen (y down: growing angles) from the origin's
+        // side. The rect's edges are straight, so its corners and the two ends are all it needs.
+        static constexpr std::array<float, 4> kStart{90.f, 0.f, -90.f, 180.f};  // bottom, right, top, left
+        const float start = kStart[std::size_t(std::clamp(image.fillOrigin, 0, 3))];
+        const float sweep = fill * 360.f;
+        const glm::vec2 c = rect.center(), half = size * 0.5f;
+        std::vector<float> angles{start};
+        for (glm::vec2 corner : {glm::vec2{1, 1}, glm::vec2{-1, 1}, glm::vec2{-1, -1}, glm::vec2{1, -1}}) {
+            const float a = std::atan2(corner.y * half.y, corner.x * half.x) * 180.f / std::numbers::pi_v<float>;
+            const float ahead = std::fmod(a - start + 720.f, 360.f);
+            if (ahead > 0.f && ahead < sweep) angles.push_back(start + ahead);
+        }
+        std::sort(angles.begin() + 1, angles.end());
+        angles.push_back(start + sweep);
+        auto edge = [&](float degrees) {
+            const float r = degrees * std::numbers::pi_v<float> / 180.f;
+            const glm::vec2 d{std::cos(r), std::sin(r)};
+            const float tx = std::abs(d.x) > 1e-6f ? half.x / std::abs(d.x) : 1e30f;
+            const float ty = std::abs(d.y) > 1e-6f ? half.y / std::abs(d.y) : 1e30f;
+            return c + d * std::min(tx, ty);
+        };
+        for (std::size_t i = 1; i < angles.size(); ++i)
+            addTriangle(texture, vertex(c), vertex(edge(angles[i - 1])), vertex(edge(angles[i])));
+        return;
+    }
+
+    // Columns and rows of the picture: one of each, or three when its border is kept.
+    std::array<float, 4> xs{rect.min.x, rect.max.x}, us{0.f, 1.f}, ys{rect.min.y, rect.max.y}, vs{0.f, 1.f};
+    std::size_t lines = 2;  // of xs, us, ys and vs in use
+    if (picture && picture->border > 0 && texture != white_ && picture->width > 0 && picture->height > 0) {
+        const float b = float(picture->border);
+        const float bx = std::min(b * scale, size.x * 0.5f), by = std::min(b * scale, size.y * 0.5f);
+        const float bu = std::min(b / float(picture->width), 0.5f), bv = std::min(b / float(picture->height), 0.5f);
+        xs = {rect.min.x, rect.min.x + bx, rect.max.x - bx, rect.max.x};
+        us = {0.f, bu, 1.f - bu, 1.f};
+        ys = {rect.min.y, rect.min.y + by, rect.max.y - by, rect.max.y};
+        vs = {0.f, bv, 1.f - bv, 1.f};
+        lines = 4;
+    }
+    // A horizontal fill cuts the quads, not the picture: texture coordinates follow the cut.
+    float from = rect.min.x, to = rect.max.x;
+    if (image.fillMethod == FillMethod::Horizontal && fill < 1.f) {
+        if (image.fillOrigin == 1)
+            from = rect.max.x - size.x * fill;
+        else
+            to = rect.min.x + size.x * fill;
+    }
+    for (std::size_t i = 0; i + 1 < lines; ++i) {
+        const float x0 = std::max(xs[i], from), x1 = std::min(xs[i + 1], to);
+        if (x1 <= x0) continue;
+        const float span = xs[i + 1] - xs[i];
+        auto u = [&](float x) { return us[i] + (us[i + 1] - us[i]) * (x - xs[i]) / span; };
+        const float u0 = u(x0), u1 = u(x1);
+        for (std::size_t j = 0; j + 1 < lines; ++j) {
+            if (ys[j + 1] <= ys[j]) continue;
+            const Vertex tl{{x0, ys[j]}, {u0, vs[j]}, color, grey}, tr{{x1, ys[j]}, {u1, vs[j]}, color, grey},
+                bl{{x0, ys[j + 1]}, {u0, vs[j + 1]}, color, grey}, br{{x1, ys[j + 1]}, {u1, vs[j + 1]}, color, grey};
+            addTriangle(texture, tl, bl, tr);
+            addTriangle(texture, tr, bl, br);
+        }
+    }
+}
+
+void UiRenderer::drawObject(const SceneObject& o, glm::vec2 screen) {
+    PixelRect rect;
+    float scale = 1.f;
+    if (!rectOf(o, screen, rect, scale)) return;
+
+    const Button* button = nullptr;
+    for (const Button* b : o.getComponents<Button>())
+        if (b->activeAndEnabled()) {
+            button = b;
+            break;
+        }
+    for (const Image* image : o.getComponents<Image>()) {
+        if (!image->activeAndEnabled()) continue;
+        glm::vec4 tint = vec(image->color);
+        float grey = 0.f;
+        if (button && !button->interactable) {
+            grey = 1.f;
+        } else if (button && button->pressed()) {
+            tint.r *= kPressedShade, tint.g *= kPressedShade, tint.b *= kPressedShade;
+        }
+        addImage(*image, rect, scale, tint, grey);
+    }
+
+    // A TextField shows its text in the style of a TextLabel beside it, in place of the label's.
+    const TextField* field = nullptr;
+    for (const TextField* f : o.getComponents<TextField>())
+        if (f->activeAndEnabled()) {
+            field = f;
+            break;
+        }
+    auto text = [&](const std::string& s, TextCache::Face face, float fontSize, Color colour, TextAlignment align) {
+        const int px = std::max(1, int(std::lround(fontSize * scale)));
+        const glm::vec2 size = rect.size();
+        const TextCache::Texture* t = text_.get(s, face, px, colour, std::max(0, int(size.x)), linesFor(align));
+        if (!t) return;
+        const int column = int(align) % 3, row = int(align) / 3;
+        const glm::vec2 tex{glm::vec2(t->size)};
+        // Whole pixels, so the glyphs land on the screen's pixels as they were drawn.
+        const glm::vec2 at{std::round(rect.min.x + (size.x - tex.x) * 0.5f * float(column)),
+                           std::round(rect.min.y + (size.y - tex.y) * 0.5f * float(row))};
+        const glm::vec4 color = premultiplied({1.f, 1.f, 1.f, colour.a});
+        const Vertex tl{at, {0, 0}, color, 0}, tr{{at.x + tex.x, at.y}, {1, 0}, color, 0},
+            bl{{at.x, at.y + tex.y}, {0, 1}, color, 0}, br{at + tex, {1, 1}, color, 0};
+        addTriangle(t->id, tl, bl, tr);
+        addTriangle(t->id, tr, bl, br);
+        ++stats_.texts;
+    };
+    const TextLabel* label = nullptr;
+    for (const TextLabel* l : o.getComponents<TextLabel>())
+        if (l->activeAndEnabled()) {
+            if (!field) text(l->text, TextCache::Face::Bold, l->fontSize, l->color, l->alignment);
+            if (!label) label = l;
+        }
+    if (field) {
+        const bool placeholder = field->text().empty();
+        Color colour = label ? label->color : kFieldText;
+        if (placeholder) colour.a *= kPlaceholderAlpha;
+        text(field->shownText(), TextCache::Face::Regular, label ? label->fontSize : kFieldFontSize, colour,
+             label ? label->alignment : TextAlignment::Left);
+    }
+}
+
+void UiRenderer::drawLayer(const SceneObject& o, bool layerRoot, glm::vec2 screen) {
+    if (!shown(o)) return;
+    if (!layerRoot && o.getComponent<Canvas>()) return;  // drawn as its own layer
+    drawObject(o, screen);
+    for (std::size_t i = 0; i < o.childCount(); ++i) drawLayer(*o.child(i), false, screen);
+}
+
+void UiRenderer::draw(World& world, glm::ivec2 size) {
+    stats_ = {};
+    vertices_.clear();
+    runs_.clear();
+    const glm::vec2 screen(size);
+    std::vector<const Canvas*> canvases;
+    for (const auto& root : world.roots()) collectCanvases(*root, canvases);
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    for (const Canvas* c : canvases) drawLayer(c->object(), true, screen);
+
+    if (!vertices_.empty() && size.x > 0 && size.y > 0) {
+        glViewport(0, 0, size.x, size.y);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        shader_.use();
+        glUniform2f(shader_.uniform("uScreen"), screen.x, screen.y);
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+        // Orphan last frame's storage rather than wait for its draws.
+        if (vertices_.size() > capacity_) capacity_ = std::max(vertices_.size(), capacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity_ * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data());
+        glActiveTexture(GL_TEXTURE0);
+        for (const Run& r : runs_) {
+            glBindTexture(GL_TEXTURE_2D, r.texture);
+            glDrawArrays(GL_TRIANGLES, GLint(r.first), GLsizei(r.count));
+            ++stats_.drawCalls;
+        }
+        glBindVertexArray(0);
+    }
+    text_.endFrame();
+    // Pictures the library no longer holds (replaced) are let go with their textures.
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (it->second.pixels.use_count() == 1) {
+            glDeleteTextures(1, &it->second.id);
+            it = pictures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace ts

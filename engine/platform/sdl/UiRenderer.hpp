@@ -1,0 +1,95 @@
+// UiRenderer: the interface, drawn over the 3D pass. Every running Canvas in sortOrder (equal
+// orders in tree order; a canvas inside another is its own layer, as UiPointer sees them),
+// within a canvas its objects in tree order, each object's Image under its text.
+//
+// Images draw their picture's pixels (uploaded once per picture, premultiplied, mipmapped, let
+// go once the library replaces the picture) or a plain rectangle, tinted by their colour, cut
+// by their fill, a picture's border kept at its size (times the canvas's scale) when stretched
+// (not under a radial fill); a Button on the same object darkens its image while pressed and greys it while
+// not interactable. TextLabels (bold) and TextFields (regular) draw through TextCache, wrapped
+// at their rect's width and placed by their alignment; a TextField shows its text in the style
+// of a TextLabel on its object, instead of the label's text. Camera-space canvases are drawn
+// like screen overlays for now.
+//
+// Needs the window's GL context current from init() to destruction. draw() leaves blending on
+// and depth testing off; the 3D pass sets its own state every frame.
+#pragma once
+
+#include "engine/media/ui/UiRect.hpp"
+#include "engine/platform/sdl/GlShader.hpp"
+#include "engine/platform/sdl/TextCache.hpp"
+
+#include <epoxy/gl.h>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ts {
+
+class Image;
+class SceneObject;
+class World;
+struct Picture;
+struct PixelImage;
+
+class UiRenderer {
+public:
+    struct Stats {
+        std::size_t images = 0;
+        std::size_t texts = 0;
+        std::size_t drawCalls = 0;
+    };
+
+    UiRenderer() = default;
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // Builds the shader for the context's flavour; false with the reason. Text that cannot be
+    // had (no SDL_ttf, no fonts) is logged once and left out; it does not fail this.
+    bool init(bool gles, std::string& why);
+    // Draws into the bound framebuffer of `size` pixels, which is also the layout's screen.
+    void draw(World& world, glm::ivec2 size);
+
+    const Stats& stats() const { return stats_; }
+    TextCache& text() { return text_; }
+    std::size_t pictureTextures() const { return pictures_.size(); }
+
+private:
+    struct Vertex {
+        glm::vec2 position;  // pixels, y down
+        glm::vec2 uv;
+        glm::vec4 color;     // premultiplied
+        float grey;          // 1: shown without colour
+    };
+    // Consecutive triangles with one texture.
+    struct Run {
+        GLuint texture;
+        std::size_t first, count;
+    };
+    struct PictureTexture {
+        std::shared_ptr<const PixelImage> pixels;  // kept while its texture is
+        GLuint id = 0;
+    };
+
+    void drawLayer(const SceneObject& o, bool layerRoot, glm::vec2 screen);
+    void drawObject(const SceneObject& o, glm::vec2 screen);
+    void addImage(const Image& image, const PixelRect& rect, float scale, glm::vec4 tint, float grey);
+    void addTriangle(GLuint texture, const Vertex& a, const Vertex& b, const Vertex& c);
+    GLuint pictureTexture(const Picture* picture);
+
+    GlShader shader_;
+    GLuint vao_ = 0, buffer_ = 0;
+    std::size_t capacity_ = 0;  // vertices the buffer holds
+    GLuint white_ = 0;          // 1 x 1, for plain rectangles
+    std::map<const PixelImage*, PictureTexture> pictures_;
+    TextCache text_;
+    std::vector<Vertex> vertices_;
+    std::vector<Run> runs_;
+    Stats stats_;
+};
+
+} // namespace ts

@@ -1,0 +1,137 @@
+// Sound through SDL_mixer, on SDL's dummy driver (CI has no sound device): what the world's
+// mixer starts reaches the device on channels of its own, at its volume, looping or not, and a
+// missing device never stops anything.
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+#include "engine/media/AudioClipLibrary.hpp"
+#include "engine/media/AudioMixer.hpp"
+#include "engine/media/AudioSource.hpp"
+#include "engine/media/PcmBuffer.hpp"
+#include "engine/platform/sdl/SdlAudio.hpp"
+
+#include <SDL2/SDL.h>
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+
+using namespace ts;
+
+namespace {
+
+std::shared_ptr<const PcmBuffer> tone(double seconds) {
+    PcmBuffer pcm(std::size_t(seconds * PcmBuffer::kRate));
+    for (std::size_t i = 0; i < pcm.frames(); ++i) pcm.setSample(i, 0, 0.3f * float(std::sin(i * 0.0627)));
+    return std::make_shared<const PcmBuffer>(std::move(pcm));
+}
+
+class SdlAudioTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        AudioClipLibrary::global().add({"sdl-test-tone", 1.0, true, tone(1.0)});
+        AudioClipLibrary::global().add({"sdl-test-blip", 0.05, false, tone(0.05)});
+        AudioClipLibrary::global().add({"sdl-test-silent", 1.0, false});  // known by name only
+    }
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_TRUE(audio.open());
+    }
+
+    AudioSource& source(const std::string& clip, float volume, bool loop) {
+        auto& s = world.createObject("Speaker").addComponent<AudioSource>();
+        s.setClip(clip);
+        s.setVolume(volume);
+        s.setLoop(loop);
+        return s;
+    }
+    std::uint32_t voiceOf(const AudioSource& s, std::size_t nth = 0) const {
+        auto v = world.findSystem<AudioMixer>()->voicesOf(s);
+        return nth < v.size() ? v[nth]->id : 0;
+    }
+    // Waits (in real time: the device plays in real time) until `done` holds, at most 2 s.
+    template <class Done> bool waitFor(Done&& done) {
+        for (int i = 0; i < 200 && !done(); ++i) SDL_Delay(10);
+        return done();
+    }
+
+    SdlAudio audio;  // outlives the world's mixer
+    World world;
+};
+
+} // namespace
+
+TEST_F(SdlAudioTest, EachVoicePlaysOnItsOwnChannelAtItsVolume) {
+    AudioMixer& mixer = world.system<AudioMixer>();
+    mixer.setBackend(&audio);
+    AudioSource& music = source("sdl-test-tone", 0.5f, true);
+    music.play();
+    music.playOneShot("sdl-test-blip", 0.5f);
+    const std::uint32_t bed = voiceOf(music), shot = voiceOf(music, 1);
+    ASSERT_NE(audio.channelOf(bed), -1);
+    ASSERT_NE(audio.channelOf(shot), -1);
+    EXPECT_NE(audio.channelOf(bed), audio.channelOf(shot));
+    EXPECT_TRUE(audio.sounding(bed));
+    EXPECT_EQ(audio.channelVolume(bed), 64);   // 0.5 of 128
+    EXPECT_EQ(audio.channelVolume(shot), 32);  // and half of that
+
+    music.setVolume(1.f);
+    EXPECT_EQ(audio.channelVolume(bed), 128);
+    mixer.setVolume(0.25f);
+    EXPECT_EQ(audio.channelVolume(bed), 32);
+
+    // More voices than channels at the start: the device gets more.
+    AudioSource& crowd = source("sdl-test-tone", 1.f, false);
+    for (int i = 0; i < 20; ++i) crowd.playOneShot("sdl-test-tone");
+    std::set<int> channels{audio.channelOf(bed), audio.channelOf(shot)};
+    for (std::size_t i = 0; i < 20; ++i) channels.insert(audio.channelOf(voiceOf(crowd, i)));
+    EXPECT_EQ(channels.size(), 22u);
+    EXPECT_FALSE(channels.contains(-1));
+
+    // A clip known only by name plays as silence: no channel, nothing converted for it.
+    const std::size_t converted = audio.clipsConverted();
+    AudioSource& quiet = source("sdl-test-silent", 1.f, false);
+    quiet.play();
+    EXPECT_EQ(audio.channelOf(voiceOf(quiet)), -1);
+    EXPECT_EQ(audio.clipsConverted(), converted);
+
+    const int freed = audio.channelOf(bed);
+    music.stop();
+    EXPECT_EQ(audio.channelOf(bed), -1);
+    crowd.playOneShot("sdl-test-blip");  // takes the first free channel: the one just freed
+    EXPECT_EQ(audio.channelOf(voiceOf(crowd, 20)), freed);
+}
+
+TEST_F(SdlAudioTest, LoopsPlayOnWhileOneShotsEndOnTheDevice) {
+    AudioMixer& mixer = world.system<AudioMixer>();
+    AudioSource& bed = source("sdl-test-tone", 1.f, true);
+    bed.play();
+    world.runFrames(30);  // half a second into the loop before the device is told
+    mixer.setBackend(&audio);
+    EXPECT_TRUE(audio.sounding(voiceOf(bed))) << "a voice handed over mid-clip plays on";
+
+    AudioSource& blip = source("sdl-test-blip", 1.f, false);
+    blip.play();
+    const std::uint32_t shot = voiceOf(blip);
+    ASSERT_TRUE(audio.sounding(shot));
+    // No frames run: the mixer has not ended the blip; the device plays it out by itself.
+    EXPECT_TRUE(waitFor([&] { return !audio.sounding(shot); })) << "a 0.05 s clip still sounds after 2 s";
+    EXPECT_TRUE(audio.sounding(voiceOf(bed))) << "the loop went on past its 1 s";
+}
+
+TEST(SdlAudioFallback, WithNoDeviceItPlaysToTheDummyDriverAndSaysSoOnce) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    std::vector<std::string> lines;
+    const int sink = Log::addSink([&](LogLevel, std::string_view line) {
+        if (line.find("no audio device") != std::string_view::npos) lines.emplace_back(line);
+    });
+    {
+        SdlAudio audio;
+        EXPECT_TRUE(audio.open());
+        EXPECT_EQ(audio.driver(), "dummy");
+    }
+    Log::removeSink(sink);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("dummy driver"), std::string::npos) << lines[0];
+}
