@@ -140,7 +140,7 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
 #ifdef TAPSTRIDE_HAS_WINDOW
         SdlPlatform::Config config;
         if (!options.window.empty()) parseWindowSize(options.window, config.width, config.height);
-        config.feedInput = options.script.empty();  // a script plays instead of the player
+        config.feedInput = options.script.empty() && options.drive.empty();  // a script or the driver plays instead
         config.keepLastFrame = !options.screenshot.empty();
         config.screenshotFolder = dataDir;
         std::string why;
