@@ -261,7 +261,7 @@ def level_object(i, level):
               startCamPosition=["@Levels/Level%d/CamStart%d" % (i, c) for c in range(len(CHARACTER_COLORS))],
               player=["@Characters/Runner%d" % c for c in range(len(CHARACTER_COLORS))],
               playerPath="@Levels/Level%d/PlayerPath#WaypointPath" % i,
-              aiPlayers=["@Racers/AiRacer%d" % k for k in range(3)],
+              aiPlayers=["@Racers/Slot%d/AI Player One" % k for k in range(3)],
               aiPlayerPath=["@Levels/Level%d/AiPath%d#WaypointPath" % (i, k) for k in range(3)],
               startPosition="@Levels/Level%d/Start" % i,
               endPosition="@Levels/Level%d/End" % i,
@@ -292,9 +292,7 @@ def race_scene():
     chars = [runner("Runner%d" % c, CHARACTER_COLORS[c], "Player", 0, 0) for c in range(len(CHARACTER_COLORS))]
     # Every candidate carries the name the track's triggers look the AI racer up by; only the
     # one picked for the race is active.
-    ais = [runner("AiRacer%d" % k, AI_COLORS[k], "AI", 1, AI_LANE) for k in range(3)]
-    for k, a in enumerate(ais):
-        a["name"] = "AiRacer%d" % k
+    ais = [obj("Slot%d" % k, children=[runner("AI Player One", AI_COLORS[k], "AI", 1, AI_LANE)]) for k in range(3)]
     n_chars = len(CHARACTER_COLORS)
     objects = [
         obj("Wallet", [comp("StoreScriptHandler", rewardPerLevels=[l["reward"] for l in LEVELS], costOfProduct=CHARACTER_PRICES)]),
@@ -320,7 +318,7 @@ def race_scene():
                  levelNoTextLeft="@Canvas/MainPanel/LevelLeft#TextLabel",
                  levelNoTextRight="@Canvas/MainPanel/LevelRight#TextLabel",
                  player=["@Characters/Runner%d" % c for c in range(n_chars)],
-                 aiPlayer=["@Racers/AiRacer%d" % k for k in range(3)],
+                 aiPlayer=["@Racers/Slot%d/AI Player One" % k for k in range(3)],
                  playWithAiplayer=True,
                  totalCoinsEarned="@Canvas/CompletePanel/Coins#TextLabel",
                  levels=["@Levels/Level%d" % i for i in range(len(LEVELS))],
@@ -328,9 +326,9 @@ def race_scene():
                  gamePlayType="normal"),
             comp("PlayerMove",
                  playerObj=["@Characters/Runner%d#PathFollower" % c for c in range(n_chars)],
-                 aiObj=["@Racers/AiRacer%d#PathFollower" % k for k in range(3)],
+                 aiObj=["@Racers/Slot%d/AI Player One#PathFollower" % k for k in range(3)],
                  playerAnim=["@Characters/Runner%d/Figure#Animator" % c for c in range(n_chars)],
-                 aiAnim=["@Racers/AiRacer%d/Figure#Animator" % k for k in range(3)]),
+                 aiAnim=["@Racers/Slot%d/AI Player One/Figure#Animator" % k for k in range(3)]),
         ]),
         obj("Environments", children=[environment(k) for k in ENVIRONMENTS]),
         obj("Characters", children=chars),
