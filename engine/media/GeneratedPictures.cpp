@@ -1,5 +1,6 @@
 #include "engine/media/GeneratedPictures.hpp"
 
+#include "engine/core/ParallelFor.hpp"
 #include "engine/media/ui/PictureLibrary.hpp"
 
 #include <algorithm>
@@ -371,27 +372,6 @@ PixelImage bar(bool fill) {
     return img;
 }
 
-// Runs work(0) .. work(count - 1) on a few threads, the caller's among them, and returns when
-// all are done. Each index runs once, on one thread, and writes only its own slot; where no
-// thread can be started the caller runs them all.
-template <class Work> void spreadOverThreads(std::size_t count, Work&& work) {
-    std::atomic<std::size_t> next{0};
-    auto run = [&] {
-        for (std::size_t i = next++; i < count; i = next++) work(i);
-    };
-    const std::size_t helpers = std::min<std::size_t>(count, std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) - 1;
-    std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < helpers; ++t) {
-        try {
-            threads.emplace_back(run);
-        } catch (const std::system_error&) {
-            break;  // fewer helpers, the same result
-        }
-    }
-    run();
-    for (std::thread& t : threads) t.join();
-}
-
 struct Maker {
     std::string name;
     std::function<PixelImage()> draw;
@@ -439,7 +419,7 @@ PixelImage GeneratedPictures::draw(std::string_view name) {
 void registerGeneratedPictures(PictureLibrary& library) {
     const std::vector<Maker>& list = makers();
     std::vector<PixelImage> drawn(list.size());
-    spreadOverThreads(list.size(), [&](std::size_t i) { drawn[i] = list[i].draw(); });
+    parallelFor(list.size(), [&](std::size_t i) { drawn[i] = list[i].draw(); });
     for (std::size_t i = 0; i < list.size(); ++i) {
         auto pixels = std::make_shared<const PixelImage>(std::move(drawn[i]));
         library.add({list[i].name, pixels->width, pixels->height, pixels, list[i].border});

@@ -1,5 +1,6 @@
 #include "engine/media/SynthesizedClips.hpp"
 
+#include "engine/core/ParallelFor.hpp"
 #include "engine/media/AudioClipLibrary.hpp"
 
 #include <algorithm>
@@ -359,27 +360,6 @@ PcmBuffer levelFailed() {
     return r.finish(0.75f);
 }
 
-// Runs work(0) .. work(count - 1) on a few threads, the caller's among them, and returns when
-// all are done. Each index runs once, on one thread, and writes only its own slot; where no
-// thread can be started the caller runs them all.
-template <class Work> void spreadOverThreads(std::size_t count, Work&& work) {
-    std::atomic<std::size_t> next{0};
-    auto run = [&] {
-        for (std::size_t i = next++; i < count; i = next++) work(i);
-    };
-    const std::size_t helpers = std::min<std::size_t>(count, std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) - 1;
-    std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < helpers; ++t) {
-        try {
-            threads.emplace_back(run);
-        } catch (const std::system_error&) {
-            break;  // fewer helpers, the same result
-        }
-    }
-    run();
-    for (std::thread& t : threads) t.join();
-}
-
 struct Maker {
     const char* name;
     bool loops;
@@ -415,7 +395,7 @@ PcmBuffer SynthesizedClips::synthesize(std::string_view name) {
 
 void registerSynthesizedClips(AudioClipLibrary& library) {
     std::array<PcmBuffer, kMakers.size()> made;
-    spreadOverThreads(kMakers.size(), [&](std::size_t i) { made[i] = kMakers[i].make(); });
+    parallelFor(kMakers.size(), [&](std::size_t i) { made[i] = kMakers[i].make(); });
     for (std::size_t i = 0; i < kMakers.size(); ++i) {
         auto samples = std::make_shared<const PcmBuffer>(std::move(made[i]));
         library.add({kMakers[i].name, samples->seconds(), kMakers[i].loops, samples});
