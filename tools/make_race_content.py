@@ -24,11 +24,14 @@ AI_COLORS = ["#6b6b78", "#8c4f2b", "#2b6f8c"]
 # (kind, distance along the track, parameter).
 LEVELS = [
     {"env": "water", "length": 80, "sway": 2.0, "reward": 100,
-     "hurdles": [("pendulum", 30, 2.0), ("rotator", 45, 90), ("pendulum", 62, 2.2)]},
+     "hurdles": [("pendulum", 30, 2.0), ("rotator", 45, 90), ("pendulum", 62, 2.2)],
+     "ai": [("sweeper", 38, 40), ("stop", 55, 0)]},
     {"env": "jungle", "length": 100, "sway": 3.0, "reward": 150,
-     "hurdles": [("pendulum", 28, 2.0), ("rotator", 52, 90), ("pendulum", 76, 2.4)]},
+     "hurdles": [("pendulum", 28, 2.0), ("rotator", 52, 90), ("pendulum", 76, 2.4)],
+     "ai": [("sweeper", 40, 40), ("stop", 60, 0), ("sweeper", 84, 42)]},
     {"env": "desert", "length": 120, "sway": 4.0, "reward": 200,
-     "hurdles": [("rotator", 26, 100), ("pendulum", 50, 2.2), ("pendulum", 74, 2.6), ("rotator", 98, 120)]},
+     "hurdles": [("rotator", 26, 100), ("pendulum", 50, 2.2), ("pendulum", 74, 2.6), ("rotator", 98, 120)],
+     "ai": [("sweeper", 36, 40), ("stop", 62, 0), ("sweeper", 86, 42), ("sweeper", 108, 45)]},
 ]
 
 ENVIRONMENTS = {
@@ -163,7 +166,8 @@ def race_canvas():
 
 def runner(name, color, tag, index_value, lane_x):
     figure = obj("Figure", [mesh("runner", color, True), comp("Animator", controller="runner")])
-    return obj(name, [
+    extra = [comp("EnemyAI", time=1.0)] if tag == "AI" else []
+    return obj(name, extra + [
         comp("PathFollower", speed=RUN_SPEED if tag == "Player" else AI_SPEED, startOnEnable=False),
         comp("PhysicsBody", isKinematic=True),
         {"type": "CapsuleCollider", "fields": {"isTrigger": False, "center": [0, 0.9, 0], "radius": 0.4, "height": 1.8}},
@@ -236,6 +240,44 @@ def hurdle(kind, index, level, dist, param):
     ], position=(x - 2.6, 0, -dist), rotation=(0, round(start_yaw, 3), 0))
 
 
+# The AI racer's lane has hurdles of its own: a bar spinning about a hub beyond the lane, its tip
+# sweeping across the lane from the near side (where the racer comes from) to the far side, a
+# little slower than the racer runs. A holder zone on the near side holds the bar from when it
+# swings round towards the lane until it has crossed, and the racer waits at the "Temp" marker
+# in front of the zone meanwhile; once the bar has gone it runs on behind it, faster than the
+# sweep, and the bar comes round again only after some four seconds.
+AI_HUB_OUT = 3.8   # hub beyond the AI lane
+AI_BAR = 4.4       # bar length from the hub
+
+
+def ai_obstacle(kind, index, level, dist, param):
+    x = lane_x(level, dist) + AI_LANE
+    if kind == "stop":
+        # Holds the AI racer for 1 to 3 s, by chance.
+        return [obj("StopPoint%d" % index, [{"type": "BoxCollider", "fields": {"isTrigger": True, "size": [2.5, 3, 1]}},
+                                            comp("StopPoint")], position=(x, 1.5, -dist))]
+    hub_x = x + AI_HUB_OUT
+    # A negative speed turns the tip from the near side to the far side of the lane.
+    hub = obj("Sweeper%d" % index, [comp("ObjectRotator", speed=-abs(param)), comp("PhysicsBody", isKinematic=True)], [
+        obj("Hub", [mesh("cylinder", "#34495e")], scale=(0.7, 2.6, 0.7)),
+        obj("Bar", [mesh("box", "#8e44ad", True), {"type": "BoxCollider", "fields": {"isTrigger": False, "size": [1, 1, 1]}}],
+            position=(-AI_BAR / 2, 1.3, 0), scale=(AI_BAR, 0.45, 0.45), tag="Hurdle"),
+    ], position=(hub_x, 0, -dist))
+    # From the lane's far edge to just short of the hub, and from 1 unit past the hub to 4.6
+    # units on the near side: the bar is inside from pointing at the racer's side until it is
+    # well past the lane.
+    x_lo, x_hi = x - 1.5, hub_x - 0.5
+    z_lo, z_hi = -1.0, 4.6
+    zone = obj("HolderZone%d" % index, [{"type": "BoxCollider", "fields": {"isTrigger": True,
+                                                                           "size": [x_hi - x_lo, 3, z_hi - z_lo]}},
+                                        comp("Holder")],
+               position=((x_lo + x_hi) / 2, 1.5, -dist + (z_lo + z_hi) / 2))
+    marker = obj("Marker%d" % index, [{"type": "BoxCollider", "fields": {"isTrigger": False, "size": [1.2, 1.4, 0.2]}},
+                                      mesh("box", "#f1c40f")],
+                 position=(x, 2.3, -dist + z_hi + 0.4), tag="Temp")
+    return [hub, zone, marker]
+
+
 def trigger(name, component, position, size):
     return obj(name, [{"type": "BoxCollider", "fields": {"isTrigger": True, "size": size}}, comp(component)],
                position=position)
@@ -257,6 +299,11 @@ def level_object(i, level):
         children.append(trigger("CheckPoint%d" % k, "CheckPointSave", (lane_x(level, d) + AI_LANE / 2, 1, -d), [12, 4, 1]))
     for k, (kind, dist, param) in enumerate(level["hurdles"]):
         children.append(hurdle(kind, k, level, dist, param))
+    # The AI racer looks 4 units ahead here (scan pattern 3), so it stops close to the markers.
+    children.append(obj("ScanChanger0", [{"type": "BoxCollider", "fields": {"isTrigger": True, "size": [2.5, 3, 1]}},
+                                         comp("RayCastChanger", hurdleTpe=3)], position=(AI_LANE, 1.5, -4)))
+    for k, (kind, dist, param) in enumerate(level.get("ai", [])):
+        children.extend(ai_obstacle(kind, k, level, dist, param))
     lm = comp("LevelManager",
               startCamPosition=["@Levels/Level%d/CamStart%d" % (i, c) for c in range(len(CHARACTER_COLORS))],
               player=["@Characters/Runner%d" % c for c in range(len(CHARACTER_COLORS))],
