@@ -304,6 +304,23 @@ def level_object(i, level):
                                          comp("RayCastChanger", hurdleTpe=3)], position=(AI_LANE, 1.5, -4)))
     for k, (kind, dist, param) in enumerate(level.get("ai", [])):
         children.extend(ai_obstacle(kind, k, level, dist, param))
+    # Halfway the camera swings round to a view from the side, its own for each character; the
+    # switch fires once, for the player's character only.
+    half = L / 2
+    hx = lane_x(level, half)
+    poses = [obj("SidePose%d" % c, position=(hx + 6.5 + 0.4 * c, 3.5 + 0.25 * c, -half + 4.5), rotation=(-20, 55, 0))
+             for c in range(len(CHARACTER_COLORS))]
+    children.append(obj("CameraSwitch", [{"type": "BoxCollider", "fields": {"isTrigger": True, "size": [2.5, 3, 1]}},
+                                         comp("CameraSwitch", changePosition=["@Levels/Level%d/CameraSwitch/SidePose%d" % (i, c)
+                                                                              for c in range(len(CHARACTER_COLORS))])],
+                        poses, position=(hx, 1.5, -half)))
+    # The AI racer passing the last stretch raises the finish flags.
+    flags = [obj("Flag%d" % k, [mesh("flag", "#f1c40f")], position=(lane_x(level, L) + AI_LANE / 2 + (-6 if k == 0 else 6), 0, -L + 2),
+                 scale=(1.5, 2.5, 1.5), active=False) for k in range(2)]
+    children.extend(flags)
+    children.append(obj("FlagTrigger", [{"type": "BoxCollider", "fields": {"isTrigger": True, "size": [2.5, 3, 1]}},
+                                        comp("ShowHideObjects", objectToShow=["@Levels/Level%d/Flag%d" % (i, k) for k in range(2)])],
+                        position=(lane_x(level, L * 0.8) + AI_LANE, 1.5, -L * 0.8)))
     lm = comp("LevelManager",
               startCamPosition=["@Levels/Level%d/CamStart%d" % (i, c) for c in range(len(CHARACTER_COLORS))],
               player=["@Characters/Runner%d" % c for c in range(len(CHARACTER_COLORS))],
