@@ -15,6 +15,7 @@
 #include "engine/motion/MotionTypes.hpp"
 #include "engine/physics/PhysicsTypes.hpp"
 #include "engine/scene/SceneSwitch.hpp"
+#include "race/EnemyAI.hpp"
 #include "race/RaceTypes.hpp"
 #include "app/SaveCommand.hpp"
 #include "engine/core/Log.hpp"
@@ -129,6 +130,7 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     world.random().setSeed(options.seedGiven ? options.seed : 0x7a95'11deULL);
     if (options.level >= 0) store.writeInt(SavedKeys::SelectedLevel, options.level);
     if (options.character >= 0) store.writeInt(SavedKeys::currentSelectedPlayer, options.character);
+    if (options.debugRays) EnemyAI::showScanRays = true;
 
     registerTypes();
     if (!options.contentDir.empty()) world.scenes().setContentRoot(options.contentDir);

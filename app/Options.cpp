@@ -34,6 +34,7 @@ int parseCommandLine(int argc, char** argv, Options& o) {
     app.add_option("--character", o.character, "Race with this character (saved as the selected one)")->check(CLI::Range(0, 1000));
     app.add_option("--drive", o.drive, "Let the race driver play the race: careful, careless or idle; the run ends with the result")
         ->check(CLI::IsMember({"careful", "careless", "idle"}));
+    app.add_flag("--debug-rays", o.debugRays, "Draw the AI racer's scan rays as green lines");
     app.add_option("--window", o.window, "Window size WxH (default 540x960)")->check([](const std::string& s) {
         int w = 0, h = 0;
         return parseWindowSize(s, w, h) ? std::string() : std::string("expected WIDTHxHEIGHT, such as 540x960");

@@ -22,8 +22,9 @@ struct Options {
     std::string contentDir;        // empty: the build's content folder
     std::string window;            // "WxH"
     int level = -1;                // saved as "SelectedLevel" before the start (-1: keep)
-    int character = -1;
-    std::string drive;             // careful | careless | idle: the race driver plays            // saved as "currentSelectedPlayer" before the start (-1: keep)
+    int character = -1;            // saved as "currentSelectedPlayer" before the start (-1: keep)
+    std::string drive;             // careful | careless | idle: the race driver plays
+    bool debugRays = false;        // draw the AI racer's scan rays
 
     // The save subcommand, when given.
     bool save = false;

@@ -2,6 +2,7 @@
 
 #include "core/GameConstant.hpp"
 #include "engine/core/World.hpp"
+#include "engine/media/DebugLines.hpp"
 #include "engine/motion/Animator.hpp"
 #include "engine/motion/PathFollower.hpp"
 #include "engine/physics/CollisionWorld.hpp"
@@ -97,6 +98,12 @@ void EnemyAI::onFrame() {
             ray.hit = true;
             break;
         }
+    }
+    if (showScanRays) {
+        // Green whether it hit or not; a hit ray stops where it hit.
+        DebugLines& lines = world().system<DebugLines>();
+        for (const ScanRay& ray : scanRays)
+            if (ray.cast) lines.add(ray.origin, ray.hit ? hit->point : ray.end, Color{0.f, 1.f, 0.f, 1.f});
     }
 
     if (rule == Rule::Hurdle) {

@@ -3,6 +3,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 #include "engine/media/Camera.hpp"
+#include "engine/media/DebugLines.hpp"
 #include "engine/media/Light.hpp"
 #include "engine/media/MeshRenderer.hpp"
 #include "engine/media/RenderSettings.hpp"
@@ -92,6 +93,25 @@ void main() {
 }
 )";
 
+constexpr const char* kLineVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kLineFragment = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
+
 glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
 void setMat4(const GlShader& s, const char* name, const glm::mat4& m) {
@@ -116,8 +136,9 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(3, buffers);
     }
     if (shadowVao_) glDeleteVertexArrays(1, &shadowVao_);
-    GLuint buffers[] = {shadowCorners_, shadowSpots_};
-    glDeleteBuffers(2, buffers);
+    GLuint buffers[] = {shadowCorners_, shadowSpots_, lineVertices_};
+    glDeleteBuffers(3, buffers);
+    if (lineVao_) glDeleteVertexArrays(1, &lineVao_);
 }
 
 bool GlRenderer::init(bool gles, std::string& why) {
@@ -140,6 +161,17 @@ bool GlRenderer::init(bool gles, std::string& why) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ShadowSpot), reinterpret_cast<void*>(offsetof(ShadowSpot, strength)));
     glVertexAttribDivisor(2, 1);
+
+    if (!lineShader_.build("line", kLineVertex, kLineFragment, gles, why)) return false;
+    glGenVertexArrays(1, &lineVao_);
+    glBindVertexArray(lineVao_);
+    glGenBuffers(1, &lineVertices_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVertices_);
+    const GLsizei lineStride = 7 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, lineStride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, lineStride, reinterpret_cast<void*>(3 * sizeof(float)));
     glBindVertexArray(0);
     return true;
 }
@@ -217,7 +249,10 @@ void GlRenderer::drawScene(World& world, glm::ivec2 size, const glm::vec3& viewO
     glDisable(GL_BLEND);
 
     const MeshRendererList* list = world.findSystem<MeshRendererList>();
-    if (!list) return;
+    if (!list) {
+        drawLines(world, projection * view);
+        return;
+    }
     // Past the fog's end there is only fog: nothing there is drawn.
     batcher_.build(list->items, {projection * view, glm::vec3(glm::inverse(view)[3]), settings->fogEnd});
 
@@ -250,6 +285,7 @@ void GlRenderer::drawScene(World& world, glm::ivec2 size, const glm::vec3& viewO
     stats_.instances = batcher_.drawnCount();
     stats_.culled = batcher_.culledCount();
     drawShadows(view, projection, fog);
+    drawLines(world, projection * view);
     glBindVertexArray(0);
 }
 
@@ -275,6 +311,34 @@ void GlRenderer::drawShadows(const glm::mat4& view, const glm::mat4& projection,
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+void GlRenderer::drawLines(World& world, const glm::mat4& viewProjection) {
+    const DebugLines* debug = world.findSystem<DebugLines>();
+    if (!debug || !debug->enabled || debug->lines().empty()) return;
+    lineData_.clear();
+    for (const DebugLines::Line& l : debug->lines()) {
+        const Color& c = l.color;
+        lineData_.insert(lineData_.end(), {l.from.x, l.from.y, l.from.z, c.r, c.g, c.b, c.a});
+        lineData_.insert(lineData_.end(), {l.to.x, l.to.y, l.to.z, c.r, c.g, c.b, c.a});
+    }
+    const std::size_t vertexCount = debug->lines().size() * 2;
+    lineShader_.use();
+    setMat4(lineShader_, "uViewProjection", viewProjection);
+    glBindVertexArray(lineVao_);
+    streamBuffer(lineVertices_, lineCapacity_, vertexCount, 7 * sizeof(float), lineData_.data());
+    // Depth-tested so a ray reads as in front of or behind things; writes none, blends its alpha.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glDrawArrays(GL_LINES, 0, GLsizei(vertexCount));
+    ++stats_.drawCalls;
+    stats_.lines = debug->lines().size();
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
 }
 
 } // namespace ts

@@ -1,5 +1,6 @@
 // GlRenderer: the 3D pass. Clears to the sky, draws every batch of MeshBatcher with one
-// instanced draw per mesh (directional light, ambient, linear fog), then the soft shadows.
+// instanced draw per mesh (directional light, ambient, linear fog), then the soft shadows, then
+// the world's DebugLines (unlit, unfogged, hidden behind nearer surfaces).
 //
 // Scene state comes from the world each frame: Camera::main (a default view when there is
 // none), the first running Light and RenderSettings (defaults otherwise). Meshes are uploaded on
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace ts {
 
@@ -27,6 +29,7 @@ public:
         std::size_t culled = 0;
         std::size_t shadows = 0;
         std::size_t triangles = 0;
+        std::size_t lines = 0;
     };
 
     GlRenderer() = default;
@@ -48,11 +51,15 @@ private:
     };
     GpuMesh& gpuMesh(const std::string& name, const Mesh& mesh);
     void drawShadows(const glm::mat4& view, const glm::mat4& projection, const glm::vec2& fog);
+    void drawLines(World& world, const glm::mat4& viewProjection);
 
-    GlShader meshShader_, shadowShader_;
+    GlShader meshShader_, shadowShader_, lineShader_;
     std::unordered_map<std::string, GpuMesh> meshes_;
     GLuint shadowVao_ = 0, shadowCorners_ = 0, shadowSpots_ = 0;
     std::size_t shadowCapacity_ = 0;
+    GLuint lineVao_ = 0, lineVertices_ = 0;
+    std::size_t lineCapacity_ = 0;  // vertices
+    std::vector<float> lineData_;   // position and colour per vertex, kept between frames
     MeshBatcher batcher_;
     Stats stats_;
     bool warnedNoCamera_ = false;
