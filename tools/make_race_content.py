@@ -28,7 +28,8 @@ LEVELS = [
      "ai": [("sweeper", 38, 40), ("stop", 55, 0)]},
     {"env": "jungle", "length": 100, "sway": 3.0, "reward": 150,
      "hurdles": [("pendulum", 28, 2.0), ("rotator", 52, 90), ("pendulum", 76, 2.4)],
-     "ai": [("sweeper", 40, 40), ("stop", 60, 0), ("sweeper", 84, 42)]},
+     "ai": [("sweeper", 40, 40), ("stop", 60, 0), ("sweeper", 84, 42)],
+     "pickups": [("flying", 44, 16)]},
     {"env": "desert", "length": 120, "sway": 4.0, "reward": 200,
      "hurdles": [("rotator", 26, 100), ("pendulum", 50, 2.2), ("pendulum", 74, 2.6), ("rotator", 98, 120)],
      "ai": [("sweeper", 36, 40), ("stop", 62, 0), ("sweeper", 86, 42), ("sweeper", 108, 45)]},
@@ -304,6 +305,25 @@ def level_object(i, level):
                                          comp("RayCastChanger", hurdleTpe=3)], position=(AI_LANE, 1.5, -4)))
     for k, (kind, dist, param) in enumerate(level.get("ai", [])):
         children.extend(ai_obstacle(kind, k, level, dist, param))
+    # Pickups: a glider lifts the player's character onto a flight path over the next hurdle
+    # and lands it further on (its speed stays as it was).
+    for k, (kind, dist, span) in enumerate(level.get("pickups", [])):
+        px = lane_x(level, dist)
+        pts = []
+        steps = 8
+        for j in range(steps + 1):
+            d = dist + span * j / steps
+            pts.append([round(lane_x(level, d), 3), round(4.5 * math.sin(math.pi * j / steps), 3), round(-d, 3)])
+        land = int(math.ceil((dist + span) / 5.0))
+        flight_len = sum(math.dist(pts[j], pts[j + 1]) for j in range(steps))
+        children.append(obj("FlightPath%d" % k, [comp("WaypointPath", points=pts)]))
+        children.append(obj("Pickup%d" % k, [
+            {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [2, 3, 1.5]}},
+            comp("PowerUp", powerUpType=kind, path="@Levels/Level%d/FlightPath%d#WaypointPath" % (i, k),
+                 gliderToHide="@Levels/Level%d/Pickup%d/Glider" % (i, k),
+                 flyingTime=round(flight_len / RUN_SPEED + 0.2, 2), landingPoint=land)],
+            [obj("Glider", [mesh("arrow", "#1abc9c", True)], position=(0, 0.3, 0), scale=(1.4, 1.4, 1.4))],
+            position=(px, 1.5, -dist)))
     # Halfway the camera swings round to a view from the side, its own for each character; the
     # switch fires once, for the player's character only.
     half = L / 2
