@@ -2,6 +2,7 @@
 
 #include "core/GameConstant.hpp"
 #include "engine/core/World.hpp"
+#include "engine/motion/PathFollower.hpp"
 #include "race/GamePlay.hpp"
 #include "race/ObjectRotator.hpp"
 #include "race/Pendulum.hpp"
@@ -97,9 +98,12 @@ bool RaceDriver::safeToRun(const SceneObject& me) const {
     collect(world_, rotators);
     const glm::vec3 from = me.transform().position();
     const glm::vec3 dir = me.transform().forward();
+    // At the pace the character would run on at (a boost's end leaves it faster than 5).
+    const PathFollower* follower = me.getComponent<PathFollower>();
+    const float pace = follower ? std::max(follower->pace(), kRunSpeed) : kRunSpeed;
     std::vector<Blob> blobs;
     for (float ahead = 0.f; ahead <= kLookAhead; ahead += 0.05f) {
-        const glm::vec3 at = from + glm::vec3(dir.x, 0.f, dir.z) * (kRunSpeed * ahead);
+        const glm::vec3 at = from + glm::vec3(dir.x, 0.f, dir.z) * (pace * ahead);
         blobs.clear();
         for (const Pendulum* p : pendulums) pendulumBlobs(*p, ahead, blobs);
         for (const ObjectRotator* r : rotators) rotatorBlobs(*r, ahead, blobs);

@@ -25,14 +25,18 @@ AI_COLORS = ["#6b6b78", "#8c4f2b", "#2b6f8c"]
 LEVELS = [
     {"env": "water", "length": 80, "sway": 2.0, "reward": 100,
      "hurdles": [("pendulum", 30, 2.0), ("rotator", 45, 90), ("pendulum", 62, 2.2)],
-     "ai": [("sweeper", 38, 40), ("stop", 55, 0)]},
+     "ai": [("sweeper", 38, 40), ("stop", 55, 0)],
+     "scans": [(4, 3), (45, 2), (60, 1), (70, 5)]},
     {"env": "jungle", "length": 100, "sway": 3.0, "reward": 150,
      "hurdles": [("pendulum", 28, 2.0), ("rotator", 52, 90), ("pendulum", 76, 2.4)],
      "ai": [("sweeper", 40, 40), ("stop", 60, 0), ("sweeper", 84, 42)],
+     "scans": [(4, 3), (48, 2), (64, 3), (92, 4)],
      "pickups": [("flying", 44, 16)]},
     {"env": "desert", "length": 120, "sway": 4.0, "reward": 200,
      "hurdles": [("rotator", 26, 100), ("pendulum", 50, 2.2), ("pendulum", 74, 2.6), ("rotator", 98, 120)],
-     "ai": [("sweeper", 36, 40), ("stop", 62, 0), ("sweeper", 86, 42), ("sweeper", 108, 45)]},
+     "ai": [("sweeper", 36, 40), ("stop", 62, 0), ("sweeper", 86, 42), ("sweeper", 108, 45)],
+     "scans": [(4, 3), (44, 6), (70, 3), (115, 1)],
+     "pickups": [("fastFlying", 60, 28), ("speedFast", 101, 15)]},
 ]
 
 ENVIRONMENTS = {
@@ -300,15 +304,28 @@ def level_object(i, level):
         children.append(trigger("CheckPoint%d" % k, "CheckPointSave", (lane_x(level, d) + AI_LANE / 2, 1, -d), [12, 4, 1]))
     for k, (kind, dist, param) in enumerate(level["hurdles"]):
         children.append(hurdle(kind, k, level, dist, param))
-    # The AI racer looks 4 units ahead here (scan pattern 3), so it stops close to the markers.
-    children.append(obj("ScanChanger0", [{"type": "BoxCollider", "fields": {"isTrigger": True, "size": [2.5, 3, 1]}},
-                                         comp("RayCastChanger", hurdleTpe=3)], position=(AI_LANE, 1.5, -4)))
+    # Scan changers set the AI racer's scan pattern stretch by stretch: 3 (4 units ahead, so it
+    # stops close to the markers) before its sweepers, others on the clear stretches.
+    for k, (dist, scan) in enumerate(level["scans"]):
+        children.append(obj("ScanChanger%d" % k, [{"type": "BoxCollider", "fields": {"isTrigger": True, "size": [2.5, 3, 1]}},
+                                                  comp("RayCastChanger", hurdleTpe=scan)],
+                            position=(lane_x(level, dist) + AI_LANE, 1.5, -dist)))
     for k, (kind, dist, param) in enumerate(level.get("ai", [])):
         children.extend(ai_obstacle(kind, k, level, dist, param))
     # Pickups: a glider lifts the player's character onto a flight path over the next hurdle
     # and lands it further on (its speed stays as it was).
     for k, (kind, dist, span) in enumerate(level.get("pickups", [])):
         px = lane_x(level, dist)
+        if kind == "speedFast":
+            # A shield and a burst of speed on the running path for `span` units, then 13.
+            children.append(obj("Pickup%d" % k, [
+                {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [2, 3, 1.5]}},
+                comp("PowerUp", powerUpType=kind, shieldToHide="@Levels/Level%d/Pickup%d/Shield" % (i, k),
+                     flyingTime=round(span / 30.0, 2))],
+                [obj("Shield", [mesh("sphere", "#3498db", True)], position=(0, 0.3, 0), scale=(1.1, 1.1, 1.1))],
+                position=(px, 1.5, -dist)))
+            continue
+        pace = 30.0 if kind == "fastFlying" else RUN_SPEED
         pts = []
         steps = 8
         for j in range(steps + 1):
@@ -321,8 +338,10 @@ def level_object(i, level):
             {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [2, 3, 1.5]}},
             comp("PowerUp", powerUpType=kind, path="@Levels/Level%d/FlightPath%d#WaypointPath" % (i, k),
                  gliderToHide="@Levels/Level%d/Pickup%d/Glider" % (i, k),
-                 flyingTime=round(flight_len / RUN_SPEED + 0.2, 2), landingPoint=land)],
-            [obj("Glider", [mesh("arrow", "#1abc9c", True)], position=(0, 0.3, 0), scale=(1.4, 1.4, 1.4))],
+                 **({"jetPackToHide": "@Levels/Level%d/Pickup%d/Glider" % (i, k)} if kind == "fastFlying" else {}),
+                 flyingTime=round(flight_len / pace + 0.2, 2), landingPoint=land)],
+            [obj("Glider", [mesh("arrow", "#e74c3c" if kind == "fastFlying" else "#1abc9c", True)], position=(0, 0.3, 0),
+                 scale=(1.4, 1.4, 1.4))],
             position=(px, 1.5, -dist)))
     # Halfway the camera swings round to a view from the side, its own for each character; the
     # switch fires once, for the player's character only.

@@ -60,6 +60,8 @@ public:
     void ResetToWaypoint(int index);
 
     bool isMoving() const { return moving_ && !paused_; }
+    // The pace of the movement in progress, or the speed the next one will take.
+    float pace() const { return moving_ ? pace_ : speed; }
     bool isPaused() const { return paused_; }
     // The waypoint last reached or passed.
     int currentWaypoint() const { return currentWaypoint_; }
