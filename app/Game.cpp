@@ -14,6 +14,8 @@
 #include "engine/motion/CameraRig.hpp"
 #include "engine/motion/MotionTypes.hpp"
 #include "engine/physics/PhysicsTypes.hpp"
+#include "engine/scene/ActiveSwitch.hpp"
+#include "engine/scene/EnableEvents.hpp"
 #include "engine/scene/SceneSwitch.hpp"
 #include "race/EnemyAI.hpp"
 #include "race/RaceTypes.hpp"
@@ -59,6 +61,8 @@ void Game::registerTypes() {
     registerAudioTypes();
     registerRaceTypes();
     registerComponent<SceneSwitch>("SceneSwitch");
+    registerComponent<EnableEvents>("EnableEvents");
+    registerComponent<ActiveSwitch>("ActiveSwitch");
     // Pictures and sounds are made by code, before any scene that names them loads.
     static const bool assets = [] {
         registerGeneratedPictures();

@@ -158,11 +158,14 @@ def race_canvas():
     ], [obj("CoinIcon", [centered((-200, 200), (120, 120)), image("IconCoin")]),
         obj("Coins", [centered((60, 200), (400, 120)), text("0", 80, "#b7791f", "Left")])])
     complete["components"].append(comp("SoundCue", cue="LevelComplete"))
+    take_off = [call("@Levels/Level%d/TakeOffScene" % i, "ActiveSwitch", "Show") for i in range(len(LEVELS))]
+    complete["components"].append({"type": "EnableEvents", "fields": {"whenEnabled": take_off}})
     fail = panel("FailPanel", "Level failed", [
         button("Restart", (0, 80), (520, 150), "ButtonBlue", [call(gp, "GamePlay", "Restart")], "Try again"),
         button("Home", (0, -100), (520, 150), "ButtonRed", [call(gp, "GamePlay", "home")], "Home"),
     ])
     fail["components"].append(comp("SoundCue", cue="LevelFailed"))
+    fail["components"].append({"type": "EnableEvents", "fields": {"whenEnabled": take_off}})
     countdown_panel = obj("CountDownPanel", [full()], countdown, active=False)
     return obj("Canvas", [comp("Canvas", mode="ScreenOverlay")], [countdown_panel, main_panel, pause, complete, fail])
 
@@ -343,6 +346,34 @@ def level_object(i, level):
             [obj("Glider", [mesh("arrow", "#e74c3c" if kind == "fastFlying" else "#1abc9c", True)], position=(0, 0.3, 0),
                  scale=(1.4, 1.4, 1.4))],
             position=(px, 1.5, -dist)))
+    # The landing balloon beside the start: its two figures walk to the start line when the level
+    # shows. The take-off balloon beside the finish shows with the end panel, after the result
+    # is stored: the winner's figure walks to it and it rises.
+    def figure(name, color, pos, active=True):
+        return obj(name, [mesh("runner", color, True), comp("Animator", controller="walker")], position=pos, active=active)
+    children.append(obj("LandingScene", [
+        comp("LandBalloonPlayer", player="@Levels/Level%d/LandingScene/Pilot" % i, enemyOne="@Levels/Level%d/LandingScene/Rival" % i,
+             finalPointPlayer="@Levels/Level%d/LandingScene/PilotPoint" % i,
+             finalPointEnemy="@Levels/Level%d/LandingScene/RivalPoint" % i),
+        {"type": "EnableEvents", "fields": {"whenEnabled": [call("@Levels/Level%d/LandingScene" % i, "LandBalloonPlayer", "StartMoving")]}},
+    ], [
+        obj("Balloon", [mesh("balloon", "#e84393", True)], position=(0, 0, 0), scale=(2.2, 2.2, 2.2)),
+        figure("Pilot", "#fdcb6e", (0.8, 0, -0.5)),
+        figure("Rival", "#74b9ff", (-0.8, 0, -0.5)),
+        obj("PilotPoint", position=(3.2, 0, -3)),
+        obj("RivalPoint", position=(1.8, 0, -4.5)),
+    ], position=(-6, 0, -2)))
+    ex = lane_x(level, L) - 6
+    children.append(obj("TakeOffScene", [comp("ActiveSwitch")], [
+        obj("Balloon", [mesh("balloon", "#00b894", True), {"type": "Animator", "enabled": False, "fields": {"controller": "balloon"}},
+                        comp("FlyBalloon", players=["@Levels/Level%d/TakeOffScene/Winner%d" % (i, w) for w in range(2)],
+                             movePoints=["@Levels/Level%d/TakeOffScene/Point%d" % (i, w) for w in range(2)])],
+            scale=(2.2, 2.2, 2.2)),
+        figure("Winner0", "#fdcb6e", (3, 0, 2), active=False),
+        figure("Winner1", "#74b9ff", (3, 0, 2.5), active=False),
+        obj("Point0", position=(0.6, 0, 0.4)),
+        obj("Point1", position=(0.6, 0, 0.6)),
+    ], position=(ex, 0, -L - 3), active=False))
     # Halfway the camera swings round to a view from the side, its own for each character; the
     # switch fires once, for the player's character only.
     half = L / 2

@@ -7,6 +7,7 @@
 #include "core/StoreScriptHandler.hpp"
 #include "audio/SoundManager.hpp"
 #include "engine/core/World.hpp"
+#include "engine/motion/Animator.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "race/GamePlay.hpp"
@@ -99,4 +100,36 @@ TEST(RaceRun, EveryShippedLevelCanBeWonAndIsLostByHoldingOrIdling) {
         EXPECT_EQ(idle.winValue, 2);  // the AI racer reaches the line
         EXPECT_TRUE(idle.failPanel);
     }
+}
+
+// The balloon scenes: the landing balloon's figures walk to the start when the level shows; the
+// take-off balloon shows with the end panel, its winner's figure walks to it and it rises.
+TEST(RaceRun, TheBalloonScenesFollowTheRace) {
+    Game::registerTypes();
+    GameConstant::resetForTests();
+    StoreScriptHandler::storeScript = nullptr;
+    SoundManager::_SoundManager = nullptr;
+    World world;
+    std::ostringstream err;
+    ASSERT_TRUE(Game::registerScenes(world, err));
+    world.store().writeInt(SavedKeys::SelectedLevel, 0);
+    ASSERT_TRUE(world.scenes().loadNow(kRaceScene));
+    RaceDriver driver(world, RaceDriver::Style::Careful);
+    world.setInputSource(&driver);
+    world.runFrames(6 * 60);
+    SceneObject* pilot = world.find("Levels/Level0/LandingScene/Pilot");
+    SceneObject* point = world.find("Levels/Level0/LandingScene/PilotPoint");
+    ASSERT_TRUE(pilot && point);
+    EXPECT_LT(glm::distance(pilot->transform().position(), point->transform().position()), 0.2f);
+
+    EXPECT_EQ(world.find("Levels/Level0/TakeOffScene"), nullptr);  // not before the result
+    for (int i = 0; i < kMaxFrames && !driver.resultShown(); ++i) world.runFrame();
+    ASSERT_TRUE(driver.resultShown());
+    ASSERT_NE(world.find("Levels/Level0/TakeOffScene"), nullptr);
+    world.runFrames(6 * 60);
+    SceneObject* balloon = world.find("Levels/Level0/TakeOffScene/Balloon");
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_NE(world.find("Levels/Level0/TakeOffScene/Winner0"), nullptr);  // the player won
+    EXPECT_EQ(world.find("Levels/Level0/TakeOffScene/Winner1"), nullptr);
+    EXPECT_TRUE(balloon->getComponent<Animator>()->enabled());
 }
