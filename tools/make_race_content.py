@@ -29,7 +29,7 @@ LEVELS = [
      "scans": [(4, 3), (45, 2), (60, 1), (70, 5)]},
     {"env": "jungle", "length": 100, "sway": 3.0, "reward": 150,
      "hurdles": [("pendulum", 28, 2.0), ("rotator", 52, 90), ("pendulum", 76, 2.4)],
-     "ai": [("sweeper", 40, 40), ("stop", 60, 0), ("sweeper", 84, 42)],
+     "ai": [("sweeper", 40, 40), ("stop", 60, 0), ("pendulum", 71, 0.8), ("sweeper", 84, 42)],
      "scans": [(4, 3), (48, 2), (64, 3), (92, 4)],
      "pickups": [("flying", 44, 16)]},
     {"env": "desert", "length": 120, "sway": 4.0, "reward": 200,
@@ -264,6 +264,21 @@ def ai_obstacle(kind, index, level, dist, param):
         # Holds the AI racer for 1 to 3 s, by chance.
         return [obj("StopPoint%d" % index, [{"type": "BoxCollider", "fields": {"isTrigger": True, "size": [2.5, 3, 1]}},
                                             comp("StopPoint")], position=(x, 1.5, -dist))]
+    if kind == "pendulum":
+        # A slow hammer over the AI lane, swinging across it. The zone holds it while it is
+        # within 60 degrees of hanging straight down; from leaving the zone to reaching the lane
+        # again it takes longer than the racer needs from the marker to beyond it.
+        swing = obj("AiPendulum%d" % index, [comp("Pendulum", maxAngle=80, miniangle=80, speed=param, startTimer=1.3 * index),
+                                            comp("PhysicsBody", isKinematic=True)], [
+            obj("Rod", [mesh("cylinder", "#5a4a3a")], position=(0, -2, 0), scale=(0.15, 4, 0.15)),
+            obj("Hammer", [mesh("box", "#d35400", True), {"type": "BoxCollider", "fields": {"isTrigger": False, "size": [1, 1, 1]}}],
+                position=(0, -4.3, 0), scale=(1.4, 1.4, 1.4), tag="Hurdle"),
+        ], position=(x, 6.2, -dist))
+        zone = obj("PendulumZone%d" % index, [{"type": "BoxCollider", "fields": {"isTrigger": True, "size": [6.0, 4.0, 2.0]}},
+                                              comp("Holder")], position=(x, 2.0, -dist))
+        marker = obj("PendulumMarker%d" % index, [{"type": "BoxCollider", "fields": {"isTrigger": False, "size": [1.2, 1.4, 0.2]}},
+                                                  mesh("box", "#f1c40f")], position=(x, 2.3, -dist + 1.8), tag="Temp")
+        return [swing, zone, marker]
     hub_x = x + AI_HUB_OUT
     # A negative speed turns the tip from the near side to the far side of the lane.
     hub = obj("Sweeper%d" % index, [comp("ObjectRotator", speed=-abs(param)), comp("PhysicsBody", isKinematic=True)], [
