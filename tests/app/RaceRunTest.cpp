@@ -8,6 +8,7 @@
 #include "audio/SoundManager.hpp"
 #include "engine/core/World.hpp"
 #include "engine/motion/Animator.hpp"
+#include "engine/motion/PathFollower.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "race/GamePlay.hpp"
@@ -132,4 +133,41 @@ TEST(RaceRun, TheBalloonScenesFollowTheRace) {
     EXPECT_NE(world.find("Levels/Level0/TakeOffScene/Winner0"), nullptr);  // the player won
     EXPECT_EQ(world.find("Levels/Level0/TakeOffScene/Winner1"), nullptr);
     EXPECT_TRUE(balloon->getComponent<Animator>()->enabled());
+}
+
+// The AI racer of the shipped level 2 waits in front of a marker while a hurdle is inside a
+// holder zone, runs on once it has left, and reaches the line unhurt.
+TEST(RaceRun, TheAiRacerWaitsAtMarkersWhileAHurdleIsInItsZone) {
+    Game::registerTypes();
+    GameConstant::resetForTests();
+    World world;
+    std::ostringstream err;
+    ASSERT_TRUE(Game::registerScenes(world, err));
+    world.store().writeInt(SavedKeys::SelectedLevel, 1);
+    ASSERT_TRUE(world.scenes().loadNow(kRaceScene));
+    RaceDriver driver(world, RaceDriver::Style::Idle);
+    world.setInputSource(&driver);
+    world.runFrames(2);  // the level shows on the first frame
+    std::vector<SceneObject*> markers = world.findAllWithTag("Temp");
+    ASSERT_FALSE(markers.empty());
+    int waitsAtMarkers = 0;
+    bool wasWaiting = false;
+    for (int i = 0; i < kMaxFrames && !driver.resultShown(); ++i) {
+        world.runFrame();
+        GamePlay* game = GamePlay::instance.get();
+        if (!game || !game->isGameStarted || game->isGameFinished) continue;
+        SceneObject* ai = game->aiPlayer[std::size_t(game->aiPlayerObj)].get();
+        auto* follower = ai->getComponent<PathFollower>();
+        bool nearMarker = false;
+        for (SceneObject* m : markers) {
+            const float ahead = ai->transform().position().z - m->transform().position().z;  // the track runs to -z
+            nearMarker = nearMarker || (ahead > 0.f && ahead < 4.5f);
+        }
+        const bool waiting = follower->isPaused() && nearMarker && GameConstant::holderValue == 1;
+        if (waiting && !wasWaiting) ++waitsAtMarkers;
+        wasWaiting = waiting;
+    }
+    EXPECT_TRUE(driver.resultShown());
+    EXPECT_EQ(GameConstant::playerWinValue, 2);  // the AI racer got there
+    EXPECT_GE(waitsAtMarkers, 1);
 }
