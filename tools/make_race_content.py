@@ -159,7 +159,9 @@ def race_canvas():
         obj("Coins", [centered((60, 200), (400, 120)), text("0", 80, "#b7791f", "Left")])])
     complete["components"].append(comp("SoundCue", cue="LevelComplete"))
     take_off = [call("@Levels/Level%d/TakeOffScene" % i, "ActiveSwitch", "Show") for i in range(len(LEVELS))]
-    complete["components"].append({"type": "EnableEvents", "fields": {"whenEnabled": take_off}})
+    # The winner stops running in place as the panel shows.
+    complete["components"].append({"type": "EnableEvents", "fields": {"whenEnabled": take_off + [
+        call("@GameController", "AnimationController", "GameWinAnimation")]}})
     fail = panel("FailPanel", "Level failed", [
         button("Restart", (0, 80), (520, 150), "ButtonBlue", [call(gp, "GamePlay", "Restart")], "Try again"),
         button("Home", (0, -100), (520, 150), "ButtonRed", [call(gp, "GamePlay", "home")], "Home"),
@@ -473,6 +475,7 @@ def race_scene():
                  levels=["@Levels/Level%d" % i for i in range(len(LEVELS))],
                  countDownNumbers=["@Canvas/CountDownPanel/Number%d" % i for i in range(5)],
                  gamePlayType="normal"),
+            comp("AnimationController", playerAnim=["@Characters/Runner%d/Figure#Animator" % c for c in range(n_chars)]),
             comp("PlayerMove",
                  playerObj=["@Characters/Runner%d#PathFollower" % c for c in range(n_chars)],
                  aiObj=["@Racers/Slot%d/AI Player One#PathFollower" % k for k in range(3)],
