@@ -6,6 +6,7 @@
 #include "engine/media/MeshRenderer.hpp"
 #include "engine/media/RenderSettings.hpp"
 #include "engine/platform/sdl/SdlPlatform.hpp"
+#include "tests/support/OffscreenGl.hpp"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -17,16 +18,8 @@ namespace {
 class DebugLinesDrawTest : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        SdlPlatform::Config config;
-        config.width = 64;
-        config.height = 96;
-        config.vsync = false;
-        config.gles = GetParam();
-        config.keepLastFrame = true;
-        config.feedInput = false;
         std::string why;
-        platform = SdlPlatform::create(config, why);
+        platform = test::openOffscreen(64, 96, GetParam(), why);
         if (!platform) GTEST_SKIP() << "no GL context on this machine: " << why;
 
         world.createObject("Camera").addComponent<Camera>().isMain = true;  // at the origin, looking down -Z

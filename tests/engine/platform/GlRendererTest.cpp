@@ -6,6 +6,7 @@
 #include "engine/media/MeshRenderer.hpp"
 #include "engine/media/RenderSettings.hpp"
 #include "engine/platform/sdl/SdlPlatform.hpp"
+#include "tests/support/OffscreenGl.hpp"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -21,17 +22,8 @@ struct Pixel {
 class GlRendererTest : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        // CI has no display: draw offscreen unless the caller chose a driver.
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        SdlPlatform::Config config;
-        config.width = 64;
-        config.height = 96;
-        config.vsync = false;
-        config.gles = GetParam();
-        config.keepLastFrame = true;
-        config.feedInput = false;
         std::string why;
-        platform = SdlPlatform::create(config, why);
+        platform = test::openOffscreen(64, 96, GetParam(), why);
         if (!platform) GTEST_SKIP() << "no GL context on this machine: " << why;
 
         SceneObject& camera = world.createObject("Camera");  // at the origin, looking down -Z

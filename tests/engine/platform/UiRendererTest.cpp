@@ -15,6 +15,7 @@
 #include "engine/media/ui/UiPointer.hpp"
 #include "engine/media/ui/UiRect.hpp"
 #include "engine/platform/sdl/SdlPlatform.hpp"
+#include "tests/support/OffscreenGl.hpp"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -34,17 +35,8 @@ protected:
     static void SetUpTestSuite() { registerGeneratedPictures(); }
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        SdlPlatform::Config config;
-        config.width = 100;
-        config.height = 200;
-        config.vsync = false;
-        config.gles = GetParam();
-        config.keepLastFrame = true;
-        config.feedInput = false;
         std::string why;
-        platform = SdlPlatform::create(config, why);
+        platform = test::openOffscreen(100, 200, GetParam(), why);
         if (!platform) GTEST_SKIP() << "no GL context on this machine: " << why;
         world.createObject("Camera").addComponent<Camera>().isMain = true;
         world.createObject("Settings").addComponent<RenderSettings>().skyColor = {0, 0, 0, 1};
