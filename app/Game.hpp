@@ -15,7 +15,8 @@ class World;
 
 class Game {
 public:
-    // Registers every component type the scenes may name (engine, game, examples).
+    // Registers every component type the scenes may name (engine, game, examples), and makes the
+    // generated pictures and sounds they name (once per process).
     static void registerTypes();
     // The scene registry of the shipped content.
     static bool registerScenes(World& world, std::ostream& err);

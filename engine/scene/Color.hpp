@@ -1,4 +1,5 @@
-// Color: linear RGBA, each 0..1. Scene files write [r, g, b], [r, g, b, a] or "#rrggbb[aa]".
+// Color: RGBA, each 0..1, drawn as written (no gamma step). Scene files write [r, g, b],
+// [r, g, b, a] or "#rrggbb[aa]".
 #pragma once
 
 namespace ts {
