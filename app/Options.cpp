@@ -44,6 +44,12 @@ int parseCommandLine(int argc, char** argv, Options& o) {
     save->footer("  list | get KEY | set KEY VALUE [--type int|float|string] | clear   (give --data-dir before save)");
     save->prefix_command();
 
+    auto* sim = app.add_subcommand("sim", "Play races headless with scripted strategies and print a balance table");
+    sim->add_option("--level", o.simLevel, "Only this level (1-based; default: every level)")->check(CLI::Range(1, 1000));
+    sim->add_option("--runs", o.simRuns, "Races per strategy and level")->check(CLI::Range(1, 1000));
+    sim->add_option("--seed", o.seed, "Seed of the first race (the next races take the next seeds)");
+    sim->add_flag("--csv", o.simCsv, "Print CSV instead of a table");
+
     auto* validate = app.add_subcommand("validate", "Check scene and template files and exit");
     validate->add_option("files", o.validateFiles, "Files under the content folder (default: every registered scene)");
 
@@ -56,6 +62,7 @@ int parseCommandLine(int argc, char** argv, Options& o) {
     o.save = save->parsed();
     if (o.save) o.saveArgs = save->remaining();
     o.validate = validate->parsed();
+    o.sim = sim->parsed();
     return -1;
 }
 

@@ -29,6 +29,11 @@ struct Options {
     // The save subcommand, when given.
     bool save = false;
     std::vector<std::string> saveArgs;
+    // The sim subcommand: balance runs of the race.
+    bool sim = false;
+    int simLevel = -1;
+    int simRuns = 3;
+    bool simCsv = false;
     // The validate subcommand: check scene files and exit.
     bool validate = false;
     std::vector<std::string> validateFiles;

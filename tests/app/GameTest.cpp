@@ -2,6 +2,7 @@
 #include "tests/support/RunProcess.hpp"
 
 #include <gtest/gtest.h>
+#include <sstream>
 
 using namespace ts::test;
 
@@ -89,4 +90,26 @@ TEST(GameRun, ValidateReportsEachBadFile) {
     EXPECT_NE(bad.err.find("bad.json: A: colour: unknown key"), std::string::npos) << bad.err;
     auto shipped = runGame({"validate"});
     EXPECT_EQ(shipped.exitCode, 0) << shipped.err;
+}
+
+// The balance run prints a row per level: the careful strategy wins, the careless one does not.
+TEST(GameRun, TheBalanceRunPrintsARowPerLevelAsCsv) {
+    auto r = runGame({"sim", "--runs", "1", "--csv"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string header, row;
+    std::getline(lines, header);
+    EXPECT_EQ(header.rfind("level,careful_win_rate,careless_win_rate,", 0), 0u) << header;
+    int rows = 0;
+    while (std::getline(lines, row)) {
+        ++rows;
+        std::istringstream cells(row);
+        std::string level, careful, careless;
+        std::getline(cells, level, ',');
+        std::getline(cells, careful, ',');
+        std::getline(cells, careless, ',');
+        EXPECT_EQ(careful, "1") << row;
+        EXPECT_EQ(careless, "0") << row;
+    }
+    EXPECT_GE(rows, 3);
 }
