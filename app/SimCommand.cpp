@@ -2,16 +2,13 @@
 
 #include "app/Game.hpp"
 #include "app/RaceDriver.hpp"
-#include "audio/SoundManager.hpp"
 #include "core/GameConstant.hpp"
 #include "core/SavedKeys.hpp"
-#include "core/StoreScriptHandler.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "race/GamePlay.hpp"
-#include "race/PlayerMove.hpp"
 
 #include <cstdint>
 #include <iomanip>
@@ -32,11 +29,9 @@ struct Outcome {
 };
 
 Outcome race(int level, RaceDriver::Style style, std::uint64_t seed) {
+    // Each race starts from a new process's race state; the singletons of the last race's world
+    // read as not set already (they are handles).
     GameConstant::resetForTests();
-    GamePlay::instance = nullptr;
-    PlayerMove::instance = nullptr;
-    StoreScriptHandler::storeScript = nullptr;
-    SoundManager::_SoundManager = nullptr;
     World world;
     world.random().setSeed(seed);
     std::ostringstream quiet;

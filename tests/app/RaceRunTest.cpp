@@ -4,15 +4,12 @@
 #include "app/RaceDriver.hpp"
 #include "core/GameConstant.hpp"
 #include "core/SavedKeys.hpp"
-#include "core/StoreScriptHandler.hpp"
-#include "audio/SoundManager.hpp"
 #include "engine/core/World.hpp"
 #include "engine/motion/Animator.hpp"
 #include "engine/motion/PathFollower.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "race/GamePlay.hpp"
-#include "race/PlayerMove.hpp"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -35,11 +32,9 @@ struct RaceResult {
 
 RaceResult race(int level, int character, RaceDriver::Style style, std::uint64_t seed) {
     Game::registerTypes();
+    // Each race starts from a new process's race state; the singletons of the last race's world
+    // read as not set already (they are handles).
     GameConstant::resetForTests();
-    GamePlay::instance = nullptr;
-    PlayerMove::instance = nullptr;
-    StoreScriptHandler::storeScript = nullptr;
-    SoundManager::_SoundManager = nullptr;
     World world;
     world.random().setSeed(seed);
     std::ostringstream err;
@@ -108,8 +103,6 @@ TEST(RaceRun, EveryShippedLevelCanBeWonAndIsLostByHoldingOrIdling) {
 TEST(RaceRun, TheBalloonScenesFollowTheRace) {
     Game::registerTypes();
     GameConstant::resetForTests();
-    StoreScriptHandler::storeScript = nullptr;
-    SoundManager::_SoundManager = nullptr;
     World world;
     std::ostringstream err;
     ASSERT_TRUE(Game::registerScenes(world, err));
