@@ -15,6 +15,7 @@ void CameraRig::describe(Schema<CameraRig>& s) {
         .field("cameras", &CameraRig::cameras)
         .field("characterIndexKey", &CameraRig::characterIndexKey)
         .field("smoothing", &CameraRig::smoothing)
+        .field("turnWithTarget", &CameraRig::turnWithTarget)
         .op("ClearTargets", &CameraRig::ClearTargets);
 }
 
@@ -26,7 +27,7 @@ void CameraRig::onCreate() {
     instance = this;
     const int saved = world().store().readInt(characterIndexKey, 0);
     if (characterIndex) *characterIndex = saved;
-    const glm::vec3 from = followed().transform().position();
+    SceneObject& from = followed();
     for (std::size_t i = 0; i < cameras.size(); ++i) {
         SceneObject& a = world().createObject("positionFollowPlayerCamera" + std::to_string(i), &object());
         Anchor anchor;
@@ -35,8 +36,7 @@ void CameraRig::onCreate() {
             a.transform().setPosition(cam->transform().position());
             a.transform().setRotation(cam->transform().rotation());
         }
-        anchor.offset = a.transform().position() - from;
-        anchor.placedLocal = a.transform().localPosition();
+        takeOffset(anchor, from);
         anchors_.push_back(anchor);
     }
 }
@@ -50,13 +50,22 @@ SceneObject& CameraRig::followed() const {
 
 SceneObject* CameraRig::anchor(std::size_t i) const { return i < anchors_.size() ? anchors_[i].object.get() : nullptr; }
 
+glm::quat CameraRig::axes(const SceneObject& who) const {
+    if (!turnWithTarget) return glm::quat(1.f, 0.f, 0.f, 0.f);
+    const glm::vec3 f = who.transform().forward();
+    if (f.x * f.x + f.z * f.z < 1e-8f) return glm::quat(1.f, 0.f, 0.f, 0.f);
+    // Forward is -Z: the yaw that turns -Z onto the flat forward.
+    return glm::angleAxis(std::atan2(-f.x, -f.z), glm::vec3(0.f, 1.f, 0.f));
+}
+
+void CameraRig::takeOffset(Anchor& a, const SceneObject& from) {
+    if (!a.object) return;
+    a.offset = glm::inverse(axes(from)) * (a.object->transform().position() - from.transform().position());
+    a.placedLocal = a.object->transform().localPosition();
+}
+
 void CameraRig::takeOffsets(SceneObject& from) {
-    const glm::vec3 at = from.transform().position();
-    for (Anchor& a : anchors_) {
-        if (!a.object) continue;
-        a.offset = a.object->transform().position() - at;
-        a.placedLocal = a.object->transform().localPosition();
-    }
+    for (Anchor& a : anchors_) takeOffset(a, from);
 }
 
 void CameraRig::onAfterFrame() {
@@ -68,14 +77,15 @@ void CameraRig::onAfterFrame() {
     }
     SceneObject& who = followed();
     const glm::vec3 at = who.transform().position();
+    const glm::quat turn = axes(who);
     const float dt = world().deltaTime();
     const float ease = smoothing > 0.f ? 1.f - std::exp(-dt / smoothing) : 1.f;
     for (std::size_t i = 0; i < anchors_.size(); ++i) {
         Anchor& a = anchors_[i];
         if (!a.object) continue;
         Transform& t = a.object->transform();
-        if (t.localPosition() != a.placedLocal) a.offset = t.position() - at;
-        t.setPosition(at + a.offset);
+        if (t.localPosition() != a.placedLocal) takeOffset(a, who);
+        t.setPosition(at + turn * a.offset);
         a.placedLocal = t.localPosition();
         Camera* cam = i < cameras.size() ? cameras[i].get() : nullptr;
         if (!cam) continue;
@@ -94,10 +104,7 @@ void CameraRig::ChangePlayerCamPosition(SceneObject* ttp) {
     Log::info("i have found the object");
     // Take the offset now, against where the character stands at this moment.
     for (Anchor& a : anchors_)
-        if (a.object == found) {
-            a.offset = found->transform().position() - followed().transform().position();
-            a.placedLocal = found->transform().localPosition();
-        }
+        if (a.object == found) takeOffset(a, followed());
 }
 
 void CameraRig::ClearTargets() {

@@ -7,6 +7,8 @@
 // "positionFollowPlayerCamera<i>" at the camera's place. Each frame (onAfterFrame, after the
 // characters moved) it puts every anchor at the followed position plus that anchor's offset;
 // moving an anchor (ChangePlayerCamPosition, or any code) sets a new offset from where it was put.
+// With turnWithTarget the offset is kept in the character's heading (its yaw, not its pitch), so
+// the camera swings round behind it on a turning track; otherwise it is kept in world axes.
 // On creation the rig reads the store key `characterIndexKey` (default 0) into *characterIndex,
 // when that is set. The last rig created is `instance`.
 #pragma once
@@ -15,6 +17,7 @@
 #include "engine/scene/Schema.hpp"
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,7 @@ public:
     // Time constant of the easing, seconds: each frame the camera closes 1 - e^(-dt/smoothing)
     // of its gap to the anchor (about 63% in `smoothing` seconds). 0 puts it on the anchor.
     float smoothing = 0.2f;
+    bool turnWithTarget = false;
 
     static void describe(Schema<CameraRig>& s);
     void validate(Validation& v) const;
@@ -52,10 +56,13 @@ public:
 private:
     struct Anchor {
         Ref<SceneObject> object;
-        glm::vec3 offset{0.f};       // world space, from the followed position
+        glm::vec3 offset{0.f};       // from the followed position, in world or heading axes
         glm::vec3 placedLocal{0.f};  // local position we left it at, to see if it was moved
     };
     void takeOffsets(SceneObject& from);
+    // World axes of the offsets while following `who`: its yaw with turnWithTarget, else none.
+    glm::quat axes(const SceneObject& who) const;
+    void takeOffset(Anchor& a, const SceneObject& from);
 
     std::vector<Anchor> anchors_;
     bool stopped_ = false;

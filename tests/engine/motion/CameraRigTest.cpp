@@ -221,3 +221,25 @@ TEST(CameraRigScene, LoadsAndRunsFromTheScene) {
     EXPECT_TRUE(near3(s.roots[2]->transform().position(), {5, 2, 4}));
     CameraRig::characterIndex = nullptr;
 }
+
+TEST_F(CameraRigTest, TurningWithTheTargetKeepsTheCameraBehindItOnATurn) {
+    CameraRig& rig = makeRig(true, 0.f);
+    rig.turnWithTarget = true;
+    // The hero faces -Z; the camera stands 10 behind and 5 up. Turned left a quarter (facing -X),
+    // behind it is +X; pitched up on a slope, the camera does not tilt with it.
+    hero->transform().setEulerAngles({0, 90, 0});
+    w.runFrame();
+    EXPECT_TRUE(near3(camPos(), {10, 5, 0}));
+    hero->transform().setEulerAngles({20, 90, 0});
+    hero->transform().setPosition({0, 2, -4});
+    w.runFrame();
+    EXPECT_TRUE(near3(camPos(), {10, 7, -4}));
+
+    // A new anchor pose is taken in the heading at that moment and then turns with it.
+    SceneObject& side = w.createObject("SidePose");
+    side.transform().setPosition({0, 5, -10});  // to the hero's right while it faces -X
+    rig.ChangePlayerCamPosition(&side);
+    hero->transform().setEulerAngles({0, 0, 0});
+    w.runFrame();
+    EXPECT_TRUE(near3(camPos(), {6, 5, -4}));  // still to its right, now +X
+}
