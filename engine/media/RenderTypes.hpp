@@ -1,5 +1,5 @@
-// RenderTypes: registers the component types of the renderer (MeshRenderer, Light,
-// RenderSettings) for the scene files. Idempotent; call before loading a scene that names them.
+// RenderTypes: registers the component types of the renderer (MeshRenderer, Scenery,
+// Light, RenderSettings) for the scene files. Idempotent; call before loading a scene that names them.
 #pragma once
 
 namespace ts {

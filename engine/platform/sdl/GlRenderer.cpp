@@ -7,6 +7,7 @@
 #include "engine/media/Light.hpp"
 #include "engine/media/MeshRenderer.hpp"
 #include "engine/media/RenderSettings.hpp"
+#include "engine/media/Scenery.hpp"
 
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
@@ -17,7 +18,6 @@ namespace {
 
 // Instance attributes: the model matrix's columns at 3..6, the colour at 7.
 // Lit per vertex (a software renderer on a phone pays per pixel): the fragment only fogs.
-// Instance attributes: the model matrix's columns at 3..6, the colour at 7.
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -32,7 +32,8 @@ uniform mat4 uProjection;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-out vec4 vLitAndDistance;
+out vec3 vLit;
+out vec3 vViewPosition;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     mat3 m = mat3(model);
@@ -44,20 +45,23 @@ void main() {
     // Ambient a little brighter on faces that look up at the sky.
     vec3 lit = color * (uAmbient * (0.75 + 0.25 * n.y) + uLightColor * diffuse);
     vec4 viewPosition = uView * (model * vec4(aPosition, 1.0));
-    vLitAndDistance = vec4(lit, length(viewPosition.xyz));
+    vLit = lit;
+    vViewPosition = viewPosition.xyz;
     gl_Position = uProjection * viewPosition;
 }
 )";
 
-// Fog per pixel: a long ground face spans the whole fog range.
+// Fog per pixel from the view position, not a distance per vertex: a long ground face spans
+// the whole fog range, and a distance interpolated between its far corners fogs it all.
 constexpr const char* kMeshFragment = R"(
-in vec4 vLitAndDistance;
+in vec3 vLit;
+in vec3 vViewPosition;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 out vec4 fragColor;
 void main() {
-    float fog = clamp((vLitAndDistance.w - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    fragColor = vec4(mix(vLitAndDistance.rgb, uFogColor, fog), 1.0);
+    float fog = clamp((length(vViewPosition) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    fragColor = vec4(mix(vLit, uFogColor, fog), 1.0);
 }
 )";
 
@@ -248,13 +252,18 @@ void GlRenderer::drawScene(World& world, glm::ivec2 size, const glm::vec3& viewO
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
 
-    const MeshRendererList* list = world.findSystem<MeshRendererList>();
-    if (!list) {
+    // Either list is missing until the first of its kind starts running.
+    const MeshRendererList* renderers = world.findSystem<MeshRendererList>();
+    const SceneryList* scenery = world.findSystem<SceneryList>();
+    if (!renderers && !scenery) {
         drawLines(world, projection * view);
         return;
     }
+    static const std::vector<MeshRenderer*> kNoRenderers;
+    static const std::vector<Scenery*> kNoScenery;
     // Past the fog's end there is only fog: nothing there is drawn.
-    batcher_.build(list->items, {projection * view, glm::vec3(glm::inverse(view)[3]), settings->fogEnd});
+    batcher_.build(renderers ? renderers->items : kNoRenderers, scenery ? scenery->items : kNoScenery,
+                   {projection * view, glm::vec3(glm::inverse(view)[3]), settings->fogEnd});
 
     glm::vec3 lightDirection = glm::normalize(glm::vec3(-0.3f, -1.f, -0.5f));
     glm::vec3 lightColor(1.f);

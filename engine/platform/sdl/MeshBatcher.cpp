@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.hpp"
 #include "engine/media/MeshLibrary.hpp"
 #include "engine/media/MeshRenderer.hpp"
+#include "engine/media/Scenery.hpp"
 
 #include <algorithm>
 #include <array>
@@ -31,14 +32,21 @@ bool sphereVisible(const std::array<glm::vec4, 6>& planes, const glm::vec3& cent
 
 } // namespace
 
-MeshBatcher::Batch& MeshBatcher::batchFor(const std::string& mesh, MeshDetail detail) {
-    std::string key = detail == MeshDetail::Full ? mesh : mesh + "#coarse";
-    auto it = index_.find(key);
-    if (it == index_.end()) {
-        it = index_.emplace(key, batches_.size()).first;
+MeshBatcher::Shape& MeshBatcher::shapeOf(const Mesh& full) {
+    auto it = shapes_.find(&full);
+    if (it == shapes_.end())
+        it = shapes_.emplace(&full, Shape{{full.boundsMin(), full.boundsMax()}, {kNoBatch, kNoBatch}}).first;
+    return it->second;
+}
+
+MeshBatcher::Batch& MeshBatcher::batchFor(Shape& shape, const std::string& mesh, MeshDetail detail) {
+    std::size_t& index = shape.batch[detail == MeshDetail::Full ? 0 : 1];
+    if (index == kNoBatch) {
+        index = batches_.size();
+        std::string key = detail == MeshDetail::Full ? mesh : mesh + "#coarse";
         batches_.push_back({mesh, detail, std::move(key), MeshLibrary::find(mesh, detail), {}, {}});
     }
-    return batches_[it->second];
+    return batches_[index];
 }
 
 void MeshBatcher::sortByDistance(Batch& b) {
@@ -51,16 +59,36 @@ void MeshBatcher::sortByDistance(Batch& b) {
     std::sort(b.distances.begin(), b.distances.end());
 }
 
-MeshBatcher::Box MeshBatcher::worldBox(const Mesh& mesh, const glm::mat4& model) {
-    const glm::vec3 lo = mesh.boundsMin(), hi = mesh.boundsMax();
-    const glm::vec3 c = glm::vec3(model * glm::vec4((lo + hi) * 0.5f, 1.f));
-    const glm::vec3 e = (hi - lo) * 0.5f;
+MeshBatcher::Box MeshBatcher::worldBox(const Box& local, const glm::mat4& model) {
+    const glm::vec3 c = glm::vec3(model * glm::vec4((local.min + local.max) * 0.5f, 1.f));
+    const glm::vec3 e = (local.max - local.min) * 0.5f;
     glm::vec3 extent(0.f);
     for (int col = 0; col < 3; ++col) extent += glm::abs(glm::vec3(model[col])) * e[col];
     return {c - extent, c + extent};
 }
 
-void MeshBatcher::build(const std::vector<MeshRenderer*>& renderers, const View& view) {
+void MeshBatcher::add(const std::string& mesh, const Mesh& full, const glm::mat4& model, const Color& color, bool castShadow) {
+    Shape& shape = shapeOf(full);
+    const Box box = worldBox(shape.bounds, model);
+    (castShadow ? casters_ : grounds_).push_back(box);
+    const glm::vec3 center = (box.min + box.max) * 0.5f;
+    const float radius = glm::length(box.max - center);
+    // To the nearest point of the box: a long ground that starts at the feet counts as near.
+    const glm::vec3 nearest = glm::clamp(eye_, box.min, box.max);
+    const float distance2 = glm::dot(nearest - eye_, nearest - eye_);
+    if (distance2 > farthest2_ || !sphereVisible(planes_, center, radius)) {
+        ++culled_;
+        return;
+    }
+    const float toCenter = glm::length(center - eye_);
+    const MeshDetail detail = radius < kCoarseRatio * toCenter ? MeshDetail::Coarse : MeshDetail::Full;
+    Batch& batch = batchFor(shape, mesh, detail);
+    batch.instances.push_back({model, {color.r, color.g, color.b, color.a}});
+    batch.distances.push_back(distance2);
+    ++drawn_;
+}
+
+void MeshBatcher::build(const std::vector<MeshRenderer*>& renderers, const std::vector<Scenery*>& scenery, const View& view) {
     for (auto& b : batches_) {
         b.instances.clear();
         b.distances.clear();
@@ -69,30 +97,21 @@ void MeshBatcher::build(const std::vector<MeshRenderer*>& renderers, const View&
     grounds_.clear();
     casters_.clear();
     drawn_ = culled_ = 0;
-    const auto planes = viewPlanes(view.viewProjection);
-    const float farthest2 = view.farthest * view.farthest;
+    planes_ = viewPlanes(view.viewProjection);
+    eye_ = view.eye;
+    farthest2_ = view.farthest * view.farthest;
 
-    for (MeshRenderer* r : renderers) {
-        const Mesh* full = MeshLibrary::find(r->mesh);
-        if (!full) continue;
-        const glm::mat4 model = r->object().transform().worldMatrix();
-        const Box box = worldBox(*full, model);
-        (r->castShadow ? casters_ : grounds_).push_back(box);
-        const glm::vec3 center = (box.min + box.max) * 0.5f;
-        const float radius = glm::length(box.max - center);
-        // To the nearest point of the box: a long ground that starts at the feet counts as near.
-        const glm::vec3 nearest = glm::clamp(view.eye, box.min, box.max);
-        const float distance2 = glm::dot(nearest - view.eye, nearest - view.eye);
-        if (distance2 > farthest2 || !sphereVisible(planes, center, radius)) {
-            ++culled_;
-            continue;
-        }
-        const float toCenter = glm::length(center - view.eye);
-        const MeshDetail detail = radius < kCoarseRatio * toCenter ? MeshDetail::Coarse : MeshDetail::Full;
-        Batch& batch = batchFor(r->mesh, detail);
-        batch.instances.push_back({model, {r->color.r, r->color.g, r->color.b, r->color.a}});
-        batch.distances.push_back(distance2);
-        ++drawn_;
+    for (MeshRenderer* r : renderers)
+        if (const Mesh* full = MeshLibrary::find(r->mesh))
+            add(r->mesh, *full, r->object().transform().worldMatrix(), r->color, r->castShadow);
+    for (Scenery* s : scenery) {
+        const glm::mat4 world = s->object().transform().worldMatrix();
+        const auto& placed = s->placed();  // one per piece, in order
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            if (placed[i].mesh) {
+                const SceneryPiece& p = s->pieces[i];
+                add(p.mesh, *placed[i].mesh, world * placed[i].local, p.color, p.castShadow);
+            }
     }
     for (auto& b : batches_) sortByDistance(b);
 
@@ -109,7 +128,7 @@ void MeshBatcher::build(const std::vector<MeshRenderer*>& renderers, const View&
         if (strength <= 0.f) continue;
         const float radius = 0.6f * std::max(c.max.x - c.min.x, c.max.z - c.min.z) * (1.f + 0.15f * height);
         const glm::vec3 spot{center.x, ground + kShadowLift, center.z};
-        if (!sphereVisible(planes, spot, radius) || glm::dot(spot - view.eye, spot - view.eye) > farthest2) continue;
+        if (!sphereVisible(planes_, spot, radius) || glm::dot(spot - eye_, spot - eye_) > farthest2_) continue;
         shadows_.push_back({spot, radius, strength});
     }
 }

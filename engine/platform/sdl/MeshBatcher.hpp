@@ -1,15 +1,18 @@
-// MeshBatcher: turns the running MeshRenderers into one batch of instances per mesh (model
-// matrix and colour each), for one instanced draw per mesh, and places the soft shadows.
+// MeshBatcher: turns the running MeshRenderers and the pieces of the running Scenery into one
+// batch of instances per mesh (model matrix and colour each), for one instanced draw per mesh,
+// and places the soft shadows. A piece goes through exactly what a renderer goes through.
 //
-// Renderers outside the view (by a sphere around their world box) or wholly beyond `farthest`
+// Things outside the view (by a sphere around their world box) or wholly beyond `farthest`
 // (where the fog has swallowed them) are left out; small-looking ones take the coarse mesh.
-// A caster's
-// shadow lies on the highest top of the non-casting renderers' world boxes below its feet, where
-// that box covers the caster's centre; with nothing below, it has none. CPU only: no GL here.
+// A caster's shadow lies on the highest top of the non-casting things' world boxes below its
+// feet, where that box covers the caster's centre; with nothing below, it has none. CPU only:
+// no GL here.
 #pragma once
 
 #include "engine/media/MeshLibrary.hpp"
 
+#include <array>
+#include <cstddef>
 #include <glm/glm.hpp>
 #include <string>
 #include <unordered_map>
@@ -18,6 +21,8 @@
 namespace ts {
 
 class MeshRenderer;
+class Scenery;
+struct Color;
 
 struct MeshInstance {
     glm::mat4 model;
@@ -50,9 +55,11 @@ public:
         std::vector<float> distances;         // squared, from the eye, one per instance
     };
 
-    // Renderers naming no known mesh are skipped. Instances come nearest to `eye` first, so the
-    // depth test spares the pixels behind them (a software renderer pays for every one).
-    void build(const std::vector<MeshRenderer*>& renderers, const View& view);
+    // Renderers and pieces naming no known mesh are skipped. Instances come nearest to `eye`
+    // first, so the depth test spares the pixels behind them (a software renderer pays for
+    // every one).
+    void build(const std::vector<MeshRenderer*>& renderers, const std::vector<Scenery*>& scenery, const View& view);
+    void build(const std::vector<MeshRenderer*>& renderers, const View& view) { build(renderers, {}, view); }
 
     const std::vector<Batch>& batches() const { return batches_; }
     const std::vector<ShadowSpot>& shadows() const { return shadows_; }
@@ -63,12 +70,25 @@ private:
     struct Box {
         glm::vec3 min, max;
     };
-    static Box worldBox(const Mesh& mesh, const glm::mat4& model);
-    Batch& batchFor(const std::string& mesh, MeshDetail detail);
+    // Per library mesh (those live for the whole run): its own box and its batch per detail.
+    struct Shape {
+        Box bounds;
+        std::array<std::size_t, 2> batch;
+    };
+    static constexpr std::size_t kNoBatch = ~std::size_t(0);
+    static Box worldBox(const Box& local, const glm::mat4& model);
+    Shape& shapeOf(const Mesh& full);
+    Batch& batchFor(Shape& shape, const std::string& mesh, MeshDetail detail);
+    // One renderer or piece: counted as caster or ground, then culled or put in its batch.
+    void add(const std::string& mesh, const Mesh& full, const glm::mat4& model, const Color& color, bool castShadow);
     void sortByDistance(Batch& batch);
 
     std::vector<Batch> batches_;
-    std::unordered_map<std::string, std::size_t> index_;
+    std::unordered_map<const Mesh*, Shape> shapes_;
+    // The view of the build in progress.
+    std::array<glm::vec4, 6> planes_{};
+    glm::vec3 eye_{0.f};
+    float farthest2_ = 0.f;
     std::vector<ShadowSpot> shadows_;
     std::vector<Box> grounds_;
     std::vector<Box> casters_;
