@@ -7,7 +7,10 @@
 #include "race/ObjectRotator.hpp"
 #include "race/Pendulum.hpp"
 
+#include "engine/motion/WaypointPath.hpp"
+
 #include <cmath>
+#include <limits>
 
 namespace ts {
 namespace {
@@ -15,6 +18,9 @@ namespace {
 constexpr float kRunSpeed = 5.f;
 constexpr float kRunnerRadius = 0.4f;
 constexpr float kRunnerHeight = 1.8f;
+// Farther than this from the runner, no hurdle reaches it within the look-ahead, even at a
+// boost's pace.
+constexpr float kNear = 40.f;
 
 // A hurdle's shape as seen by the driver: a few points with a radius each, at a future time.
 struct Blob {
@@ -57,6 +63,22 @@ void rotatorBlobs(const ObjectRotator& rot, float ahead, std::vector<Blob>& out)
     }
 }
 
+// Where a runner at `from` stands after `distance` more along its follower's path (straight ahead
+// along `forward` when it has none).
+glm::vec3 alongPath(const PathFollower* f, glm::vec3 from, const glm::vec3& forward, float distance) {
+    const WaypointPath* path = f ? f->path.get() : nullptr;
+    if (!path || path->pointCount() < 2) return from + glm::vec3(forward.x, 0.f, forward.z) * distance;
+    const glm::vec3 lift(0.f, f->heightOffset, 0.f);
+    for (int i = std::max(f->targetWaypoint(), 0); i < path->pointCount() && distance > 0.f; ++i) {
+        const glm::vec3 to = path->point(i) + lift;
+        const float gap = glm::length(to - from);
+        if (gap >= distance) return from + (to - from) * (distance / gap);
+        distance -= gap;
+        from = to;
+    }
+    return from;
+}
+
 template <class T> void collect(World& world, std::vector<const T*>& out) {
     for (const auto& root : world.roots()) {
         std::vector<T*> found;
@@ -91,31 +113,53 @@ SceneObject* RaceDriver::runner() const {
     return i >= 0 && std::size_t(i) < game->player.size() ? game->player[std::size_t(i)].get() : nullptr;
 }
 
-bool RaceDriver::safeToRun(const SceneObject& me) const {
+float RaceDriver::firstHit(const SceneObject& me, bool running) const {
+    if (!collected_) {
+        // The level's hurdles stay for the whole race: gather them once it has started.
+        std::vector<const Pendulum*> p;
+        std::vector<const ObjectRotator*> r;
+        collect(world_, p);
+        collect(world_, r);
+        for (const Pendulum* x : p) pendulums_.push_back(const_cast<Pendulum*>(x));
+        for (const ObjectRotator* x : r) rotators_.push_back(const_cast<ObjectRotator*>(x));
+        collected_ = true;
+    }
+    const glm::vec3 from = me.transform().position();
+    // Only hurdles within reach of this look ahead.
+    auto near = [&](const Component& c) { return glm::distance(c.transform().position(), from) < kNear; };
     std::vector<const Pendulum*> pendulums;
     std::vector<const ObjectRotator*> rotators;
-    collect(world_, pendulums);
-    collect(world_, rotators);
-    const glm::vec3 from = me.transform().position();
+    for (const Ref<Pendulum>& x : pendulums_)
+        if (x && near(*x)) pendulums.push_back(x.get());
+    for (const Ref<ObjectRotator>& x : rotators_)
+        if (x && near(*x)) rotators.push_back(x.get());
     const glm::vec3 dir = me.transform().forward();
     // At the pace the character would run on at (a boost's end leaves it faster than 5).
     const PathFollower* follower = me.getComponent<PathFollower>();
-    const float pace = follower ? std::max(follower->pace(), kRunSpeed) : kRunSpeed;
+    const float pace = running ? (follower ? std::max(follower->pace(), kRunSpeed) : kRunSpeed) : 0.f;
     std::vector<Blob> blobs;
-    for (float ahead = 0.f; ahead <= kLookAhead; ahead += 0.05f) {
-        const glm::vec3 at = from + glm::vec3(dir.x, 0.f, dir.z) * (pace * ahead);
+    for (float ahead = 0.f; ahead <= kSweepLookAhead; ahead += 0.05f) {
+        const glm::vec3 at = alongPath(follower, from, dir, pace * ahead);
         blobs.clear();
-        for (const Pendulum* p : pendulums) pendulumBlobs(*p, ahead, blobs);
+        if (ahead <= kLookAhead)
+            for (const Pendulum* p : pendulums) pendulumBlobs(*p, ahead, blobs);
         for (const ObjectRotator* r : rotators) rotatorBlobs(*r, ahead, blobs);
         for (const Blob& b : blobs) {
             const float y = b.centre.y - at.y;
             if (y + b.radius < 0.f || y - b.radius > kRunnerHeight) continue;
             const float dx = b.centre.x - at.x, dz = b.centre.z - at.z;
             const float reach = b.radius + kRunnerRadius + 0.15f;
-            if (dx * dx + dz * dz < reach * reach) return false;
+            if (dx * dx + dz * dz < reach * reach) return ahead;
         }
     }
-    return true;
+    return std::numeric_limits<float>::infinity();
+}
+
+bool RaceDriver::safeToRun(const SceneObject& me) const {
+    const float running = firstHit(me, true);
+    if (running > kSweepLookAhead) return true;
+    // Running meets a hurdle soon. Wait, unless a hurdle comes for the spot it stands on sooner.
+    return firstHit(me, false) < running;
 }
 
 void RaceDriver::poll(Input& input, std::uint64_t) {

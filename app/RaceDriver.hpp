@@ -2,12 +2,14 @@
 // runs. It taps the start control once the countdown offers it, then drives by touch:
 //   careful   runs unless a swinging or spinning hurdle would meet the character within the
 //             next moments (it looks at the pendulums and rotators of the level and predicts
-//             where their hurdles will be), so it waits in front of them and runs on after;
+//             where their hurdles will be along its path), so it waits in front of them and
+//             runs on after; it runs on too when waiting would be met sooner;
 //   careless  holds all the way;
 //   idle      never touches (the AI racer wins).
 // An input source: the world samples it in step 1 of each frame.
 #pragma once
 
+#include "engine/core/Handle.hpp"
 #include "engine/services/Input.hpp"
 
 #include <glm/glm.hpp>
@@ -18,6 +20,8 @@ namespace ts {
 
 class World;
 class SceneObject;
+class Pendulum;
+class ObjectRotator;
 
 class RaceDriver : public InputSource {
 public:
@@ -26,8 +30,11 @@ public:
     RaceDriver(World& world, Style style) : world_(world), style_(style) {}
     void poll(Input& input, std::uint64_t frame) override;
 
-    // How far ahead (seconds of running) the careful driver checks for hurdles.
+    // How far ahead (seconds of running) the careful driver checks for swinging hurdles, and
+    // for spinning ones: a spinning bar sweeps a wide circle, and once in it the runner must
+    // get through before the bar comes round again.
     static constexpr float kLookAhead = 0.9f;
+    static constexpr float kSweepLookAhead = 2.0f;
     static bool parseStyle(const std::string& name, Style& style);
     // The race ended and its complete or failed panel shows.
     bool resultShown() const;
@@ -37,10 +44,16 @@ public:
 private:
     SceneObject* runner() const;
     bool safeToRun(const SceneObject& runner) const;
+    // Seconds until a hurdle meets the runner, running on or standing still; infinity when none
+    // does within the look-ahead.
+    float firstHit(const SceneObject& runner, bool running) const;
 
     World& world_;
     Style style_;
     bool started_ = false;
+    mutable bool collected_ = false;
+    mutable std::vector<Ref<Pendulum>> pendulums_;
+    mutable std::vector<Ref<ObjectRotator>> rotators_;
 };
 
 } // namespace ts

@@ -1,5 +1,6 @@
-// Whole races of the shipped race scene, played headless by the race driver: every level can be
-// won by a careful player and is lost by one who holds all the way or never touches.
+// Whole races of the shipped race scene, played headless by the race driver: a careful player
+// wins and is paid, one who holds all the way or never touches loses, with the panels to match.
+// (The balance run's proof races every level with several seeds; these look at the panels.)
 #include "app/Game.hpp"
 #include "app/RaceDriver.hpp"
 #include "core/GameConstant.hpp"
@@ -74,10 +75,10 @@ int shippedLevels() {
 
 } // namespace
 
-TEST(RaceRun, EveryShippedLevelCanBeWonAndIsLostByHoldingOrIdling) {
+TEST(RaceRun, TheFirstLevelOfEachEnvironmentAndTheLastAreWonCarefullyAndLostOtherwise) {
     const int levels = shippedLevels();
-    ASSERT_GE(levels, 3);
-    for (int level = 0; level < levels; ++level) {
+    ASSERT_EQ(levels, 40);
+    for (int level : {0, 10, 20, 30, 39}) {
         SCOPED_TRACE("level " + std::to_string(level));
         RaceResult careful = race(level, level % 6, RaceDriver::Style::Careful, 11);
         EXPECT_TRUE(careful.finished);
@@ -153,8 +154,9 @@ TEST(RaceRun, TheAiRacerWaitsAtMarkersWhileAHurdleIsInItsZone) {
         auto* follower = ai->getComponent<PathFollower>();
         bool nearMarker = false;
         for (SceneObject* m : markers) {
-            const float ahead = ai->transform().position().z - m->transform().position().z;  // the track runs to -z
-            nearMarker = nearMarker || (ahead > 0.f && ahead < 4.5f);
+            const glm::vec3 to = m->transform().position() - ai->transform().position();
+            const float ahead = glm::dot(glm::vec3(to.x, 0.f, to.z), glm::normalize(ai->transform().forward()));
+            nearMarker = nearMarker || (ahead > 0.f && ahead < 4.5f && glm::length(to) < 6.f);
         }
         const bool waiting = follower->isPaused() && nearMarker && GameConstant::holderValue == 1;
         if (waiting && !wasWaiting) ++waitsAtMarkers;

@@ -1,0 +1,134 @@
+// The shipped race levels as a player meets them: forty, ten to an environment, each chosen
+// through the saved "SelectedLevel", each with a track of its own, harder and better paid as
+// they go.
+#include "app/Game.hpp"
+#include "core/GameConstant.hpp"
+#include "core/SavedKeys.hpp"
+#include "core/StoreScriptHandler.hpp"
+#include "engine/core/World.hpp"
+#include "engine/media/ui/TextLabel.hpp"
+#include "engine/motion/PathFollower.hpp"
+#include "engine/motion/WaypointPath.hpp"
+#include "engine/scene/SceneManager.hpp"
+#include "engine/services/KeyValueStore.hpp"
+#include "race/GamePlay.hpp"
+#include "race/LevelManager.hpp"
+#include "race/ObjectRotator.hpp"
+#include "race/Pendulum.hpp"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+
+using namespace ts;
+
+namespace {
+
+constexpr int kRaceScene = 2;
+constexpr int kLevels = 40;
+
+// The race scene loaded with `level` selected and its first frames run.
+std::unique_ptr<World> raceWith(int level) {
+    Game::registerTypes();
+    GameConstant::resetForTests();
+    auto world = std::make_unique<World>();
+    std::ostringstream err;
+    EXPECT_TRUE(Game::registerScenes(*world, err)) << err.str();
+    world->store().writeInt(SavedKeys::SelectedLevel, level);
+    std::vector<std::string> errors;
+    EXPECT_TRUE(world->scenes().loadNow(kRaceScene, &errors)) << (errors.empty() ? "" : errors.front());
+    world->runFrames(2);
+    return world;
+}
+
+// What a level is made of, read off its scene object.
+struct LevelShape {
+    LevelManager::LevelsTypes env = LevelManager::LevelsTypes::water;
+    std::vector<glm::vec3> path;
+    float turning = 0.f;  // degrees of heading change along the player's path
+    float highest = 0.f;
+    int hurdles = 0;      // swinging and spinning hurdles in the player's lane
+};
+
+LevelShape shapeOf(SceneObject& level) {
+    LevelShape s;
+    auto* manager = level.getComponent<LevelManager>();
+    s.env = manager->levelType;
+    const WaypointPath& path = *manager->playerPath;
+    for (int i = 0; i < path.pointCount(); ++i) s.path.push_back(path.point(i));
+    for (std::size_t i = 2; i < s.path.size(); ++i) {
+        const glm::vec3 a = s.path[i - 1] - s.path[i - 2], b = s.path[i] - s.path[i - 1];
+        const float turn = std::atan2(a.x * b.z - a.z * b.x, a.x * b.x + a.z * b.z);
+        s.turning += std::abs(glm::degrees(turn));
+        s.highest = std::max(s.highest, s.path[i].y);
+    }
+    std::vector<Pendulum*> pendulums;
+    std::vector<ObjectRotator*> rotators;
+    level.getComponentsInChildren<Pendulum>(pendulums, true);
+    level.getComponentsInChildren<ObjectRotator>(rotators, true);
+    s.hurdles = int(pendulums.size());
+    for (ObjectRotator* r : rotators) s.hurdles += r->speed > 0.f;  // the AI lane's sweepers turn the other way
+    return s;
+}
+
+} // namespace
+
+TEST(LevelContent, FortyLevelsTenToAnEnvironmentWithRisingRewards) {
+    auto world = raceWith(0);
+    GamePlay* game = GamePlay::instance.get();
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(game->levels.size(), std::size_t(kLevels));
+    ASSERT_NE(StoreScriptHandler::storeScript.get(), nullptr);
+    const std::vector<int>& rewards = StoreScriptHandler::storeScript->rewardPerLevels;
+    ASSERT_EQ(rewards.size(), std::size_t(kLevels));
+    std::vector<LevelShape> shapes;
+    for (int i = 0; i < kLevels; ++i) {
+        SCOPED_TRACE("level " + std::to_string(i + 1));
+        shapes.push_back(shapeOf(*game->levels[std::size_t(i)]));
+        EXPECT_EQ(int(shapes.back().env), i / 10);
+        if (i > 0) {
+            EXPECT_GT(rewards[std::size_t(i)], rewards[std::size_t(i - 1)]);
+        }
+    }
+    // Every track turns, each environment has tracks that climb, and no two are alike.
+    for (int i = 0; i < kLevels; ++i) {
+        EXPECT_GT(shapes[std::size_t(i)].turning, 20.f) << "level " << i + 1;
+        for (int j = i + 1; j < kLevels; ++j) EXPECT_NE(shapes[std::size_t(i)].path, shapes[std::size_t(j)].path) << i + 1 << " " << j + 1;
+    }
+    for (int env = 0; env < 4; ++env) {
+        float highest = 0.f;
+        for (int i = env * 10; i < env * 10 + 10; ++i) highest = std::max(highest, shapes[std::size_t(i)].highest);
+        EXPECT_GE(highest, 2.f) << "environment " << env;
+    }
+    // More hurdles as the game goes on: each environment's ten have more than the ten before.
+    int previous = 0;
+    for (int env = 0; env < 4; ++env) {
+        int sum = 0;
+        for (int i = env * 10; i < env * 10 + 10; ++i) sum += shapes[std::size_t(i)].hurdles;
+        EXPECT_GT(sum, previous) << "environment " << env;
+        previous = sum;
+    }
+    EXPECT_GT(shapes.back().hurdles, 2 * shapes.front().hurdles);
+}
+
+TEST(LevelContent, EveryLevelIsReachedThroughTheSelectedLevel) {
+    const char* envs[] = {"WaterEnv", "JungleEnv", "DesertEnv", "RockEnv"};
+    for (int level = 0; level < kLevels; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level + 1));
+        auto world = raceWith(level);
+        GamePlay* game = GamePlay::instance.get();
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(game->currentLevel, level);
+        for (int other = 0; other < kLevels; ++other)
+            EXPECT_EQ(game->levels[std::size_t(other)]->activeSelf(), other == level) << "level object " << other + 1;
+        for (int env = 0; env < 4; ++env)
+            EXPECT_EQ(world->find(std::string("Environments/") + envs[env]) != nullptr, env == level / 10) << envs[env];
+        EXPECT_EQ(game->levelNoTextLeft->text, std::to_string(level + 1));
+        EXPECT_EQ(game->levelNoTextRight->text, level + 2 <= 40 ? std::to_string(level + 2) : "0");
+        // The player's character runs on this level's path.
+        auto* manager = game->levels[std::size_t(level)]->getComponent<LevelManager>();
+        auto* follower = game->player[std::size_t(GameConstant::playerIndex)]->getComponent<PathFollower>();
+        EXPECT_EQ(follower->path.get(), manager->playerPath.get());
+    }
+}
