@@ -241,14 +241,7 @@ static int runCommand(int argc, char** argv) {
     }
     Game game;
     if (options.validate) return game.validate(options, std::cout, std::cerr);
-    if (options.sim) {
-        SimOptions sim;
-        sim.level = options.simLevel > 0 ? options.simLevel - 1 : -1;
-        sim.runs = options.simRuns;
-        sim.seed = options.seed ? options.seed : 1;
-        sim.csv = options.simCsv;
-        return runSimCommand(sim, std::cout, std::cerr);
-    }
+    if (options.sim) return runSimCommand(simOptionsFrom(options), std::cout, std::cerr);
     return game.run(options, std::cout, std::cerr);
 }
 

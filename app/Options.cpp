@@ -49,6 +49,10 @@ int parseCommandLine(int argc, char** argv, Options& o) {
     sim->add_option("--runs", o.simRuns, "Races per strategy and level")->check(CLI::Range(1, 1000));
     sim->add_option("--seed", o.seed, "Seed of the first race (the next races take the next seeds)");
     sim->add_flag("--csv", o.simCsv, "Print CSV instead of a table");
+    sim->add_option("--jobs", o.simJobs, "Worker processes racing side by side (default: one per hardware thread; 1: no workers)")
+        ->check(CLI::Range(1, 1024));
+    // The parent starts its workers with this; not for people.
+    sim->add_flag("--worker", o.simWorker)->group("");
 
     auto* validate = app.add_subcommand("validate", "Check scene and template files and exit");
     validate->add_option("files", o.validateFiles, "Files under the content folder (default: every registered scene)");

@@ -34,6 +34,8 @@ struct Options {
     int simLevel = -1;
     int simRuns = 3;
     bool simCsv = false;
+    int simJobs = 0;          // 0: one per hardware thread
+    bool simWorker = false;   // hidden: a worker process of a parallel sim
     // The validate subcommand: check scene files and exit.
     bool validate = false;
     std::vector<std::string> validateFiles;

@@ -28,26 +28,57 @@ struct Blob {
     float radius;
 };
 
-void pendulumBlobs(const Pendulum& p, float ahead, std::vector<Blob>& out) {
-    const float timer = p.startTimer + ahead;
-    const float t = (std::sin(p.speed * timer + 3.14159265f / 2.f) + 1.f) * 0.5f;
-    glm::quat to = glm::dot(p.startAngle, p.endAngle) < 0.f ? -p.endAngle : p.endAngle;
-    const glm::quat r = glm::normalize(p.startAngle * (1.f - t) + to * t);
-    const glm::vec3 pivot = p.transform().position();
+} // namespace
+
+// A hurdle's moving part, read off the scene once per decision: what it turns about, how, and
+// its blobs in its own space.
+struct HurdleShape {
+    bool swings = false;  // a pendulum; otherwise a rotator turning about +Y
+    glm::vec3 pivot{0.f};
+    glm::quat rotation{1.f, 0.f, 0.f, 0.f};                      // a rotator's, now
+    glm::quat from{1.f, 0.f, 0.f, 0.f}, to{1.f, 0.f, 0.f, 0.f};  // a pendulum's ends
+    float speed = 0.f;
+    float timer = 0.f;
+    std::vector<Blob> blobs;  // centres in the hurdle's own space
+
+    // The blobs `ahead` seconds from now, added to `out`.
+    void at(float ahead, std::vector<Blob>& out) const {
+        glm::quat r;
+        if (swings) {
+            const float t = (std::sin(speed * (timer + ahead) + 3.14159265f / 2.f) + 1.f) * 0.5f;
+            r = glm::normalize(from * (1.f - t) + to * t);
+        } else {
+            r = glm::angleAxis(glm::radians(speed * ahead), glm::vec3(0.f, 1.f, 0.f)) * rotation;
+        }
+        for (const Blob& b : blobs) out.push_back({pivot + r * b.centre, b.radius});
+    }
+};
+
+namespace {
+
+HurdleShape pendulumShape(const Pendulum& p) {
+    HurdleShape h;
+    h.swings = true;
+    h.pivot = p.transform().position();
+    h.from = p.startAngle;
+    h.to = glm::dot(p.startAngle, p.endAngle) < 0.f ? -p.endAngle : p.endAngle;
+    h.speed = p.speed;
+    h.timer = p.startTimer;
     const SceneObject& o = p.object();
     for (std::size_t i = 0; i < o.childCount(); ++i) {
         const SceneObject& c = *o.child(i);
         if (c.tag() != "Hurdle") continue;
-        const glm::vec3 local = c.transform().localPosition();
         const glm::vec3 s = c.transform().localScale();
-        out.push_back({pivot + r * local, 0.5f * std::max(s.x, s.y) * 1.2f});
+        h.blobs.push_back({c.transform().localPosition(), 0.5f * std::max(s.x, s.y) * 1.2f});
     }
+    return h;
 }
 
-void rotatorBlobs(const ObjectRotator& rot, float ahead, std::vector<Blob>& out) {
-    const glm::quat turn = glm::angleAxis(glm::radians(rot.speed * ahead), glm::vec3(0.f, 1.f, 0.f));
-    const glm::quat r = turn * rot.transform().rotation();
-    const glm::vec3 hub = rot.transform().position();
+HurdleShape rotatorShape(const ObjectRotator& rot) {
+    HurdleShape h;
+    h.pivot = rot.transform().position();
+    h.rotation = rot.transform().rotation();
+    h.speed = rot.speed;
     const SceneObject& o = rot.object();
     for (std::size_t i = 0; i < o.childCount(); ++i) {
         const SceneObject& c = *o.child(i);
@@ -56,11 +87,10 @@ void rotatorBlobs(const ObjectRotator& rot, float ahead, std::vector<Blob>& out)
         const glm::vec3 s = c.transform().localScale();
         // A bar along its local x: points along it.
         const int n = std::max(2, int(s.x / 0.5f));
-        for (int k = 0; k <= n; ++k) {
-            const glm::vec3 along = centre + glm::vec3((float(k) / float(n) - 0.5f) * s.x, 0.f, 0.f);
-            out.push_back({hub + r * along, 0.5f * std::max(s.y, s.z) + 0.1f});
-        }
+        for (int k = 0; k <= n; ++k)
+            h.blobs.push_back({centre + glm::vec3((float(k) / float(n) - 0.5f) * s.x, 0.f, 0.f), 0.5f * std::max(s.y, s.z) + 0.1f});
     }
+    return h;
 }
 
 // Where a runner at `from` stands after `distance` more along its follower's path (straight ahead
@@ -113,7 +143,7 @@ SceneObject* RaceDriver::runner() const {
     return i >= 0 && std::size_t(i) < game->player.size() ? game->player[std::size_t(i)].get() : nullptr;
 }
 
-float RaceDriver::firstHit(const SceneObject& me, bool running) const {
+std::vector<HurdleShape> RaceDriver::hurdlesNear(const SceneObject& me) const {
     if (!collected_) {
         // The level's hurdles stay for the whole race: gather them once it has started.
         std::vector<const Pendulum*> p;
@@ -125,14 +155,17 @@ float RaceDriver::firstHit(const SceneObject& me, bool running) const {
         collected_ = true;
     }
     const glm::vec3 from = me.transform().position();
-    // Only hurdles within reach of this look ahead.
     auto near = [&](const Component& c) { return glm::distance(c.transform().position(), from) < kNear; };
-    std::vector<const Pendulum*> pendulums;
-    std::vector<const ObjectRotator*> rotators;
+    std::vector<HurdleShape> shapes;
     for (const Ref<Pendulum>& x : pendulums_)
-        if (x && near(*x)) pendulums.push_back(x.get());
+        if (x && near(*x)) shapes.push_back(pendulumShape(*x));
     for (const Ref<ObjectRotator>& x : rotators_)
-        if (x && near(*x)) rotators.push_back(x.get());
+        if (x && near(*x)) shapes.push_back(rotatorShape(*x));
+    return shapes;
+}
+
+float RaceDriver::firstHit(const SceneObject& me, const std::vector<HurdleShape>& hurdles, bool running) const {
+    const glm::vec3 from = me.transform().position();
     const glm::vec3 dir = me.transform().forward();
     // At the pace the character would run on at (a boost's end leaves it faster than 5).
     const PathFollower* follower = me.getComponent<PathFollower>();
@@ -141,9 +174,9 @@ float RaceDriver::firstHit(const SceneObject& me, bool running) const {
     for (float ahead = 0.f; ahead <= kSweepLookAhead; ahead += 0.05f) {
         const glm::vec3 at = alongPath(follower, from, dir, pace * ahead);
         blobs.clear();
-        if (ahead <= kLookAhead)
-            for (const Pendulum* p : pendulums) pendulumBlobs(*p, ahead, blobs);
-        for (const ObjectRotator* r : rotators) rotatorBlobs(*r, ahead, blobs);
+        // Swinging hurdles only over the short look-ahead: they pass the lane often and quickly.
+        for (const HurdleShape& h : hurdles)
+            if (!h.swings || ahead <= kLookAhead) h.at(ahead, blobs);
         for (const Blob& b : blobs) {
             const float y = b.centre.y - at.y;
             if (y + b.radius < 0.f || y - b.radius > kRunnerHeight) continue;
@@ -156,10 +189,11 @@ float RaceDriver::firstHit(const SceneObject& me, bool running) const {
 }
 
 bool RaceDriver::safeToRun(const SceneObject& me) const {
-    const float running = firstHit(me, true);
+    const std::vector<HurdleShape> hurdles = hurdlesNear(me);
+    const float running = firstHit(me, hurdles, true);
     if (running > kSweepLookAhead) return true;
     // Running meets a hurdle soon. Wait, unless a hurdle comes for the spot it stands on sooner.
-    return firstHit(me, false) < running;
+    return firstHit(me, hurdles, false) < running;
 }
 
 void RaceDriver::poll(Input& input, std::uint64_t) {

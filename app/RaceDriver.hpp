@@ -22,6 +22,7 @@ class World;
 class SceneObject;
 class Pendulum;
 class ObjectRotator;
+struct HurdleShape;
 
 class RaceDriver : public InputSource {
 public:
@@ -44,9 +45,11 @@ public:
 private:
     SceneObject* runner() const;
     bool safeToRun(const SceneObject& runner) const;
-    // Seconds until a hurdle meets the runner, running on or standing still; infinity when none
-    // does within the look-ahead.
-    float firstHit(const SceneObject& runner, bool running) const;
+    // The moving parts of the hurdles near the runner, as they stand now.
+    std::vector<HurdleShape> hurdlesNear(const SceneObject& runner) const;
+    // Seconds until one of `hurdles` meets the runner, running on or standing still; infinity
+    // when none does within the look-ahead.
+    float firstHit(const SceneObject& runner, const std::vector<HurdleShape>& hurdles, bool running) const;
 
     World& world_;
     Style style_;

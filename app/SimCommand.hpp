@@ -1,7 +1,12 @@
 // SimCommand: `tapstride sim` plays races headless with the race driver's strategies and prints,
 // per level, how each strategy fares against the AI racer: the careful one (waits at every
 // sweeping hurdle) and the careless one (holds all the way), the AI racer's finish time when
-// nobody beats it (idle), the race length, and the failures by cause. A table, or CSV.
+// nobody beats it (idle), the race length, the length of a race at full hold (careless, alone,
+// with no hurdles in the way), and the failures by cause. A table, or CSV.
+//
+// The work is one unit per level and seed (its four races). With more than one job the units go
+// to worker processes of this executable (`sim --worker`, see SimWorkers); the numbers are the
+// same for any number of jobs.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +15,29 @@
 
 namespace ts {
 
+struct Options;
+
 struct SimOptions {
     int level = -1;  // -1: every level
     int runs = 3;    // races per strategy and level, with seeds seed, seed + 1, ...
     std::uint64_t seed = 1;
     bool csv = false;
+    int jobs = 0;                         // worker processes; 0: one per hardware thread; 1: all in this process
+    std::string contentDir;               // empty: the build's content folder (the workers get the same)
+    std::string exe;                      // what the workers run; empty: this executable
+    bool worker = false;                  // answer units on standard input (the parent starts these)
 };
 
-// Returns the exit code (0, or 1 when the race scene does not load). Progress goes to `err`.
+// The sim subcommand's options from the command line's.
+SimOptions simOptionsFrom(const Options& options);
+
+// Returns the exit code: 0; 1 when the race scene does not load or a worker fails; 2 for a
+// level the scene does not have. Progress and failures go to `err`.
 int runSimCommand(const SimOptions& options, std::ostream& out, std::ostream& err);
+
+// A worker's loop: reads "LEVEL SEED" lines (LEVEL 0-based) until the end of input and prints,
+// for each, one line per race: "race LEVEL SEED RUN ENDED WON HURDLE FRAMES", with RUN careful,
+// careless, idle or full-hold, flags 0 or 1, and FRAMES from the start control to the end.
+int runSimWorker(const SimOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
 
 } // namespace ts

@@ -3,7 +3,11 @@
 #include "engine/core/World.hpp"
 #include "engine/scene/Cloner.hpp"
 
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
 
 namespace ts {
@@ -48,7 +52,63 @@ void SceneBuild::fail(const std::string& objectPath, const std::string& field, c
     errors_.push_back(line + ": " + message);
 }
 
+namespace {
+
+// Parsed scene files, kept for the process: the race scene is loaded again for every race
+// (restart, next level, balance runs) and parsing it is most of a load. An entry stands while the
+// file's size and modification time are unchanged, so an edited file is read again. Small files
+// parse in no time and are not kept.
+class ParsedFiles {
+public:
+    static constexpr std::uintmax_t kWorthKeeping = 64 * 1024;
+
+    std::shared_ptr<const Json> find(const std::string& path) {
+        Stamp stamp;
+        if (!stampOf(path, stamp)) return nullptr;
+        std::lock_guard lock(mutex_);
+        auto it = files_.find(path);
+        return it != files_.end() && it->second.stamp == stamp ? it->second.doc : nullptr;
+    }
+    void keep(const std::string& path, const Json& doc) {
+        Stamp stamp;
+        if (!stampOf(path, stamp) || stamp.size < kWorthKeeping) return;
+        std::lock_guard lock(mutex_);
+        files_[path] = {stamp, std::make_shared<const Json>(doc)};
+    }
+
+private:
+    struct Stamp {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type written;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Entry {
+        Stamp stamp;
+        std::shared_ptr<const Json> doc;
+    };
+    static bool stampOf(const std::string& path, Stamp& stamp) {
+        std::error_code ec;
+        stamp.size = std::filesystem::file_size(path, ec);
+        if (ec) return false;
+        stamp.written = std::filesystem::last_write_time(path, ec);
+        return !ec;
+    }
+    std::mutex mutex_;
+    std::map<std::string, Entry> files_;
+};
+
+ParsedFiles& parsedFiles() {
+    static ParsedFiles files;
+    return files;
+}
+
+} // namespace
+
 void SceneBuild::startFile(const std::string& path) {
+    if (std::shared_ptr<const Json> kept = parsedFiles().find(path)) {
+        startJson(*kept);
+        return;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         fail("", "", "cannot read the file " + path);
@@ -68,6 +128,7 @@ void SceneBuild::startFile(const std::string& path) {
         stage_ = Stage::Done;
         return;
     }
+    parsedFiles().keep(path, doc);
     startJson(std::move(doc));
 }
 

@@ -92,24 +92,22 @@ TEST(GameRun, ValidateReportsEachBadFile) {
     EXPECT_EQ(shipped.exitCode, 0) << shipped.err;
 }
 
-// The balance run prints a row per level: the careful strategy wins, the careless one does not.
-TEST(GameRun, TheBalanceRunPrintsARowPerLevelAsCsv) {
-    auto r = runGame({"sim", "--runs", "1", "--csv"});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    std::istringstream lines(r.out);
-    std::string header, row;
+// The balance run's CSV: its header and the level's row; racing in worker processes gives the
+// same numbers as racing in one. One level (every level's balance is BalanceProof's) and two
+// seeds, so that two workers share the work.
+TEST(GameRun, TheBalanceRunPrintsTheSameCsvInOneProcessAsInWorkers) {
+    auto alone = runGame({"sim", "--level", "2", "--runs", "2", "--csv", "--jobs", "1"});
+    ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    std::istringstream lines(alone.out);
+    std::string header, row, more;
     std::getline(lines, header);
-    EXPECT_EQ(header.rfind("level,careful_win_rate,careless_win_rate,", 0), 0u) << header;
-    int rows = 0;
-    while (std::getline(lines, row)) {
-        ++rows;
-        std::istringstream cells(row);
-        std::string level, careful, careless;
-        std::getline(cells, level, ',');
-        std::getline(cells, careful, ',');
-        std::getline(cells, careless, ',');
-        EXPECT_EQ(careful, "1") << row;
-        EXPECT_EQ(careless, "0") << row;
-    }
-    EXPECT_GE(rows, 3);
+    EXPECT_EQ(header,
+              "level,environment,careful_win_rate,careless_win_rate,ai_finish_s,careful_race_s,full_hold_s,careful_lost_hurdle,"
+              "careful_lost_ai,careless_lost_hurdle,careless_lost_ai,ai_unfinished,unfinished");
+    ASSERT_TRUE(std::getline(lines, row)) << alone.out;
+    EXPECT_EQ(row.rfind("2,", 0), 0u) << row;
+    EXPECT_FALSE(std::getline(lines, more)) << alone.out;
+    auto workers = runGame({"sim", "--level", "2", "--runs", "2", "--csv", "--jobs", "2"});
+    ASSERT_EQ(workers.exitCode, 0) << workers.err;
+    EXPECT_EQ(workers.out, alone.out);
 }

@@ -5,6 +5,7 @@
 #include "engine/scene/SceneBuild.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "tests/support/Recorder.hpp"
+#include "tests/support/RunProcess.hpp"
 
 #include <algorithm>
 #include <gmock/gmock.h>
@@ -393,6 +394,46 @@ TEST_F(SceneBuildTest, AFileWithOneBadFieldAttachesNothingAndRunsNoHooks) {
     EXPECT_THAT(w.roots(), IsEmpty());
     w.runFrames(2);
     EXPECT_THAT(sbJournal().lines, IsEmpty());
+}
+
+// A large scene file is kept parsed for the next load, and read again once it changes: an
+// edited or broken file is never served from the kept copy.
+TEST_F(SceneBuildTest, AnEditedLargeFileIsReadAgain) {
+    ts::test::TempDir dir;
+    auto scene = [](const std::string& name) {
+        std::string objects = "{\"name\": \"" + name + "\"}";
+        for (int i = 0; i < 3000; ++i) objects += ", {\"name\": \"Filler" + std::to_string(i) + "\", \"active\": false}";
+        return "{\"objects\": [" + objects + "]}";
+    };
+    w.scenes().setContentRoot(dir.path());
+    struct Step {
+        std::string text;
+        bool loads;
+        const char* first;  // the first root's name when it loads
+    };
+    const Step steps[] = {
+        {scene("First"), true, "First"},
+        {scene("First"), true, "First"},
+        {scene("Second"), true, "Second"},
+        {scene("Second").substr(0, 60000) + "#", false, ""},
+        {scene("Third"), true, "Third"},
+    };
+    ASSERT_GT(steps[0].text.size(), 64u * 1024u);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.first);
+        dir.write("big.json", step.text);
+        std::vector<std::string> errors;
+        EXPECT_EQ(w.scenes().addFile("big.json", &errors), step.loads);
+        if (step.loads) {
+            ASSERT_FALSE(w.roots().empty());
+            EXPECT_EQ(w.roots().back()->name(), "Filler2999");
+            EXPECT_NE(w.find(step.first), nullptr);
+        } else {
+            EXPECT_THAT(errors, ::testing::Not(IsEmpty()));
+        }
+        for (const auto& r : w.roots()) w.destroy(*r);
+        w.runFrame();
+    }
 }
 
 // ---- Good content ----
