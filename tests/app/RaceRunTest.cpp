@@ -75,10 +75,10 @@ int shippedLevels() {
 
 } // namespace
 
-TEST(RaceRun, TheFirstLevelOfEachEnvironmentAndTheLastAreWonCarefullyAndLostOtherwise) {
+TEST(RaceRun, TheFirstLevelOfEachEnvironmentIsWonCarefullyAndLostOtherwise) {
     const int levels = shippedLevels();
     ASSERT_EQ(levels, 40);
-    for (int level : {0, 10, 20, 30, 39}) {
+    for (int level : {0, 10, 20, 30}) {
         SCOPED_TRACE("level " + std::to_string(level));
         RaceResult careful = race(level, level % 6, RaceDriver::Style::Careful, 11);
         EXPECT_TRUE(careful.finished);

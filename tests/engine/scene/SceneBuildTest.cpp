@@ -402,7 +402,9 @@ TEST_F(SceneBuildTest, AnEditedLargeFileIsReadAgain) {
     ts::test::TempDir dir;
     auto scene = [](const std::string& name) {
         std::string objects = "{\"name\": \"" + name + "\"}";
-        for (int i = 0; i < 3000; ++i) objects += ", {\"name\": \"Filler" + std::to_string(i) + "\", \"active\": false}";
+        const std::string tag(80, 'x');
+        for (int i = 0; i < 800; ++i)
+            objects += ", {\"name\": \"Filler" + std::to_string(i) + "\", \"tag\": \"" + tag + "\", \"active\": false}";
         return "{\"objects\": [" + objects + "]}";
     };
     w.scenes().setContentRoot(dir.path());
@@ -426,7 +428,7 @@ TEST_F(SceneBuildTest, AnEditedLargeFileIsReadAgain) {
         EXPECT_EQ(w.scenes().addFile("big.json", &errors), step.loads);
         if (step.loads) {
             ASSERT_FALSE(w.roots().empty());
-            EXPECT_EQ(w.roots().back()->name(), "Filler2999");
+            EXPECT_EQ(w.roots().back()->name(), "Filler799");
             EXPECT_NE(w.find(step.first), nullptr);
         } else {
             EXPECT_THAT(errors, ::testing::Not(IsEmpty()));
