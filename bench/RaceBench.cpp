@@ -40,4 +40,4 @@ static void BM_RaceFrameWhileBothRun(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_RaceFrameWhileBothRun)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RaceFrameWhileBothRun)->Arg(0)->Arg(2)->Arg(39)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
