@@ -9,6 +9,12 @@
 #include "engine/media/MeshRenderer.hpp"
 #include "engine/media/RenderSettings.hpp"
 #include "engine/platform/sdl/SdlPlatform.hpp"
+#include "app/Game.hpp"
+#include "app/RaceDriver.hpp"
+#include "core/SavedKeys.hpp"
+#include "engine/scene/SceneManager.hpp"
+#include "engine/services/KeyValueStore.hpp"
+#include "race/GamePlay.hpp"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -17,6 +23,9 @@
 #include <epoxy/gl.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -110,34 +119,36 @@ int buildRace(World& w) {
 
 } // namespace
 
-static void BM_RenderRaceFrame720x1280(benchmark::State& state) {
+namespace {
+
+std::unique_ptr<SdlPlatform> benchWindow(benchmark::State& state) {
     SdlPlatform::Config config;
     config.width = 720;
     config.height = 1280;
     config.vsync = false;
     // TAPSTRIDE_BENCH_SHOT=file.png keeps the last frame as a picture, to look at the scene.
-    const char* shot = std::getenv("TAPSTRIDE_BENCH_SHOT");
-    config.keepLastFrame = shot != nullptr;
+    config.keepLastFrame = std::getenv("TAPSTRIDE_BENCH_SHOT") != nullptr;
     std::string why;
     auto platform = SdlPlatform::create(config, why);
-    if (!platform) {
-        state.SkipWithError(("no window: " + why).c_str());
-        return;
-    }
-    World world;
-    const int renderers = buildRace(world);
-    platform->connect(world);
+    if (!platform) state.SkipWithError(("no window: " + why).c_str());
+    return platform;
+}
+
+// Times each iteration's frame, drawing included, and reports the spread and what was drawn.
+// `between` runs untimed after each frame (a race that ended starts again).
+void timeFrames(benchmark::State& state, SdlPlatform& platform, World& world, const std::function<void()>& between) {
     world.setDraw([&] {
-        platform->draw(world);
+        platform.draw(world);
         glFinish();  // count the rendering, not only its submission (a swap here does not wait)
     });
     for (int i = 0; i < 30; ++i) world.runFrame();  // meshes uploaded, caches warm
     std::vector<double> ms;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        platform->pollEvents();
+        platform.pollEvents();
         world.runFrame();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (between) between();
     }
     std::sort(ms.begin(), ms.end());
     double sum = 0;
@@ -147,13 +158,47 @@ static void BM_RenderRaceFrame720x1280(benchmark::State& state) {
     state.counters["p90_ms"] = percentile(0.9);
     state.counters["p99_ms"] = percentile(0.99);
     state.counters["mean_ms"] = sum / double(ms.size());
+    state.counters["draws"] = double(platform.renderer().stats().drawCalls);
+    state.counters["drawn"] = double(platform.renderer().stats().instances);
+    state.counters["triangles"] = double(platform.renderer().stats().triangles);
+    if (const char* shot = std::getenv("TAPSTRIDE_BENCH_SHOT")) platform.screenshot(shot);
+}
+
+} // namespace
+
+static void BM_RenderRaceFrame720x1280(benchmark::State& state) {
+    auto platform = benchWindow(state);
+    if (!platform) return;
+    World world;
+    const int renderers = buildRace(world);
+    platform->connect(world);
+    timeFrames(state, *platform, world, nullptr);
     state.counters["renderers"] = renderers;
-    state.counters["draws"] = double(platform->renderer().stats().drawCalls);
-    state.counters["drawn"] = double(platform->renderer().stats().instances);
-    state.counters["triangles"] = double(platform->renderer().stats().triangles);
-    if (shot) platform->screenshot(shot);
 }
 BENCHMARK(BM_RenderRaceFrame720x1280)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// A shipped level as it is raced: its track, scenery and hurdles, the careful driver playing.
+static void BM_RenderShippedRace720x1280(benchmark::State& state) {
+    auto platform = benchWindow(state);
+    if (!platform) return;
+    Game::registerTypes();
+    World world;
+    std::ostringstream err;
+    Game::registerScenes(world, err);
+    world.store().writeInt(SavedKeys::SelectedLevel, int(state.range(0)));
+    std::unique_ptr<RaceDriver> driver;
+    auto start = [&] {
+        world.scenes().loadNow(2);
+        driver = std::make_unique<RaceDriver>(world, RaceDriver::Style::Careful);
+        world.setInputSource(driver.get());
+    };
+    start();
+    platform->connect(world);
+    timeFrames(state, *platform, world, [&] {
+        if (GamePlay::instance && GamePlay::instance->isGameFinished) start();
+    });
+}
+BENCHMARK(BM_RenderShippedRace720x1280)->Arg(0)->Arg(15)->Arg(39)->Unit(benchmark::kMillisecond)->Iterations(900);
 
 // From fork to the line the game logs after its first frame was drawn: start-up, the window and
 // GL context, the example scene and its first draw (target: at most 300 ms).
