@@ -1,57 +1,31 @@
 // Grouping renderers into instanced batches, leaving out what the camera cannot see, and where
 // the soft shadows land.
-#include "engine/core/World.hpp"
-#include "engine/media/MeshRenderer.hpp"
-#include "engine/platform/sdl/MeshBatcher.hpp"
+#include "tests/engine/platform/BatchScene.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 using namespace ts;
+using namespace ts::test;
 
 namespace {
 
-// A camera at the origin looking down -Z.
-const glm::mat4 kViewProjection = glm::perspective(glm::radians(60.f), 1.f, 0.3f, 100.f);
-const glm::vec3 kEye(0.f);
-
-struct Scene {
-    World world;
-    MeshRenderer& add(const char* mesh, glm::vec3 at, glm::vec3 scale = glm::vec3(1.f), bool shadow = false) {
-        SceneObject& o = world.createObject(mesh);
-        o.transform().setPosition(at);
-        o.transform().setLocalScale(scale);
-        auto& r = o.addComponent<MeshRenderer>();
-        r.mesh = mesh;
-        r.castShadow = shadow;
-        return r;
-    }
-    MeshBatcher batch(float farthest = 1e30f) {
-        MeshBatcher b;
-        b.build(world.system<MeshRendererList>().items, {kViewProjection, kEye, farthest});
-        return b;
-    }
-    static std::size_t count(const MeshBatcher& b, const std::string& mesh, MeshDetail detail = MeshDetail::Full) {
-        for (const auto& batch : b.batches())
-            if (batch.mesh == mesh && batch.detail == detail) return batch.instances.size();
-        return 0;
-    }
-};
+using Scene = ts::test::BatchScene;
 
 } // namespace
 
 TEST(MeshBatcher, OneBatchPerMeshWithOnlyTheVisibleRunningRenderers) {
     Scene s;
-    s.add("box", {0, 0, -5});
-    s.add("box", {1, 0, -8});
-    s.add("sphere", {-1, 0, -6});
-    s.add("box", {0, 0, 5});                 // behind the camera
-    s.add("sphere", {0, 0, -150});           // beyond the far plane
-    s.add("box", {40, 0, -5});               // far off to the side
-    s.add("teapot", {0, 0, -5});             // no such mesh: skipped
-    s.add("box", {0, 0, -5}).setEnabled(false);
-    s.add("sphere", {0, 0, -5}).object().setActive(false);
-    SceneObject& gone = s.add("box", {0, 0, -4}).object();
+    s.renderer("box", {0, 0, -5});
+    s.renderer("box", {1, 0, -8});
+    s.renderer("sphere", {-1, 0, -6});
+    s.renderer("box", {0, 0, 5});                 // behind the camera
+    s.renderer("sphere", {0, 0, -150});           // beyond the far plane
+    s.renderer("box", {40, 0, -5});               // far off to the side
+    s.renderer("teapot", {0, 0, -5});             // no such mesh: skipped
+    s.renderer("box", {0, 0, -5}).setEnabled(false);
+    s.renderer("sphere", {0, 0, -5}).object().setActive(false);
+    SceneObject& gone = s.renderer("box", {0, 0, -4}).object();
     s.world.destroy(gone);
     s.world.runFrame();  // the destroyed one is freed
 
@@ -67,16 +41,16 @@ TEST(MeshBatcher, OneBatchPerMeshWithOnlyTheVisibleRunningRenderers) {
 
     // A big object whose centre is out of view but which reaches into it is drawn.
     Scene wide;
-    wide.add("box", {30, 0, -5}, {62, 1, 1});
+    wide.renderer("box", {30, 0, -5}, {62, 1, 1});
     EXPECT_EQ(wide.batch().drawnCount(), 1u);
 }
 
 TEST(MeshBatcher, FarThingsTakeTheCoarseMeshAndThoseInTheFullFogAreLeftOut) {
     Scene s;
-    s.add("tree", {0, -1, -4});
-    s.add("tree", {0, -1, -60});
-    s.add("tree", {0, -1, -60}, glm::vec3(10.f));  // as far, but big: still full
-    s.add("tree", {0, -1, -95});
+    s.renderer("tree", {0, -1, -4});
+    s.renderer("tree", {0, -1, -60});
+    s.renderer("tree", {0, -1, -60}, glm::vec3(10.f));  // as far, but big: still full
+    s.renderer("tree", {0, -1, -95});
     const MeshBatcher all = s.batch();
     EXPECT_EQ(Scene::count(all, "tree"), 2u);
     EXPECT_EQ(Scene::count(all, "tree", MeshDetail::Coarse), 2u);
@@ -93,7 +67,7 @@ TEST(MeshBatcher, FarThingsTakeTheCoarseMeshAndThoseInTheFullFogAreLeftOut) {
 
 TEST(MeshBatcher, InstancesComeNearestFirst) {
     Scene s;
-    for (float z : {-9.f, -3.f, -20.f, -6.f}) s.add("box", {0, 0, z});
+    for (float z : {-9.f, -3.f, -20.f, -6.f}) s.renderer("box", {0, 0, z});
     const MeshBatcher b = s.batch();
     ASSERT_EQ(b.batches().size(), 1u);
     std::vector<float> zs;
@@ -121,10 +95,10 @@ TEST(MeshBatcher, ShadowsLieOnTheHighestGroundBelowTheCaster) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Scene s;
-        s.add("box", {0, -0.5f, -8}, {20, 1, 20});
-        s.add("box", {3, 0.5f, -8}, {2, 1, 4});
-        s.add("runner", c.caster, glm::vec3(1.f), true);
-        s.add("box", {-3, 0, -8});  // not a caster: no shadow of its own
+        s.renderer("box", {0, -0.5f, -8}, {20, 1, 20});
+        s.renderer("box", {3, 0.5f, -8}, {2, 1, 4});
+        s.renderer("runner", c.caster, glm::vec3(1.f), true);
+        s.renderer("box", {-3, 0, -8});  // not a caster: no shadow of its own
         const MeshBatcher b = s.batch();
         ASSERT_EQ(b.shadows().size(), c.shadow ? 1u : 0u);
         if (!c.shadow) continue;
@@ -136,9 +110,9 @@ TEST(MeshBatcher, ShadowsLieOnTheHighestGroundBelowTheCaster) {
     }
     // Higher above the ground: a wider, fainter shadow.
     Scene low, high;
-    for (Scene* s : {&low, &high}) s->add("box", {0, -0.5f, -8}, {20, 1, 20});
-    low.add("runner", {0, 0, -8}, glm::vec3(1.f), true);
-    high.add("runner", {0, 3, -8}, glm::vec3(1.f), true);
+    for (Scene* s : {&low, &high}) s->renderer("box", {0, -0.5f, -8}, {20, 1, 20});
+    low.renderer("runner", {0, 0, -8}, glm::vec3(1.f), true);
+    high.renderer("runner", {0, 3, -8}, glm::vec3(1.f), true);
     const ShadowSpot a = low.batch().shadows().at(0), b = high.batch().shadows().at(0);
     EXPECT_GT(b.radius, a.radius);
     EXPECT_LT(b.strength, a.strength);

@@ -1,63 +1,16 @@
 // Scenery pieces in the batcher: culled, detailed, sorted and shadowed exactly as renderers are,
 // in the same batches, and placed through their object's current pose.
-#include "engine/core/World.hpp"
-#include "engine/media/MeshRenderer.hpp"
-#include "engine/media/Scenery.hpp"
-#include "engine/platform/sdl/MeshBatcher.hpp"
+#include "tests/engine/platform/BatchScene.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 using namespace ts;
+using namespace ts::test;
 
 namespace {
 
-// A camera at the origin looking down -Z.
-const glm::mat4 kViewProjection = glm::perspective(glm::radians(60.f), 1.f, 0.3f, 100.f);
-const glm::vec3 kEye(0.f);
-
-struct Scene {
-    World world;
-    Scenery& scenery = world.createObject("Scenery").addComponent<Scenery>();
-
-    SceneryPiece& piece(const char* mesh, glm::vec3 at, glm::vec3 scale = glm::vec3(1.f), bool shadow = false) {
-        SceneryPiece& p = scenery.pieces.emplace_back();
-        p.mesh = mesh;
-        p.position = at;
-        p.scale = scale;
-        p.castShadow = shadow;
-        return p;
-    }
-    MeshRenderer& renderer(const char* mesh, glm::vec3 at, glm::vec3 scale = glm::vec3(1.f), bool shadow = false) {
-        SceneObject& o = world.createObject(mesh);
-        o.transform().setPosition(at);
-        o.transform().setLocalScale(scale);
-        auto& r = o.addComponent<MeshRenderer>();
-        r.mesh = mesh;
-        r.castShadow = shadow;
-        return r;
-    }
-    MeshBatcher batch(float farthest = 1e30f) {
-        MeshBatcher b;
-        static const std::vector<MeshRenderer*> none;
-        const auto* renderers = world.findSystem<MeshRendererList>();
-        b.build(renderers ? renderers->items : none, world.system<SceneryList>().items, {kViewProjection, kEye, farthest});
-        return b;
-    }
-    static const MeshBatcher::Batch* find(const MeshBatcher& b, const std::string& mesh, MeshDetail detail = MeshDetail::Full) {
-        const MeshBatcher::Batch* found = nullptr;
-        for (const auto& batch : b.batches())
-            if (batch.mesh == mesh && batch.detail == detail) {
-                EXPECT_EQ(found, nullptr) << "two batches of " << mesh;
-                found = &batch;
-            }
-        return found;
-    }
-    static std::size_t count(const MeshBatcher& b, const std::string& mesh, MeshDetail detail = MeshDetail::Full) {
-        const MeshBatcher::Batch* batch = find(b, mesh, detail);
-        return batch ? batch->instances.size() : 0;
-    }
-};
+using Scene = ts::test::BatchScene;
 
 void expectNear(const glm::mat4& got, const glm::mat4& want) {
     for (int c = 0; c < 4; ++c)
@@ -132,17 +85,17 @@ TEST(MeshBatcherScenery, InstancesStandWhereTheMovingObjectPutsItsPieces) {
     SceneObject& level = s.world.createObject("Level");
     level.transform().setPosition({2, 0, -20});
     level.transform().setEulerAngles({0, 30, 0});
-    s.scenery.object().setParent(&level, false);
-    s.scenery.object().transform().setLocalPosition({0, 1, 3});
+    s.scenery().object().setParent(&level, false);
+    s.scenery().object().transform().setLocalPosition({0, 1, 3});
     s.piece("rock", {1, 0, -2}, {2, 3, 1}).rotation = {10, 45, 0};
     s.piece("cone", {-1, 0, 0}).rotation = {0, 0, 90};
-    s.scenery.pieces[0].color = {0.25f, 0.5f, 0.75f, 1.f};
-    const SceneryPiece &rock = s.scenery.pieces[0], &cone = s.scenery.pieces[1];
+    s.scenery().pieces[0].color = {0.25f, 0.5f, 0.75f, 1.f};
+    const SceneryPiece &rock = s.scenery().pieces[0], &cone = s.scenery().pieces[1];
 
     auto expectPlaced = [&](const char* mesh, const SceneryPiece& p) {
         SCOPED_TRACE(mesh);
         // What an object with the piece's pose under the Scenery object would be.
-        SceneObject& twin = s.world.createObject("twin", &s.scenery.object());
+        SceneObject& twin = s.world.createObject("twin", &s.scenery().object());
         twin.transform().setLocalPosition(p.position);
         twin.transform().setLocalEulerAngles(p.rotation);
         twin.transform().setLocalScale(p.scale);
@@ -158,7 +111,7 @@ TEST(MeshBatcherScenery, InstancesStandWhereTheMovingObjectPutsItsPieces) {
     expectPlaced("cone", cone);
     level.transform().setPosition({-4, 2, -30});
     level.transform().setEulerAngles({0, -60, 10});
-    s.scenery.object().transform().setLocalScale({1, 1.5f, 1});
+    s.scenery().object().transform().setLocalScale({1, 1.5f, 1});
     expectPlaced("rock", rock);
     expectPlaced("cone", cone);
 }
