@@ -258,7 +258,7 @@ def camera_switch(track, i, index, d, view):
 
 # ---- Scenery ----
 
-def track_pieces(track, look, rng):
+def track_pieces(track, look):
     """Slabs along the track (merged where it runs straight and level), kerbs, bridges and the
     banks under hills."""
     pieces = []
@@ -329,7 +329,7 @@ def track_pieces(track, look, rng):
         dm = (d0 + d1) / 2
         pieces.append(piece("plane", look["gap"], track.place(dm, right=mid, up=0.02 - track.at(dm)[0][1]),
                             (0, track.yaw_deg(dm), 0), (40, 1, d1 - d0 - 4)))
-    # The start line and a gate at each checkpoint.
+    # The start line.
     pieces.append(piece("box", "#ffffff", track.place(1.0, right=mid, up=0.02), (0, 0, 0), (TRACK_WIDTH, 0.05, 0.6)))
     return pieces
 
@@ -489,7 +489,7 @@ def level_object(i, level):
                                         comp("ShowHideObjects", objectToShow=["%s/Flag%d" % (base, k) for k in range(2)])],
                         position=track.place(L * 0.8, right=AI_LANE, up=1.5), rotation=(0, track.yaw_deg(L * 0.8), 0)))
 
-    children.append(obj("Scenery", [comp("Scenery", pieces=track_pieces(track, look, rng) + prop_pieces(track, look, rng, busy))]))
+    children.append(obj("Scenery", [comp("Scenery", pieces=track_pieces(track, look) + prop_pieces(track, look, rng, busy))]))
 
     lm = comp("LevelManager",
               startCamPosition=["%s/CamStart%d" % (base, c) for c in range(CHARACTERS)],
