@@ -109,7 +109,8 @@ glm::vec3 alongPath(const PathFollower* f, glm::vec3 from, const glm::vec3& forw
     return from;
 }
 
-template <class T> void collect(World& world, std::vector<const T*>& out) {
+// The running components of type T in the live tree.
+template <class T> void collect(World& world, std::vector<Ref<T>>& out) {
     for (const auto& root : world.roots()) {
         std::vector<T*> found;
         root->getComponentsInChildren<T>(found, false);
@@ -146,12 +147,8 @@ SceneObject* RaceDriver::runner() const {
 std::vector<HurdleShape> RaceDriver::hurdlesNear(const SceneObject& me) const {
     if (!collected_) {
         // The level's hurdles stay for the whole race: gather them once it has started.
-        std::vector<const Pendulum*> p;
-        std::vector<const ObjectRotator*> r;
-        collect(world_, p);
-        collect(world_, r);
-        for (const Pendulum* x : p) pendulums_.push_back(const_cast<Pendulum*>(x));
-        for (const ObjectRotator* x : r) rotators_.push_back(const_cast<ObjectRotator*>(x));
+        collect(world_, pendulums_);
+        collect(world_, rotators_);
         collected_ = true;
     }
     const glm::vec3 from = me.transform().position();
