@@ -116,7 +116,7 @@ SceneObject& SceneObject::adoptChild(std::unique_ptr<SceneObject> child) {
         c.syncComponents();
     }
     // Made or copied under a dying object: it has had its creation hooks, and dies with it.
-    c.refreshDying(destroying_);
+    if (destroying_ || c.destroying_) c.refreshDying(destroying_);
     if (destroying_) world_->queueDying(c);
     return c;
 }
