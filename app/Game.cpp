@@ -116,6 +116,8 @@ int Game::validate(const Options& options, std::ostream& out, std::ostream& err)
 int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     Log::setEcho(options.printLog ? Log::Echo::All : Log::Echo::Problems);
 
+    // Declared before the world, so it outlives it: the world's tear-down hooks may still save.
+    std::unique_ptr<KeyValueStore> store;
     World world;
     if (!options.appId.empty()) {
         if (!DataDirectory::isValidAppId(options.appId)) {
@@ -130,11 +132,11 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
         return 1;
     }
     Log::openFile(dataDir + "/" + kLogFileName);
-    KeyValueStore store(dataDir + "/" + kStoreFileName);
-    world.setStore(&store);
+    store = std::make_unique<KeyValueStore>(dataDir + "/" + kStoreFileName);
+    world.setStore(store.get());
     world.random().setSeed(options.seedGiven ? options.seed : 0x7a95'11deULL);
-    if (options.level >= 0) store.writeInt(SavedKeys::SelectedLevel, options.level);
-    if (options.character >= 0) store.writeInt(SavedKeys::currentSelectedPlayer, options.character);
+    if (options.level >= 0) store->writeInt(SavedKeys::SelectedLevel, options.level);
+    if (options.character >= 0) store->writeInt(SavedKeys::currentSelectedPlayer, options.character);
     if (options.debugRays) EnemyAI::showScanRays = true;
 
     registerTypes();
@@ -223,9 +225,12 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
         err << "tapstride: no screenshot was written\n";
         return 1;
     }
-    store.flush();
-    out << "tapstride: ran " << ran << " frames (" << platform->name() << "), scene \"" << world.scenes().activeName()
-        << "\"\n";
+    const std::string scene = world.scenes().activeName();
+    // Tear-down: every component hears onDisable and onDestroy while the store is open, then
+    // the journal goes into the file.
+    world.tearDown();
+    store->flush();
+    out << "tapstride: ran " << ran << " frames (" << platform->name() << "), scene \"" << scene << "\"\n";
     return 0;
 }
 

@@ -9,7 +9,7 @@
 // not interactable. TextLabels (bold) and TextFields (regular) draw through TextCache, wrapped
 // at their rect's width and placed by their alignment; a TextField shows its text in the style
 // of a TextLabel on its object, instead of the label's text. Camera-space canvases are drawn
-// like screen overlays for now.
+// like screen overlays for now. Over everything, the world's current notice (Notices.hpp).
 //
 // Needs the window's GL context current from init() to destruction. draw() leaves blending on
 // and depth testing off; the 3D pass sets its own state every frame.
@@ -77,6 +77,8 @@ private:
 
     void drawLayer(const SceneObject& o, bool layerRoot, glm::vec2 screen);
     void drawObject(const SceneObject& o, glm::vec2 screen);
+    // The world's notice, over the interface.
+    void addNotice(const std::string& notice, glm::vec2 screen);
     void addImage(const Image& image, const PixelRect& rect, float scale, glm::vec4 tint, float grey);
     void addTriangle(GLuint texture, const Vertex& a, const Vertex& b, const Vertex& c);
     GLuint pictureTexture(const Picture* picture);
