@@ -25,6 +25,7 @@ public:
             if (!ad) return;
             ad->loading_ = false;
             ad->loaded_ = filled;
+            Log::infof("ads (simulated): interstitial ", filled ? "loaded" : "did not fill");
             if (ad->loadListener_) ad->loadListener_(filled);
         });
     }
@@ -94,6 +95,7 @@ SimulatedAds::~SimulatedAds() { alive_.reset(); }
 
 void SimulatedAds::record(std::string what, std::string detail) {
     if (requests_.size() >= kMaxRequests) requests_.erase(requests_.begin(), requests_.begin() + kMaxRequests / 10);
+    Log::infof("ads (simulated): ", what, detail.empty() ? "" : " ", detail);
     requests_.push_back({now(), std::move(what), std::move(detail)});
 }
 
@@ -167,6 +169,7 @@ void SimulatedAds::closeInterstitial(int id) {
     const OnScreen* s = findShown(id);
     if (!s) return;
     const bool plugin = s->kind == Kind::PluginInterstitial;
+    Log::info(plugin ? "ads (simulated): native interstitial closed" : "ads (simulated): interstitial closed");
     takeOffScreen(id);
     if (plugin && interstitialListener_) {
         Listener listener = interstitialListener_;
@@ -258,6 +261,8 @@ void SimulatedAds::endVideo(int id, ShowResult result) {
     const OnScreen* s = findShown(id);
     if (!s) return;  // already ended
     const std::string placement = s->name;
+    static constexpr const char* kNames[] = {"failed", "skipped", "finished"};
+    Log::infof("ads (simulated): video ", placement, " ended ", kNames[int(result)]);
     takeOffScreen(id);
     loadPlacement(placement);
     auto it = std::find_if(videos_.begin(), videos_.end(), [id](const ShownVideo& v) { return v.id == id; });
