@@ -193,8 +193,16 @@ void AdsManager::holdTimeForAd() {
     waiting_ = startSequence(WaitForAd());
 }
 
+void AdsManager::onDisable() {
+    if (!holding_) return;
+    stopSequence(waiting_);
+    holding_ = false;
+    world().setTimeScale(heldScale_);
+}
+
 Sequence AdsManager::WaitForAd() {
-    const float remembered = world().timeScale();
+    heldScale_ = world().timeScale();
+    holding_ = true;
     world().setTimeScale(0.f);
     co_await waitFrame();
     const double giveUpAt = world().clock().unscaledTime() + kAdWaitLimit;
@@ -206,7 +214,8 @@ Sequence AdsManager::WaitForAd() {
         }
         co_await waitFrame();
     }
-    world().setTimeScale(remembered);
+    holding_ = false;
+    world().setTimeScale(heldScale_);
 }
 
 void AdsManager::OnPlumoAdsDidFinish(ShowResult showResult) {

@@ -63,6 +63,8 @@ public:
     void validate(Validation& v) const;
     void onCreate() override;
     void onFirstFrame() override;
+    // Gives the game its time back if it was holding it for an ad.
+    void onDisable() override;
 
     void RequestInterstitial();
     void InitializeNative();
@@ -96,6 +98,8 @@ private:
     void holdTimeForAd();
 
     int failures_ = 0;
+    bool holding_ = false;     // WaitForAd set the time scale to 0
+    float heldScale_ = 1.f;    // what it gives back
     SequenceId waiting_{};
     SequenceId retry_{};
 };

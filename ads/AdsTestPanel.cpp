@@ -34,42 +34,23 @@ void AdsTestPanel::onDisable() {
     AdsManager::onRewardedAdShown.unsubscribe(AdsManager::rewardedAdShown::of(*this, &AdsTestPanel::OnRewarded));
 }
 
-AdsManager* AdsTestPanel::manager() const {
-    AdsManager* m = AdsManager::adsManager.get();
-    if (!m) Log::warning("ads panel: no ads manager in this run");
-    return m;
+void AdsTestPanel::forward(void (AdsManager::*operation)()) {
+    if (AdsManager* m = AdsManager::adsManager.get())
+        (m->*operation)();
+    else
+        Log::warning("ads panel: no ads manager in this run");
 }
 
-void AdsTestPanel::ShowInterstitial() {
-    if (AdsManager* m = manager()) m->ShowAdMob();
-}
-void AdsTestPanel::ShowVideo() {
-    if (AdsManager* m = manager()) m->ShowPlumoAd();
-}
-void AdsTestPanel::ShowRewarded() {
-    if (AdsManager* m = manager()) m->ShowRewardedVideo();
-}
-void AdsTestPanel::ShowNative() {
-    if (AdsManager* m = manager()) m->ShowNativeAd();
-}
-void AdsTestPanel::RemoveNative() {
-    if (AdsManager* m = manager()) m->DestroyNative();
-}
-void AdsTestPanel::ShowPluginInterstitial() {
-    if (AdsManager* m = manager()) m->ShowAdmobInterstitial();
-}
-void AdsTestPanel::ShowBanner() {
-    if (AdsManager* m = manager()) m->RequestBannerad();
-}
-void AdsTestPanel::OpenMoreApps() {
-    if (AdsManager* m = manager()) m->OpenMoreAppsLink();
-}
-void AdsTestPanel::RateUs() {
-    if (AdsManager* m = manager()) m->rateUsApp();
-}
-void AdsTestPanel::OpenPrivacy() {
-    if (AdsManager* m = manager()) m->ShowPrivacyLink();
-}
+void AdsTestPanel::ShowInterstitial() { forward(&AdsManager::ShowAdMob); }
+void AdsTestPanel::ShowVideo() { forward(&AdsManager::ShowPlumoAd); }
+void AdsTestPanel::ShowRewarded() { forward(&AdsManager::ShowRewardedVideo); }
+void AdsTestPanel::ShowNative() { forward(&AdsManager::ShowNativeAd); }
+void AdsTestPanel::RemoveNative() { forward(&AdsManager::DestroyNative); }
+void AdsTestPanel::ShowPluginInterstitial() { forward(&AdsManager::ShowAdmobInterstitial); }
+void AdsTestPanel::ShowBanner() { forward(&AdsManager::RequestBannerad); }
+void AdsTestPanel::OpenMoreApps() { forward(&AdsManager::OpenMoreAppsLink); }
+void AdsTestPanel::RateUs() { forward(&AdsManager::rateUsApp); }
+void AdsTestPanel::OpenPrivacy() { forward(&AdsManager::ShowPrivacyLink); }
 
 void AdsTestPanel::AgreeConsent() {
     world().store().writeInt(SavedKeys::Consent, 1);

@@ -35,7 +35,8 @@ public:
     void OnRewarded();
 
 private:
-    AdsManager* manager() const;
+    // The kept ads manager's operation, when there is one.
+    void forward(void (AdsManager::*operation)());
     void showRewards();
 };
 

@@ -386,6 +386,17 @@ TEST(AdsManager, AnAdThatNeverEndsHoldsTheGameOnlyUntilTheLimit) {
     EXPECT_TRUE(log.contains("did not end within"));
 }
 
+TEST(AdsManager, AManagerThatStopsWhileHoldingTheTimeGivesItBack) {
+    AdsFixture f;
+    f.started();
+    f.world.setTimeScale(0.01f);
+    f.manager->ShowAdMob();
+    f.world.runFrame();
+    EXPECT_EQ(f.world.timeScale(), 0.f);
+    f.manager->object().setActive(false);
+    EXPECT_EQ(f.world.timeScale(), 0.01f);
+}
+
 TEST(AdsManager, TheStartLogsTheNativeAdPosition) {
     struct Case {
         int anchor, editor;

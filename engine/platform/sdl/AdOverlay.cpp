@@ -68,11 +68,12 @@ bool AdOverlay::handle(const SDL_Event& e, glm::ivec2 size, SdlInput& input) {
     case SDL_TEXTINPUT:
     case SDL_TEXTEDITING: return true;
     case SDL_KEYDOWN:
+        if (e.key.keysym.scancode == SDL_SCANCODE_F12) return false;  // screenshots still work
         // Escape is the phone's back key: it closes the ad once it can be closed.
         if ((e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) && !e.key.repeat)
             ads_.close();
         return true;
-    case SDL_KEYUP: return true;
+    case SDL_KEYUP: return e.key.keysym.scancode != SDL_SCANCODE_F12;
     default: return false;  // window events, quitting: the game's
     }
 }

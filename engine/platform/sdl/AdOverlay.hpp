@@ -5,7 +5,7 @@
 // (a countdown before); a video covers it with a progress bar and a close button ("Skip"
 // before its end); a banner is a strip at its position, 50 points high; a native banner is a
 // box at its place (points of a screen 360 wide).
-// While a full-screen ad shows, every pointer and key event is its own: the game underneath
+// While a full-screen ad shows, every pointer and key event (but F12, the screenshot) is its own: the game underneath
 // gets none (a press held when the ad came is ended without a click), the close button or
 // the Escape key closes it once it can be closed. Attached, the simulation has a viewer, so
 // full-screen ads wait for one to close them.
