@@ -64,6 +64,7 @@ TEST(Event, AHandlerTakenOutDuringTheRaiseIsNotCalledAfterIt) {
         event.subscribe(Event::Handler::of(a, &Listener::Heard));
         event.subscribe(Event::Handler::of(b, &Listener::Heard));
         event.raise();
+        a.victim = nullptr;
         world.runFrame();  // a destroyed one is freed here
         event.raise();
         EXPECT_EQ(heard, "aa");  // b never, though it came second in the first raise
