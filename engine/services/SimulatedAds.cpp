@@ -238,7 +238,9 @@ void SimulatedAds::show(const std::optional<std::string>& placement, ShowOptions
     };
     if (!isReady(placement) || settings_.videoEnd == AdSettings::VideoEnd::Failed) {
         report(std::move(options.resultCallback), ShowResult::Failed);
-        if (placements_.count(name)) loadPlacement(name);
+        // One that loaded without a fill tries again; one still loading goes on.
+        auto it = placements_.find(name);
+        if (it != placements_.end() && !it->second.filled && now() >= it->second.readyAt) loadPlacement(name);
         return;
     }
     OnScreen s;
