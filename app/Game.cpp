@@ -2,6 +2,7 @@
 
 #include "app/ExampleSpinner.hpp"
 #include "app/RaceDriver.hpp"
+#include "ads/AdsTypes.hpp"
 #include "audio/AudioTypes.hpp"
 #include "core/CoreTypes.hpp"
 #include "core/GameConstant.hpp"
@@ -25,6 +26,7 @@
 #include "engine/core/World.hpp"
 #include "engine/platform/headless/HeadlessPlatform.hpp"
 #include "engine/scene/SceneManager.hpp"
+#include "engine/services/AdServices.hpp"
 #include "engine/services/DataDirectory.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "engine/services/ScriptedInput.hpp"
@@ -61,6 +63,7 @@ void Game::registerTypes() {
     registerCoreTypes();
     registerAudioTypes();
     registerRaceTypes();
+    registerAdsTypes();
     registerComponent<SceneSwitch>("SceneSwitch");
     registerComponent<EnableEvents>("EnableEvents");
     registerComponent<ActiveSwitch>("ActiveSwitch");
@@ -138,6 +141,18 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     if (options.level >= 0) store->writeInt(SavedKeys::SelectedLevel, options.level);
     if (options.character >= 0) store->writeInt(SavedKeys::currentSelectedPlayer, options.character);
     if (options.debugRays) EnemyAI::showScanRays = true;
+    {
+        // The simulated ads: the settings were checked with the arguments.
+        AdSettings ads;
+        std::string why;
+        if (!AdSettings::parse(options.ads, ads, why)) {
+            err << "tapstride: --ads: " << why << "\n";
+            return 2;
+        }
+        SimulatedAds& simulation = world.system<AdServices>().simulation();
+        simulation.setSettings(ads);
+        simulation.setSeed(options.seedGiven ? options.seed : 0x7a95'11deULL);
+    }
 
     registerTypes();
     if (!options.contentDir.empty()) world.scenes().setContentRoot(options.contentDir);
