@@ -1,7 +1,9 @@
 // AudioOutput: the output stage. It keeps the samples of every voice the world's AudioMixer
 // tells it about and mixes them into blocks for the sound device: each voice at its heard
 // volume, the sum scaled by kHeadroom, then through a soft limiter, so what leaves it never
-// reaches full scale however many sounds pile up.
+// goes beyond full scale however many sounds pile up. The clips' loudness, the headroom and
+// the music's duck under jingles keep the game's own mixes below the knee: the limiter is the
+// last guard, not part of the sound.
 //
 // Volume changes glide over a few milliseconds (no zipper clicks when music ducks or a slider
 // moves); a voice starts at its volume at once, so attacks stay sharp. A non-looping voice
@@ -27,7 +29,7 @@ public:
     static constexpr float kKnee = 0.8f;      // the limiter passes samples below this untouched
 
     // The limiter's curve: x itself below the knee; above it a tanh bend with slope 1 at the
-    // knee that approaches, and never reaches, full scale. Odd, so both signs alike.
+    // knee that approaches full scale and never passes it. Odd, so both signs alike; NaN gives 0.
     static float limit(float x);
 
     // Looks the clip's samples up (AudioClipLibrary::samples, which may make them) and starts.

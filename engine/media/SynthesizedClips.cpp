@@ -392,7 +392,7 @@ PcmBuffer levelComplete() {
     const std::array<int, 6> glints{96, 100, 103, 108, 103, 107};
     for (std::size_t i = 0; i < glints.size(); ++i)
         r.play((0.38 + 0.075 * double(i)) * kRate,
-               {0.16 * kRate, {midiHz(glints[i]), 0, 0}, 0.09f / (1.f + 0.25f * float(i)), Wave::Sine, 0.002, 0.035, 0, 0.03});
+               {0.16 * kRate, {midiHz(glints[i]), 0, 0}, 0.12f / (1.f + 0.25f * float(i)), Wave::Sine, 0.002, 0.035, 0, 0.03});
     return r.take();
 }
 

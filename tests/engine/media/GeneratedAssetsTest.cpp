@@ -359,6 +359,28 @@ TEST_F(SynthesizedClipsTest, MusicVariesAcrossItsSections) {
     }
 }
 
+TEST_F(SynthesizedClipsTest, TheLevelCompleteGlittersWithTonesNotHiss) {
+    // Over the held chord (0.38 s on) the glitter is the only thing above the chord's own
+    // harmonics; as tones it stays below 4.2 kHz, where hiss would reach up to the top.
+    const PcmBuffer& pcm = samples("LevelComplete");
+    const int n = 4096;
+    const std::size_t from = std::size_t(0.4 * PcmBuffer::kRate);
+    double high = 0, all = 0;
+    for (int k = 1; k < n / 2; ++k) {
+        double re = 0, im = 0;
+        for (int i = 0; i < n; ++i) {
+            const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / (n - 1));
+            const double a = 2 * std::numbers::pi * k * i / n;
+            re += w * pcm.sample(from + std::size_t(i)) * std::cos(a);
+            im -= w * pcm.sample(from + std::size_t(i)) * std::sin(a);
+        }
+        const double power = re * re + im * im;
+        all += power;
+        if (k * double(PcmBuffer::kRate) / n > 8500) high += power;
+    }
+    EXPECT_LT(high / all, 5e-5) << "energy above 8.5 kHz: hiss";
+}
+
 TEST_F(SynthesizedClipsTest, SynthesizingAgainGivesTheSameSamples) {
     for (const std::string& name : SynthesizedClips::names()) {
         const PcmBuffer again = SynthesizedClips::synthesize(name);
