@@ -220,6 +220,7 @@ TEST_F(AudioTest, MusicDucksUnderAJingleAndComesBackAfter) {
     jingle.setVolume(0.f);
     jingle.play();
     EXPECT_FLOAT_EQ(heard(music), 0.5f);
+    mixer().setBackend(nullptr);  // the device goes before the world
 }
 
 TEST_F(AudioTest, TheMixerHearsTheFirstRunningListener) {
