@@ -1,5 +1,6 @@
 #include "engine/media/AudioClipLibrary.hpp"
 
+#include <chrono>
 #include <system_error>
 
 namespace ts {
@@ -11,8 +12,13 @@ AudioClipLibrary& AudioClipLibrary::global() {
 
 void AudioClipLibrary::add(AudioClip clip) {
     if (!(clip.length > 0.0)) clip.length = 0.0;  // also NaN
+    // A clip replaced while it is being made: its thread is let finish (it reads nothing of
+    // ours) without holding up the caller; what it made is dropped.
+    std::erase_if(retired_, [](const std::future<PcmBuffer>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
     if (auto it = making_.find(clip.name); it != making_.end()) {
-        if (it->second.valid()) it->second.wait();  // its thread reads nothing of ours, but must end
+        retired_.push_back(std::move(it->second));
         making_.erase(it);
     }
     std::string key = clip.name;

@@ -43,6 +43,7 @@ private:
 
     std::map<std::string, AudioClip, std::less<>> clips_;
     std::map<std::string, std::future<PcmBuffer>, std::less<>> making_;  // by clip name
+    std::vector<std::future<PcmBuffer>> retired_;  // of replaced clips, still running
     bool background_ = false;
 };
 

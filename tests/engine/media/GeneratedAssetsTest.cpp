@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <gtest/gtest.h>
 #include <numbers>
 
@@ -299,6 +300,21 @@ TEST(SynthesizedClipsMaking, MusicIsMadeOnlyWhenFirstAskedFor) {
     }
     EXPECT_NE(library.find("Click")->samples, nullptr);
     EXPECT_EQ(library.samples("NoSuchClip"), nullptr);
+}
+
+TEST(SynthesizedClipsMaking, AClipReplacedWhileBeingMadeHoldsNothingUp) {
+    AudioClipLibrary library;
+    library.makeInBackground();
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    library.add({"slow", 1.0, true, nullptr, AudioKind::Music, [held] {
+                     held.wait();
+                     return PcmBuffer(10);
+                 }});
+    // Returns although the first maker is still held, and the new maker's samples are the clip's.
+    library.add({"slow", 1.0, true, nullptr, AudioKind::Music, [] { return PcmBuffer(20); }});
+    EXPECT_EQ(library.samples("slow")->frames(), 20u);
+    release.set_value();
 }
 
 TEST_F(SynthesizedClipsTest, MusicJoinsAtTheLoopPointAndPlaysThroughout) {
