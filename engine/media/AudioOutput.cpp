@@ -56,6 +56,8 @@ void AudioOutput::render(std::span<float> out, int channels) {
         const PcmBuffer& pcm = *v.samples;
         const std::size_t length = pcm.frames();
         const int from = pcm.channels();
+        // Mono floats (every clip the game makes) are read straight from their samples.
+        const float* mono = from == 1 && pcm.format() == SampleFormat::Float32 ? pcm.floats().data() : nullptr;
         for (std::size_t f = 0; f < frames; ++f) {
             if (v.frame >= length) {
                 if (!v.loop) break;
@@ -63,12 +65,12 @@ void AudioOutput::render(std::span<float> out, int channels) {
             }
             v.gain += (v.target - v.gain) * kGlide;
             float* o = &mix_[f * std::size_t(channels)];
-            if (from == channels) {
-                for (int c = 0; c < channels; ++c) o[c] += v.gain * pcm.sample(v.frame, c);
-            } else if (from == 1) {
-                const float s = v.gain * pcm.sample(v.frame);
-                o[0] += s;
-                o[1] += s;
+            if (mono || from == 1) {
+                const float s = v.gain * (mono ? mono[v.frame] : pcm.sample(v.frame));
+                for (int c = 0; c < channels; ++c) o[c] += s;
+            } else if (channels == 2) {
+                o[0] += v.gain * pcm.sample(v.frame, 0);
+                o[1] += v.gain * pcm.sample(v.frame, 1);
             } else {
                 o[0] += v.gain * 0.5f * (pcm.sample(v.frame, 0) + pcm.sample(v.frame, 1));
             }

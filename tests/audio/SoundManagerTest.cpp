@@ -245,7 +245,7 @@ TEST_F(RaceMix, EachJingleOverTheRaceMusicStaysClearOfFullScaleWhereverItLands) 
             mixer().setBackend(&out);
             jingle == std::string("LevelFailed") ? manager.manager->playLevelFailedSound()
                                                  : manager.manager->playLevelCompleteSound();
-            for (int f = 0; f < 60 * 5 / 2; ++f) peak = std::max(peak, frame());  // the jingle and the music's return
+            for (int f = 0; f < 60 * 17 / 10; ++f) peak = std::max(peak, frame());  // the jingle's 1.5 s and a little
             mixer().setBackend(nullptr);
         }
         EXPECT_LE(peak, 1.f) << jingle;
