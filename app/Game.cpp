@@ -19,7 +19,9 @@
 #include "engine/scene/SceneSwitch.hpp"
 #include "race/EnemyAI.hpp"
 #include "race/RaceTypes.hpp"
+#include "app/RaceContent.hpp"
 #include "app/SaveCommand.hpp"
+#include "app/TerminalOutput.hpp"
 #include "app/SimCommand.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
@@ -33,6 +35,7 @@
 #endif
 
 #include <charconv>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -49,6 +52,26 @@ bool parseIndex(const std::string& s, int& out) {
 
 bool endsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// --level and --character against what the race scene holds: -1 to go on, or the exit code.
+int checkRaceChoice(const Options& options, const SceneManager& scenes, std::ostream& err) {
+    if (options.level <= 0 && options.character < 0) return -1;
+    int levels = 0, characters = 0;
+    std::string why;
+    if (!RaceContent::count(scenes, levels, characters, why)) {
+        err << "tapstride: --level and --character cannot be checked: " << why << "\n";
+        return 1;
+    }
+    if (options.level > levels) {
+        err << "tapstride: --level " << options.level << ": the race has levels 1 to " << levels << "\n";
+        return 2;
+    }
+    if (options.character >= characters) {
+        err << "tapstride: --character " << options.character << ": the race has characters 0 to " << characters - 1 << "\n";
+        return 2;
+    }
+    return -1;
 }
 
 } // namespace
@@ -103,9 +126,13 @@ int Game::validate(const Options& options, std::ostream& out, std::ostream& err)
         for (int i = 0; i < 1000; ++i)
             if (!world.scenes().fileOf(i).empty()) files.push_back(world.scenes().fileOf(i));
     }
+    const bool given = !options.validateFiles.empty();
     int bad = 0;
     for (const auto& f : files) {
-        auto errors = world.scenes().validateFile(f);
+        // A file named on the command line is where the user stands; the registry's are content.
+        std::error_code ec;
+        const std::string path = given ? std::filesystem::absolute(f, ec).string() : f;
+        auto errors = world.scenes().validateFile(path.empty() ? f : path, f);
         for (const auto& e : errors) err << e << "\n";
         if (!errors.empty()) ++bad;
         out << f << ": " << (errors.empty() ? "ok" : std::to_string(errors.size()) + " error(s)") << "\n";
@@ -133,13 +160,14 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     KeyValueStore store(dataDir + "/" + kStoreFileName);
     world.setStore(&store);
     world.random().setSeed(options.seedGiven ? options.seed : 0x7a95'11deULL);
-    if (options.level >= 0) store.writeInt(SavedKeys::SelectedLevel, options.level);
-    if (options.character >= 0) store.writeInt(SavedKeys::currentSelectedPlayer, options.character);
     if (options.debugRays) EnemyAI::showScanRays = true;
 
     registerTypes();
     if (!options.contentDir.empty()) world.scenes().setContentRoot(options.contentDir);
     if (!registerScenes(world, err)) return 1;
+    if (int code = checkRaceChoice(options, world.scenes(), err); code >= 0) return code;
+    if (options.level > 0) store.writeInt(SavedKeys::SelectedLevel, options.level - 1);
+    if (options.character >= 0) store.writeInt(SavedKeys::currentSelectedPlayer, options.character);
 
     std::unique_ptr<Platform> platform;
     bool headless = options.headless;
@@ -231,10 +259,16 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
 
 static int runCommand(int argc, char** argv) {
     Options options;
-    if (int code = parseCommandLine(argc, argv, options); code >= 0) return code;
+    if (int code = parseCommandLine(argc, argv, options, std::cout, std::cerr); code >= 0) return code;
     if (options.save) {
         World world;  // for the app id
-        if (!options.appId.empty()) world.app().setId(options.appId);
+        if (!options.appId.empty()) {
+            if (!DataDirectory::isValidAppId(options.appId)) {
+                std::cerr << "tapstride: --app-id \"" << options.appId << "\" is not a valid application identifier\n";
+                return 2;
+            }
+            world.app().setId(options.appId);
+        }
         std::string dir = DataDirectory::resolve(world.app().id(), options.dataDir);
         if (dir.empty()) return 1;
         return runSaveCommand(options.saveArgs, dir, std::cout, std::cerr);
@@ -246,6 +280,7 @@ static int runCommand(int argc, char** argv) {
 }
 
 int runMain(int argc, char** argv) {
+    TerminalOutput shownOut(std::cout), shownErr(std::cerr);
     try {
         return runCommand(argc, argv);
     } catch (const std::exception& e) {

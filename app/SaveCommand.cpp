@@ -1,5 +1,6 @@
 #include "app/SaveCommand.hpp"
 
+#include "engine/core/TerminalText.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
 #include <bit>
@@ -46,7 +47,9 @@ std::string escaped(const std::string& text) {
         case '\t': result += "\\t"; break;
         case '\n': result += "\\n"; break;
         case '\r': result += "\\r"; break;
-        default: result += c;
+        default:
+            // Other control bytes (escape sequences) would act on the terminal.
+            result += TerminalText::isControl(static_cast<unsigned char>(c)) ? TerminalText::printable(std::string(1, c)) : std::string(1, c);
         }
     }
     return result;

@@ -97,6 +97,32 @@ std::string firstProblem(const std::string& verdict) {
     return verdict;
 }
 
+// What SQLite keeps of kSchema. Anything else in the file (a trigger, an index, another column,
+// a CHECK) may refuse or drop rows while every write seems to pass, so such a file is not ours.
+constexpr std::string_view kStoredSchema = "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+                                           "value NOT NULL) WITHOUT ROWID";
+
+// Empty when the file holds exactly the store's table; else what is wrong, for the log line.
+int schemaProblem(sqlite3* db, std::string& problem) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &statement, nullptr);
+    bool table = false;
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        if ((rc = sqlite3_step(statement)) != SQLITE_ROW) break;
+        const std::string type = columnText(statement, 0), name = columnText(statement, 1);
+        if (type == "table" && name == "entries" && columnText(statement, 2) == kStoredSchema) {
+            table = true;
+        } else if (problem.empty()) {
+            problem = type == "table" && name == "entries" ? std::string("schema: the table \"entries\" is not the store's")
+                                                           : "schema: unexpected " + type + " \"" + name + "\"";
+        }
+    }
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    sqlite3_finalize(statement);
+    if (rc == SQLITE_OK && problem.empty() && !table) problem = "schema: no table \"entries\"";
+    return rc;
+}
+
 std::string utcStamp() {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -179,6 +205,12 @@ KeyValueStore::Opened KeyValueStore::open(const std::string& file, std::string& 
         Log::infof("save store ", file, ": journal mode is ", mode, " (no WAL on this file system)");
     if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK) return failed(rc);
     if ((rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return failed(rc);
+    std::string problem;
+    if ((rc = schemaProblem(db_, problem)) != SQLITE_OK) return failed(rc);
+    if (!problem.empty()) {
+        why = problem;
+        return Opened::Unreadable;
+    }
 
     const struct {
         sqlite3_stmt** statement;

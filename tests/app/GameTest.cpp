@@ -111,3 +111,85 @@ TEST(GameRun, TheBalanceRunPrintsTheSameCsvInOneProcessAsInWorkers) {
     ASSERT_EQ(workers.exitCode, 0) << workers.err;
     EXPECT_EQ(workers.out, alone.out);
 }
+
+// Hostile arguments and files: each is refused with its own reason and exit code, and nothing
+// echoed to the terminal carries a control byte.
+TEST(GameHardening, OutsideInputIsRefusedWithItsOwnReason) {
+    TempDir data;
+    data.write("late-quit.txt", "9223372036854775808 quit\n");
+    data.write("last-quit.txt", "0 touch down\n9223372036854775807 quit\n");
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--headless", "--frames", "5", "--level", "41"}, 2, "--level 41: the race has levels 1 to 40"},
+        {{"--headless", "--frames", "5", "--level", "0"}, 2, "--level"},
+        {{"--headless", "--frames", "5", "--character", "6"}, 2, "--character 6: the race has characters 0 to 5"},
+        {{"--headless", "--frames", "5", "--script", "/dev/zero"}, 2, "/dev/zero is not a regular file"},
+        {{"--headless", "--frames", "5", "--script", data.file("late-quit.txt")}, 2, "past the last frame"},
+        {{"--app-id", "a/b", "save", "list"}, 2, "--app-id \"a/b\" is not a valid application identifier"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[c.args.size() - 2] + " " + c.args.back());
+        std::vector<std::string> args = {"--data-dir", data.path()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = runGame(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    // The last frame a run can count to is still a frame: the script is taken.
+    auto last = runGame({"--data-dir", data.path(), "--headless", "--frames", "3", "--script", data.file("last-quit.txt")});
+    EXPECT_EQ(last.exitCode, 0) << last.err;
+    // A refused --level is not saved.
+    EXPECT_EQ(runGame({"--data-dir", data.path(), "save", "get", "SelectedLevel"}).exitCode, 1);
+}
+
+TEST(GameHardening, ControlBytesOfArgumentsAndSavedKeysAreShownEscaped) {
+    TempDir data;
+    const std::string red = "\x1b[31mred\r";
+    auto scene = runGame({"--data-dir", data.path(), "--headless", "--frames", "1", "--start-scene", red});
+    EXPECT_EQ(scene.exitCode, 1);
+    EXPECT_NE(scene.err.find("no scene named \"\\x1b[31mred\\x0d\""), std::string::npos) << scene.err;
+    auto flag = runGame({"--data-dir", data.path(), "--no-such" + red});
+    EXPECT_EQ(flag.exitCode, 2);
+    ASSERT_EQ(runGame({"--data-dir", data.path(), "save", "set", "bell\x07" + red, "1"}).exitCode, 0);
+    auto list = runGame({"--data-dir", data.path(), "save", "list"});
+    EXPECT_NE(list.out.find("bell\\x07\\x1b[31mred\\r\tint\t1"), std::string::npos) << list.out;
+    for (const auto* r : {&scene, &flag, &list})
+        for (const char c : r->out + r->err)
+            EXPECT_FALSE(c == '\x1b' || c == '\r' || c == '\x07') << r->out << r->err;
+}
+
+TEST(GameHardening, ValidateReportsEveryBadFileAndGoesOnToTheNext) {
+    TempDir data;
+    data.write("huge.json", R"({"objects": [{"name": "A", "transform": {"position": [1e400, 0, 0]}}]})");
+    data.write("deep.json", "{\"objects\": " + std::string(5000, '[') + std::string(5000, ']') + "}");
+    data.write("good.json", R"({"objects": [{"name": "A"}]})");
+    auto r = runGame({"validate", data.file("huge.json"), data.file("deep.json"), "/dev/zero", data.file("good.json")});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("huge.json: not valid JSON: line 1, column "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("number overflow"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("deep.json: not valid JSON: line 1, column 76: nested deeper than 64"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("/dev/zero is not a regular file"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("good.json: ok"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("unexpected error"), std::string::npos) << r.err;
+}
+
+// A level or character saved by an older build, or by hand, past what the race holds.
+TEST(GameHardening, ASavedChoicePastTheContentFallsBackAndTheRaceEnds) {
+    TempDir data;
+    auto set = [&](const char* key, const char* value) {
+        ASSERT_EQ(runGame({"--data-dir", data.path(), "save", "set", key, value}).exitCode, 0);
+    };
+    set("SelectedLevel", "99");
+    set("currentSelectedPlayer", "-4");
+    auto r = runGame({"--data-dir", data.path(), "--headless", "--frames", "20000", "--start-scene", "Race", "--drive",
+                      "careless"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("tapstride: race "), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("saved \"SelectedLevel\" 99 is not a level of this race (0 to 39): using 0"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("saved \"currentSelectedPlayer\" -4 is not a character"), std::string::npos) << r.err;
+    EXPECT_EQ(runGame({"--data-dir", data.path(), "save", "get", "SelectedLevel"}).out, "0\n");
+}
