@@ -76,7 +76,7 @@ int checkRaceChoice(const Options& options, const SceneManager& scenes, std::ost
 
 } // namespace
 
-void Game::registerTypes() {
+void Game::registerComponentTypes() {
     registerPhysicsTypes();
     registerMotionTypes();
     registerMediaTypes();
@@ -87,16 +87,13 @@ void Game::registerTypes() {
     registerComponent<SceneSwitch>("SceneSwitch");
     registerComponent<EnableEvents>("EnableEvents");
     registerComponent<ActiveSwitch>("ActiveSwitch");
-    // Pictures and sounds are made by code, before any scene that names them loads.
-    static const bool assets = [] {
-        registerGeneratedPictures();
-        registerSynthesizedClips();
-        return true;
-    }();
-    (void)assets;
     registerComponent<ExampleSpinner>("ExampleSpinner");
     // The camera rig follows the race's character index.
     CameraRig::characterIndex = &GameConstant::playerIndex;
+}
+
+void Game::registerTypes() {
+    registerComponentTypes();
     // Scenes name these pictures and clips, so they load (and validate) against them. Made
     // once a process: they come out the same every time.
     static const bool mediaMade = [] {
