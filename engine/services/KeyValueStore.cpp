@@ -81,7 +81,7 @@ int firstRow(sqlite3* db, const char* sql, std::string& text) {
     return rc;
 }
 
-// quick_check gives one problem per line under "*** in database main ***" headings; the first
+// integrity_check gives one problem per line under "*** in database main ***" headings; the first
 // problem says enough for a log line.
 std::string firstProblem(const std::string& verdict) {
     std::size_t start = 0;
@@ -194,7 +194,9 @@ KeyValueStore::Opened KeyValueStore::open(const std::string& file, std::string& 
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
     std::string verdict;
-    if ((rc = firstRow(db_, "PRAGMA quick_check", verdict)) != SQLITE_OK) return failed(rc);
+    // The full check, not quick_check: a table whose rows are out of key order passes the quick
+    // one, and then a read finds no row that a listing shows. The store is small; it costs little.
+    if ((rc = firstRow(db_, "PRAGMA integrity_check", verdict)) != SQLITE_OK) return failed(rc);
     if (verdict != "ok") {
         why = "integrity check: " + firstProblem(verdict);
         return Opened::Unreadable;

@@ -414,6 +414,10 @@ std::vector<Damage> damages() {
              makeRealStore(file);
              writeBytes(file, std::string(4096, '\x55'), 4096);
          }},
+        {"rows out of key order, which only the full check finds (a fuzzer's find)",
+         [](const std::string& file) {
+             writeBytes(file, readBytes(std::string(TAPSTRIDE_FIXTURES_DIR) + "/../../fuzz/corpus/store/regression-key-order"));
+         }},
         {"a trigger that drops every write",
          [](const std::string& file) {
              alterStore(file, "CREATE TRIGGER lose BEFORE INSERT ON entries BEGIN SELECT RAISE(IGNORE); END");
