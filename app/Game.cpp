@@ -54,6 +54,17 @@ bool endsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// --app-id, when given, for the world; false (a bad argument) when it is no plain name.
+bool takeAppId(const Options& options, World& world, std::ostream& err) {
+    if (options.appId.empty()) return true;
+    if (!DataDirectory::isValidAppId(options.appId)) {
+        err << "tapstride: --app-id \"" << options.appId << "\" is not a valid application identifier\n";
+        return false;
+    }
+    world.app().setId(options.appId);
+    return true;
+}
+
 // --level and --character against what the race scene holds: -1 to go on, or the exit code.
 int checkRaceChoice(const Options& options, const SceneManager& scenes, std::ostream& err) {
     if (options.level <= 0 && options.character < 0) return -1;
@@ -141,13 +152,7 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     Log::setEcho(options.printLog ? Log::Echo::All : Log::Echo::Problems);
 
     World world;
-    if (!options.appId.empty()) {
-        if (!DataDirectory::isValidAppId(options.appId)) {
-            err << "tapstride: --app-id \"" << options.appId << "\" is not a valid application identifier\n";
-            return 2;
-        }
-        world.app().setId(options.appId);
-    }
+    if (!takeAppId(options, world, err)) return 2;
     const std::string dataDir = DataDirectory::resolve(world.app().id(), options.dataDir);
     if (dataDir.empty()) {
         err << "tapstride: no data folder could be made (give one with --data-dir)\n";
@@ -259,13 +264,7 @@ static int runCommand(int argc, char** argv) {
     if (int code = parseCommandLine(argc, argv, options, std::cout, std::cerr); code >= 0) return code;
     if (options.save) {
         World world;  // for the app id
-        if (!options.appId.empty()) {
-            if (!DataDirectory::isValidAppId(options.appId)) {
-                std::cerr << "tapstride: --app-id \"" << options.appId << "\" is not a valid application identifier\n";
-                return 2;
-            }
-            world.app().setId(options.appId);
-        }
+        if (!takeAppId(options, world, std::cerr)) return 2;
         std::string dir = DataDirectory::resolve(world.app().id(), options.dataDir);
         if (dir.empty()) return 1;
         return runSaveCommand(options.saveArgs, dir, std::cout, std::cerr);

@@ -1,6 +1,7 @@
 // The game executable, as a player or a script runs it.
 #include "tests/support/RunProcess.hpp"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -33,6 +34,7 @@ TEST(GameRun, BadArgumentsAndContentFailWithAMessage) {
     TempDir data;
     data.write("bad-script.txt", "10 touch sideways\n");
     data.write("bad-scene.json", "{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"NoSuchType\"}]}]}");
+    data.write("late-quit.txt", "9223372036854775808 quit\n");
     struct Case {
         std::vector<std::string> args;
         int exitCode;
@@ -49,6 +51,12 @@ TEST(GameRun, BadArgumentsAndContentFailWithAMessage) {
         {{"--headless", "--frames", "5", "--start-scene", "99"}, 1, "scene 99"},
         {{"--headless", "--frames", "5", "--start-scene", data.file("bad-scene.json")}, 1, "NoSuchType"},
         {{"--headless", "--frames", "5", "--app-id", "../../etc"}, 2, "--app-id"},
+        {{"--headless", "--frames", "5", "--level", "41"}, 2, "--level 41: the race has levels 1 to 40"},
+        {{"--headless", "--frames", "5", "--level", "0"}, 2, "--level"},
+        {{"--headless", "--frames", "5", "--character", "6"}, 2, "--character 6: the race has characters 0 to 5"},
+        {{"--headless", "--frames", "5", "--script", "/dev/zero"}, 2, "/dev/zero is not a regular file"},
+        {{"--headless", "--frames", "5", "--script", data.file("late-quit.txt")}, 2, "past the last frame"},
+        {{"--app-id", "a/b", "save", "list"}, 2, "--app-id \"a/b\" is not a valid application identifier"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -112,38 +120,18 @@ TEST(GameRun, TheBalanceRunPrintsTheSameCsvInOneProcessAsInWorkers) {
     EXPECT_EQ(workers.out, alone.out);
 }
 
-// Hostile arguments and files: each is refused with its own reason and exit code, and nothing
-// echoed to the terminal carries a control byte.
-TEST(GameHardening, OutsideInputIsRefusedWithItsOwnReason) {
+// The edges of what a script and --level may say.
+TEST(GameHardening, TheLastFrameIsAFrameAndARefusedLevelIsNotSaved) {
     TempDir data;
-    data.write("late-quit.txt", "9223372036854775808 quit\n");
     data.write("last-quit.txt", "0 touch down\n9223372036854775807 quit\n");
-    struct Case {
-        std::vector<std::string> args;
-        int exitCode;
-        std::string message;
-    };
-    const std::vector<Case> cases = {
-        {{"--headless", "--frames", "5", "--level", "41"}, 2, "--level 41: the race has levels 1 to 40"},
-        {{"--headless", "--frames", "5", "--level", "0"}, 2, "--level"},
-        {{"--headless", "--frames", "5", "--character", "6"}, 2, "--character 6: the race has characters 0 to 5"},
-        {{"--headless", "--frames", "5", "--script", "/dev/zero"}, 2, "/dev/zero is not a regular file"},
-        {{"--headless", "--frames", "5", "--script", data.file("late-quit.txt")}, 2, "past the last frame"},
-        {{"--app-id", "a/b", "save", "list"}, 2, "--app-id \"a/b\" is not a valid application identifier"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args[c.args.size() - 2] + " " + c.args.back());
-        std::vector<std::string> args = {"--data-dir", data.path()};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        auto r = runGame(args);
-        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    }
-    // The last frame a run can count to is still a frame: the script is taken.
     auto last = runGame({"--data-dir", data.path(), "--headless", "--frames", "3", "--script", data.file("last-quit.txt")});
     EXPECT_EQ(last.exitCode, 0) << last.err;
-    // A refused --level is not saved.
+    EXPECT_EQ(runGame({"--data-dir", data.path(), "--headless", "--frames", "3", "--level", "41"}).exitCode, 2);
     EXPECT_EQ(runGame({"--data-dir", data.path(), "save", "get", "SelectedLevel"}).exitCode, 1);
+    auto ok = runGame({"--data-dir", data.path(), "--headless", "--frames", "3", "--level", "40", "--character", "5"});
+    EXPECT_EQ(ok.exitCode, 0) << ok.err;
+    EXPECT_EQ(runGame({"--data-dir", data.path(), "save", "get", "SelectedLevel"}).out, "39\n");
+    EXPECT_EQ(runGame({"--data-dir", data.path(), "save", "get", "currentSelectedPlayer"}).out, "5\n");
 }
 
 TEST(GameHardening, ControlBytesOfArgumentsAndSavedKeysAreShownEscaped) {
@@ -175,6 +163,14 @@ TEST(GameHardening, ValidateReportsEveryBadFileAndGoesOnToTheNext) {
     EXPECT_NE(r.err.find("/dev/zero is not a regular file"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("good.json: ok"), std::string::npos) << r.out;
     EXPECT_EQ(r.err.find("unexpected error"), std::string::npos) << r.err;
+
+    // A relative file is where the command runs, not in the content folder.
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(data.path());
+    auto here = runGame({"validate", "good.json"});
+    std::filesystem::current_path(before);
+    EXPECT_EQ(here.exitCode, 0) << here.err;
+    EXPECT_EQ(here.out, "good.json: ok\n");
 }
 
 // A level or character saved by an older build, or by hand, past what the race holds.
