@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <system_error>
+#include <unistd.h>
 
 namespace ts {
 namespace {
@@ -213,6 +214,21 @@ KeyValueStore::Opened KeyValueStore::open(const std::string& file, std::string& 
         why = problem;
         return Opened::Unreadable;
     }
+    // A file we may write whose header says it is read-only (a newer write version) would lose
+    // every write: found out now by a write that is taken back.
+    if ((rc = sqlite3_exec(db_, "SAVEPOINT probe", nullptr, nullptr, nullptr)) != SQLITE_OK) return failed(rc);
+    rc = sqlite3_exec(db_, "INSERT OR REPLACE INTO entries(key, type, value) VALUES('', 'probe', 0)", nullptr, nullptr, nullptr);
+    const std::string refused = rc == SQLITE_OK ? std::string() : sqlite3_errmsg(db_);
+    const int back = sqlite3_exec(db_, "ROLLBACK TO probe; RELEASE probe", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if ((rc & 0xff) == SQLITE_READONLY && (file == kMemoryPath || ::access(file.c_str(), W_OK) == 0)) {
+            why = "the file refuses writes: " + refused;
+            return Opened::Unreadable;
+        }
+        why = refused;
+        return failed(rc);
+    }
+    if (back != SQLITE_OK) return failed(back);
 
     const struct {
         sqlite3_stmt** statement;

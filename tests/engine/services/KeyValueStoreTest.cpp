@@ -418,6 +418,11 @@ std::vector<Damage> damages() {
          [](const std::string& file) {
              writeBytes(file, readBytes(std::string(TAPSTRIDE_FIXTURES_DIR) + "/../../fuzz/corpus/store/regression-key-order"));
          }},
+        {"a header that makes the file read-only (a fuzzer's find)",
+         [](const std::string& file) {
+             makeRealStore(file);
+             writeBytes(file, "\x03", 18);
+         }},
         {"a trigger that drops every write",
          [](const std::string& file) {
              alterStore(file, "CREATE TRIGGER lose BEFORE INSERT ON entries BEGIN SELECT RAISE(IGNORE); END");
