@@ -24,10 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)store.readInt("SelectedLevel", 0);
         (void)store.readFloat("Vol", 1.f);
         (void)store.readString("PlayerName", "");
-        store.writeInt("TotalCoinsEarned", 5000);
+        // A store that opened on the file takes writes: one it refuses is lost with every later one.
+        const bool saved = store.writeInt("TotalCoinsEarned", 5000);
+        if (!saved && !store.inMemory()) __builtin_trap();
         store.writeString("PlayerName", "Ada");
         (void)store.entries();
-        if (store.readInt("TotalCoinsEarned", 0) != 5000 && !store.inMemory()) __builtin_trap();  // a lost write
+        if (store.readInt("TotalCoinsEarned", 0) != 5000) __builtin_trap();
         store.clearAll();
         store.flush();
     }

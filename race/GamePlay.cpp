@@ -37,12 +37,12 @@ SceneObject* entry(const std::vector<Ref<SceneObject>>& list, int index, const c
 
 // A saved index from an older build or edited by hand may name no entry of this race: it falls
 // back to the first, which is saved so every later reader of the key agrees.
-int savedIndex(KeyValueStore& store, const char* key, std::size_t count, const char* what) {
-    const int saved = store.readInt(key, 0);
+int savedIndex(World& world, const char* key, std::size_t count, const char* what) {
+    const int saved = world.store().readInt(key, 0);
     if (saved >= 0 && std::size_t(saved) < count) return saved;
     Log::warningf("saved \"", key, "\" ", saved, " is not a ", what, " of this race (0 to ", int(count) - 1,
                   "): using 0");
-    store.writeInt(key, 0);
+    SavedKeys::writeInt(world, key, 0);
     return 0;
 }
 
@@ -98,7 +98,7 @@ void GamePlay::onCreate() {
     instance = this;
     isGameStarted = false;
     aiPlayerObj = world().random().range(0, int(aiPlayer.size()));
-    GameConstant::playerIndex = savedIndex(world().store(), SavedKeys::currentSelectedPlayer, player.size(), "character");
+    GameConstant::playerIndex = savedIndex(world(), SavedKeys::currentSelectedPlayer, player.size(), "character");
 }
 
 void GamePlay::onFirstFrame() {
@@ -114,7 +114,7 @@ void GamePlay::Init() {
     startSequence(CountDown());
     GameConstant::aiCheckPoint = 0;
     GameConstant::playerCheckPoint = 0;
-    currentLevel = savedIndex(world().store(), SavedKeys::SelectedLevel, levels.size(), "level");
+    currentLevel = savedIndex(world(), SavedKeys::SelectedLevel, levels.size(), "level");
     if (SceneObject* level = entry(levels, currentLevel, "levels")) level->setActive(true);
     progressbar();
     isGameFinished = false;
@@ -131,11 +131,13 @@ void GamePlay::HideNumbers() {
 }
 
 Sequence GamePlay::CountDown() {
-    co_await waitSeconds(1.0);
+    // Each step one second after the last was due, whatever the frames: the count keeps time.
+    RepeatingWait second(1.0);
+    co_await second;
     for (int i = 0; i < 5; ++i) {
         HideNumbers();
         if (std::size_t(i) < countDownNumbers.size()) setActive(countDownNumbers[std::size_t(i)], true);
-        if (i < 4) co_await waitSeconds(1.0);
+        if (i < 4) co_await second;
     }
 }
 
@@ -158,7 +160,7 @@ void GamePlay::LevelComplete() {
     const int selected = store.readInt(SavedKeys::SelectedLevel, 0);
     const int unlocked = store.readInt(SavedKeys::TotalLevelsUnlocked, 0);
     if (selected == unlocked && unlocked < int(levels.size()) - 1) {
-        store.writeInt(SavedKeys::TotalLevelsUnlocked, unlocked + 1);
+        SavedKeys::writeInt(world(), SavedKeys::TotalLevelsUnlocked, unlocked + 1);
         unlockedLevel = unlocked + 1;
     }
     if (StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get()) {
@@ -210,8 +212,10 @@ void GamePlay::ResumeButton() {
 }
 
 void GamePlay::Restart() {
-    world().scenes().loadInBackground(world().scenes().activeName());
-    leaveRace(world());
+    // The old race stays still behind the panel (no game time, no input) until the new one
+    // replaces it, which starts at time scale 1: nothing moves, fails or plays meanwhile.
+    if (world().timeScale() < 1.f) world().system<AudioMixer>().setVolume(1.f);
+    if (!world().scenes().loadInBackgroundHeld(world().scenes().activeName(), 1.f)) leaveRace(world());
 }
 
 void GamePlay::next() {
@@ -220,7 +224,7 @@ void GamePlay::next() {
     KeyValueStore& store = world().store();
     const int selected = store.readInt(SavedKeys::SelectedLevel, 0);
     if (selected < int(levels.size()) - 1) {
-        store.writeInt(SavedKeys::SelectedLevel, selected + 1);
+        SavedKeys::writeInt(world(), SavedKeys::SelectedLevel, selected + 1);
         world().scenes().load(world().scenes().activeName());
         return;
     }
