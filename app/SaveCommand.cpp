@@ -190,11 +190,11 @@ int runSaveCommand(const std::vector<std::string>& args, const std::string& data
     }
 
     const std::string& key = words[0];
-    if (value->type == "int") store.writeInt(key, value->i);
-    else if (value->type == "float") store.writeFloat(key, value->f);
-    else store.writeString(key, value->s);
-    // Writes do not report failure (the game plays on); here the user must hear of it.
-    if (!stored(store, key, *value)) {
+    // A write that fails is kept for the run, so reading it back alone would pass: both must hold.
+    const bool saved = value->type == "int"     ? store.writeInt(key, value->i)
+                       : value->type == "float" ? store.writeFloat(key, value->f)
+                                                : store.writeString(key, value->s);
+    if (!saved || !stored(store, key, *value)) {
         err << "tapstride save: \"" << key << "\" could not be saved\n";
         return 1;
     }
