@@ -63,7 +63,8 @@ std::string SceneManager::fileOf(int index) const {
 
 std::unique_ptr<SceneBuild> SceneManager::makeBuild(const std::string& file, const std::string& label) {
     auto build = std::make_unique<SceneBuild>(
-        world_, label.empty() ? file : label, [this](const std::string& name, std::vector<std::string>& errors) { return templateRoot(name, errors); });
+        world_, label.empty() ? file : label,
+        [this](const std::string& name, std::vector<std::string>& errors) { return templateRoot(name, errors); });
     build->startFile(contentPath(file));
     return build;
 }
