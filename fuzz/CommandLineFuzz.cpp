@@ -35,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (code >= 0 && code != 0 && code != 2) __builtin_trap();
     if (code < 0 && options.save) {
         namespace fs = std::filesystem;
-        static const fs::path folder = fs::temp_directory_path() / ("tapstride-cli-fuzz-" + std::to_string(getpid()));
+        // In memory where there is /dev/shm: the store syncs every write.
+        static const fs::path folder =
+            fs::path(fs::exists("/dev/shm") ? "/dev/shm" : fs::temp_directory_path()) / ("tapstride-cli-fuzz-" + std::to_string(getpid()));
         fs::create_directories(folder);
         const int saved = runSaveCommand(options.saveArgs, folder.string(), out, err);
         if (saved < 0 || saved > 2) __builtin_trap();
