@@ -20,7 +20,9 @@
 #include "engine/scene/SceneSwitch.hpp"
 #include "race/EnemyAI.hpp"
 #include "race/RaceTypes.hpp"
+#include "app/RaceContent.hpp"
 #include "app/SaveCommand.hpp"
+#include "app/TerminalOutput.hpp"
 #include "app/SimCommand.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
@@ -35,6 +37,7 @@
 #endif
 
 #include <charconv>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -53,9 +56,40 @@ bool endsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// --app-id, when given, for the world; false (a bad argument) when it is no plain name.
+bool takeAppId(const Options& options, World& world, std::ostream& err) {
+    if (options.appId.empty()) return true;
+    if (!DataDirectory::isValidAppId(options.appId)) {
+        err << "tapstride: --app-id \"" << options.appId << "\" is not a valid application identifier\n";
+        return false;
+    }
+    world.app().setId(options.appId);
+    return true;
+}
+
+// --level and --character against what the race scene holds: -1 to go on, or the exit code.
+int checkRaceChoice(const Options& options, const SceneManager& scenes, std::ostream& err) {
+    if (options.level <= 0 && options.character < 0) return -1;
+    int levels = 0, characters = 0;
+    std::string why;
+    if (!RaceContent::count(scenes, levels, characters, why)) {
+        err << "tapstride: --level and --character cannot be checked: " << why << "\n";
+        return 1;
+    }
+    if (options.level > levels) {
+        err << "tapstride: --level " << options.level << ": the race has levels 1 to " << levels << "\n";
+        return 2;
+    }
+    if (options.character >= characters) {
+        err << "tapstride: --character " << options.character << ": the race has characters 0 to " << characters - 1 << "\n";
+        return 2;
+    }
+    return -1;
+}
+
 } // namespace
 
-void Game::registerTypes() {
+void Game::registerComponentTypes() {
     registerPhysicsTypes();
     registerMotionTypes();
     registerMediaTypes();
@@ -67,16 +101,13 @@ void Game::registerTypes() {
     registerComponent<SceneSwitch>("SceneSwitch");
     registerComponent<EnableEvents>("EnableEvents");
     registerComponent<ActiveSwitch>("ActiveSwitch");
-    // Pictures and sounds are made by code, before any scene that names them loads.
-    static const bool assets = [] {
-        registerGeneratedPictures();
-        registerSynthesizedClips();
-        return true;
-    }();
-    (void)assets;
     registerComponent<ExampleSpinner>("ExampleSpinner");
     // The camera rig follows the race's character index.
     CameraRig::characterIndex = &GameConstant::playerIndex;
+}
+
+void Game::registerTypes() {
+    registerComponentTypes();
     // Scenes name these pictures and clips, so they load (and validate) against them. Made
     // once a process: they come out the same every time.
     static const bool mediaMade = [] {
@@ -106,9 +137,13 @@ int Game::validate(const Options& options, std::ostream& out, std::ostream& err)
         for (int i = 0; i < 1000; ++i)
             if (!world.scenes().fileOf(i).empty()) files.push_back(world.scenes().fileOf(i));
     }
+    const bool given = !options.validateFiles.empty();
     int bad = 0;
     for (const auto& f : files) {
-        auto errors = world.scenes().validateFile(f);
+        // A file named on the command line is where the user stands; the registry's are content.
+        std::error_code ec;
+        const std::string path = given ? std::filesystem::absolute(f, ec).string() : f;
+        auto errors = world.scenes().validateFile(path.empty() ? f : path, f);
         for (const auto& e : errors) err << e << "\n";
         if (!errors.empty()) ++bad;
         out << f << ": " << (errors.empty() ? "ok" : std::to_string(errors.size()) + " error(s)") << "\n";
@@ -122,13 +157,7 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     // Declared before the world, so it outlives it: the world's tear-down hooks may still save.
     std::unique_ptr<KeyValueStore> store;
     World world;
-    if (!options.appId.empty()) {
-        if (!DataDirectory::isValidAppId(options.appId)) {
-            err << "tapstride: --app-id \"" << options.appId << "\" is not a valid application identifier\n";
-            return 2;
-        }
-        world.app().setId(options.appId);
-    }
+    if (!takeAppId(options, world, err)) return 2;
     const std::string dataDir = DataDirectory::resolve(world.app().id(), options.dataDir);
     if (dataDir.empty()) {
         err << "tapstride: no data folder could be made (give one with --data-dir)\n";
@@ -138,8 +167,6 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     store = std::make_unique<KeyValueStore>(dataDir + "/" + kStoreFileName);
     world.setStore(store.get());
     world.random().setSeed(options.seedGiven ? options.seed : 0x7a95'11deULL);
-    if (options.level >= 0) store->writeInt(SavedKeys::SelectedLevel, options.level);
-    if (options.character >= 0) store->writeInt(SavedKeys::currentSelectedPlayer, options.character);
     if (options.debugRays) EnemyAI::showScanRays = true;
     {
         // The simulated ads: the settings were checked with the arguments.
@@ -157,6 +184,9 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     registerTypes();
     if (!options.contentDir.empty()) world.scenes().setContentRoot(options.contentDir);
     if (!registerScenes(world, err)) return 1;
+    if (int code = checkRaceChoice(options, world.scenes(), err); code >= 0) return code;
+    if (options.level > 0) store->writeInt(SavedKeys::SelectedLevel, options.level - 1);
+    if (options.character >= 0) store->writeInt(SavedKeys::currentSelectedPlayer, options.character);
 
     std::unique_ptr<Platform> platform;
     bool headless = options.headless;
@@ -251,10 +281,10 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
 
 static int runCommand(int argc, char** argv) {
     Options options;
-    if (int code = parseCommandLine(argc, argv, options); code >= 0) return code;
+    if (int code = parseCommandLine(argc, argv, options, std::cout, std::cerr); code >= 0) return code;
     if (options.save) {
         World world;  // for the app id
-        if (!options.appId.empty()) world.app().setId(options.appId);
+        if (!takeAppId(options, world, std::cerr)) return 2;
         std::string dir = DataDirectory::resolve(world.app().id(), options.dataDir);
         if (dir.empty()) return 1;
         return runSaveCommand(options.saveArgs, dir, std::cout, std::cerr);
@@ -266,6 +296,7 @@ static int runCommand(int argc, char** argv) {
 }
 
 int runMain(int argc, char** argv) {
+    TerminalOutput shownOut(std::cout), shownErr(std::cerr);
     try {
         return runCommand(argc, argv);
     } catch (const std::exception& e) {

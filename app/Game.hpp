@@ -18,6 +18,9 @@ public:
     // Registers every component type the scenes may name (engine, game, examples), and makes the
     // generated pictures and sounds they name (once per process).
     static void registerTypes();
+    // Only the component types, without making the pictures and sounds (tools that register
+    // those by name alone).
+    static void registerComponentTypes();
     // The scene registry of the shipped content.
     static bool registerScenes(World& world, std::ostream& err);
 

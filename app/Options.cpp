@@ -18,7 +18,7 @@ bool parseWindowSize(const std::string& text, int& width, int& height) {
     return number(text.data(), text.data() + x, width) && number(text.data() + x + 1, text.data() + text.size(), height);
 }
 
-int parseCommandLine(int argc, char** argv, Options& o) {
+int parseCommandLine(int argc, char** argv, Options& o, std::ostream& out, std::ostream& err) {
     CLI::App app{"Tapstride: hold to run, let go to stop, and beat the other racer to the line."};
     app.set_version_flag("--version", "tapstride 0.1");
     app.add_flag("--headless", o.headless, "Run without a window or sound (tests, tools)");
@@ -32,8 +32,10 @@ int parseCommandLine(int argc, char** argv, Options& o) {
     app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame (with --frames) and exit");
     app.add_flag("--print-log", o.printLog, "Print every log line on standard error");
     app.add_option("--content", o.contentDir, "Content folder (default: the build's)")->check(CLI::ExistingDirectory);
-    app.add_option("--level", o.level, "Race this level (saved as the selected level)")->check(CLI::Range(0, 1000));
-    app.add_option("--character", o.character, "Race with this character (saved as the selected one)")->check(CLI::Range(0, 1000));
+    app.add_option("--level", o.level, "Race this level, counted from 1 as in the game and in sim --level (saved as the selected level)")
+        ->check(CLI::Range(1, 1000));
+    app.add_option("--character", o.character, "Race with this character, its index from 0 (saved as the selected one)")
+        ->check(CLI::Range(0, 1000));
     app.add_option("--drive", o.drive, "Let the race driver play the race: careful, careless or idle; the run ends with the result")
         ->check(CLI::IsMember({"careful", "careless", "idle"}));
     app.add_flag("--debug-rays", o.debugRays, "Draw the AI racer's scan rays as green lines");
@@ -69,7 +71,7 @@ int parseCommandLine(int argc, char** argv, Options& o) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         // --help and --version exit 0; every fault of the arguments exits 2.
-        return app.exit(e) == 0 ? 0 : 2;
+        return app.exit(e, out, err) == 0 ? 0 : 2;
     }
     o.save = save->parsed();
     if (o.save) o.saveArgs = save->remaining();

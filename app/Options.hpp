@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ struct Options {
     bool printLog = false;
     std::string contentDir;        // empty: the build's content folder
     std::string window;            // "WxH"
-    int level = -1;                // saved as "SelectedLevel" before the start (-1: keep)
+    int level = 0;                 // 1-based as players count; saved as "SelectedLevel" - 1 (0: keep)
     int character = -1;            // saved as "currentSelectedPlayer" before the start (-1: keep)
     std::string drive;             // careful | careless | idle: the race driver plays
     bool debugRays = false;        // draw the AI racer's scan rays
@@ -46,7 +47,7 @@ struct Options {
 bool parseWindowSize(const std::string& text, int& width, int& height);
 
 // Parses argv. Returns -1 to go on, or an exit code (0 after --help, 2 after bad arguments,
-// with the message already printed).
-int parseCommandLine(int argc, char** argv, Options& options);
+// with the message already printed on `out` (help) or `err`).
+int parseCommandLine(int argc, char** argv, Options& options, std::ostream& out, std::ostream& err);
 
 } // namespace ts

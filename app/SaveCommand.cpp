@@ -1,5 +1,6 @@
 #include "app/SaveCommand.hpp"
 
+#include "engine/core/TerminalText.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
 #include <bit>
@@ -46,7 +47,9 @@ std::string escaped(const std::string& text) {
         case '\t': result += "\\t"; break;
         case '\n': result += "\\n"; break;
         case '\r': result += "\\r"; break;
-        default: result += c;
+        default:
+            // Other control bytes (escape sequences) would act on the terminal.
+            result += TerminalText::isControl(static_cast<unsigned char>(c)) ? TerminalText::printable(std::string(1, c)) : std::string(1, c);
         }
     }
     return result;
@@ -187,11 +190,11 @@ int runSaveCommand(const std::vector<std::string>& args, const std::string& data
     }
 
     const std::string& key = words[0];
-    if (value->type == "int") store.writeInt(key, value->i);
-    else if (value->type == "float") store.writeFloat(key, value->f);
-    else store.writeString(key, value->s);
-    // Writes do not report failure (the game plays on); here the user must hear of it.
-    if (!stored(store, key, *value)) {
+    // A write that fails is kept for the run, so reading it back alone would pass: both must hold.
+    const bool saved = value->type == "int"     ? store.writeInt(key, value->i)
+                       : value->type == "float" ? store.writeFloat(key, value->f)
+                                                : store.writeString(key, value->s);
+    if (!saved || !stored(store, key, *value)) {
         err << "tapstride save: \"" << key << "\" could not be saved\n";
         return 1;
     }

@@ -35,6 +35,17 @@ SceneObject* entry(const std::vector<Ref<SceneObject>>& list, int index, const c
     return nullptr;
 }
 
+// A saved index from an older build or edited by hand may name no entry of this race: it falls
+// back to the first, which is saved so every later reader of the key agrees.
+int savedIndex(World& world, const char* key, std::size_t count, const char* what) {
+    const int saved = world.store().readInt(key, 0);
+    if (saved >= 0 && std::size_t(saved) < count) return saved;
+    Log::warningf("saved \"", key, "\" ", saved, " is not a ", what, " of this race (0 to ", int(count) - 1,
+                  "): using 0");
+    SavedKeys::writeInt(world, key, 0);
+    return 0;
+}
+
 } // namespace
 
 void GamePlay::describe(Schema<GamePlay>& s) {
@@ -87,7 +98,7 @@ void GamePlay::onCreate() {
     instance = this;
     isGameStarted = false;
     aiPlayerObj = world().random().range(0, int(aiPlayer.size()));
-    GameConstant::playerIndex = world().store().readInt(SavedKeys::currentSelectedPlayer, 0);
+    GameConstant::playerIndex = savedIndex(world(), SavedKeys::currentSelectedPlayer, player.size(), "character");
 }
 
 void GamePlay::onFirstFrame() {
@@ -103,7 +114,7 @@ void GamePlay::Init() {
     startSequence(CountDown());
     GameConstant::aiCheckPoint = 0;
     GameConstant::playerCheckPoint = 0;
-    currentLevel = world().store().readInt(SavedKeys::SelectedLevel, 0);
+    currentLevel = savedIndex(world(), SavedKeys::SelectedLevel, levels.size(), "level");
     if (SceneObject* level = entry(levels, currentLevel, "levels")) level->setActive(true);
     progressbar();
     isGameFinished = false;

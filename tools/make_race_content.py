@@ -3,7 +3,7 @@
 The levels come from content/levels.json (their sections are told in race_track.py); edit it, or
 the builders, and run this again:
 
-    python3 tools/make_race_content.py [--summary] [--out DIR]
+    python3 tools/make_race_content.py [--summary] [--out DIR] [--levels FILE]
 
 The scene files it writes are checked in; `tapstride validate` checks them.
 """
@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from race_levels import (AI_CANDIDATES, AI_LANE, AI_SPEED, CHARACTERS, ENVIRONMENTS, RUN_SPEED, environment, level_object,
                          levels_path, load_levels, summary)
 from scene_json import obj, comp, mesh, call
+import level_fields
 
 CHARACTER_PRICES = [0, 1500, 3000, 4500, 6000, 8000]
 CHARACTER_COLORS = ["#e84a3c", "#3c8de8", "#f2c230", "#4cc26b", "#a65ce8", "#f08a2c"]
@@ -242,25 +243,28 @@ OUT = ROOT
 def write(path, doc, compact=False):
     full_path = os.path.join(OUT, path)
     os.makedirs(os.path.dirname(full_path), exist_ok=True)
-    with open(full_path, "w") as f:
-        if compact:
-            # The race scene is large: one object a line keeps it diffable without the indent.
-            f.write(compact_json(doc))
-        else:
-            json.dump(doc, f, indent=1)
-        f.write("\n")
+    # The race scene is large: one object a line keeps it diffable without the indent. NaN and
+    # infinity are no JSON: writing one fails here rather than in the game's loader.
+    try:
+        text = compact_json(doc) if compact else json.dumps(doc, indent=1, allow_nan=False)
+    except ValueError as e:
+        raise SystemExit("%s: %s" % (path, e)) from None
+    # Written beside it and moved over it, so a failed run leaves the last good file.
+    with open(full_path + ".part", "w") as f:
+        f.write(text + "\n")
+    os.replace(full_path + ".part", full_path)
 
 
 def compact_json(doc):
     def dump(o, depth):
         if isinstance(o, dict) and "name" in o and depth < 12:
             inner = {k: v for k, v in o.items() if k != "children"}
-            text = json.dumps(inner, separators=(",", ":"))
+            text = json.dumps(inner, separators=(",", ":"), allow_nan=False)
             if "children" not in o:
                 return text
             kids = (",\n" + " " * (depth + 1)).join(dump(c, depth + 1) for c in o["children"])
             return text[:-1] + ',"children":[\n' + " " * (depth + 1) + kids + "]}"
-        return json.dumps(o, separators=(",", ":"))
+        return json.dumps(o, separators=(",", ":"), allow_nan=False)
     objects = ",\n ".join(dump(o, 1) for o in doc["objects"])
     return '{"comment":%s,"objects":[\n %s]}' % (json.dumps(doc["comment"]), objects)
 
@@ -269,7 +273,10 @@ def main():
     global OUT
     if "--out" in sys.argv:
         OUT = sys.argv[sys.argv.index("--out") + 1]
-    LEVELS.extend(load_levels(levels_path(ROOT)))
+    path = sys.argv[sys.argv.index("--levels") + 1] if "--levels" in sys.argv else levels_path(ROOT)
+    # Types and ranges of every field first, so that nothing below meets a value it cannot use.
+    level_fields.read(path)
+    LEVELS.extend(load_levels(path))
     write("scenes/Race.json", race_scene(), compact=True)
     splash, menu = placeholder_scene("Tapstride", 1, 1.0), placeholder_scene("Tapstride", 2, -1.0, "Play")
     for scene in (splash, menu):

@@ -1,5 +1,7 @@
 #include "engine/core/Log.hpp"
 
+#include "engine/core/TerminalText.hpp"
+
 #include <cstdio>
 #include <map>
 
@@ -35,7 +37,11 @@ const char* prefix(LogLevel level) {
 void Log::write(LogLevel level, std::string_view line) {
     LogState& s = state();
     const bool echo = s.echo == Echo::All || (s.echo == Echo::Problems && level != LogLevel::Info);
-    if (echo) std::fprintf(stderr, "%s%.*s\n", prefix(level), int(line.size()), line.data());
+    if (echo) {
+        // A line may quote a path or a name from outside; the terminal must not obey it.
+        const std::string shown = TerminalText::printable(line);
+        std::fprintf(stderr, "%s%.*s\n", prefix(level), int(shown.size()), shown.data());
+    }
     if (s.file) {
         std::fprintf(s.file, "%s%.*s\n", prefix(level), int(line.size()), line.data());
         std::fflush(s.file);

@@ -2,13 +2,12 @@
 
 #include "engine/core/World.hpp"
 #include "engine/scene/Cloner.hpp"
+#include "engine/scene/JsonText.hpp"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 
 namespace ts {
 
@@ -109,22 +108,10 @@ void SceneBuild::startFile(const std::string& path) {
         startJson(*kept);
         return;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fail("", "", "cannot read the file " + path);
-        stage_ = Stage::Done;
-        return;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    Json doc = Json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded()) {
-        // Parse again with exceptions for the position of the fault.
-        try {
-            Json again = Json::parse(text.str());
-        } catch (const Json::parse_error& e) {
-            fail("", "", std::string("not valid JSON: ") + e.what());
-        }
+    Json doc;
+    std::string why;
+    if (!JsonText::readFile(path, doc, why)) {
+        fail("", "", why);
         stage_ = Stage::Done;
         return;
     }

@@ -2,9 +2,10 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
+#include "engine/scene/JsonText.hpp"
 
 #include <algorithm>
-#include <fstream>
+#include <filesystem>
 
 namespace ts {
 
@@ -22,9 +23,13 @@ void SceneManager::registerScene(int index, std::string name, std::string file) 
 }
 
 bool SceneManager::loadRegistry(const std::string& file, std::vector<std::string>& errors) {
-    std::ifstream in(contentPath(file));
-    Json doc = in ? Json::parse(in, nullptr, false) : Json();
-    if (!in || doc.is_discarded() || !doc.is_array()) {
+    Json doc;
+    std::string why;
+    if (!JsonText::readFile(contentPath(file), doc, why)) {
+        errors.push_back(file + ": " + why);
+        return false;
+    }
+    if (!doc.is_array()) {
         errors.push_back(file + ": expected an array of {\"index\", \"name\", \"file\"}");
         return false;
     }
@@ -56,15 +61,33 @@ std::string SceneManager::fileOf(int index) const {
     return it == scenes_.end() ? std::string() : it->second.file;
 }
 
-std::unique_ptr<SceneBuild> SceneManager::makeBuild(const std::string& file) {
+std::unique_ptr<SceneBuild> SceneManager::makeBuild(const std::string& file, const std::string& label) {
     auto build = std::make_unique<SceneBuild>(
-        world_, file, [this](const std::string& name, std::vector<std::string>& errors) { return templateRoot(name, errors); });
+        world_, label.empty() ? file : label,
+        [this](const std::string& name, std::vector<std::string>& errors) { return templateRoot(name, errors); });
     build->startFile(contentPath(file));
     return build;
 }
 
+bool SceneManager::isContentFileName(const std::string& file) {
+    if (file.empty() || file.size() > 4096) return false;
+    const std::filesystem::path path(file);
+    if (path.is_absolute() || path.has_root_name()) return false;
+    int depth = 0;
+    for (const auto& part : path) {
+        if (part == "..") --depth;
+        else if (part != "." && !part.empty()) ++depth;
+        if (depth < 0) return false;
+    }
+    return depth > 0;
+}
+
 SceneObject* SceneManager::templateRoot(const std::string& file, std::vector<std::string>& errors) {
     if (auto it = templates_.find(file); it != templates_.end()) return it->second.get();
+    if (!isContentFileName(file)) {
+        errors.push_back("\"" + file + "\": a template is a file inside the content folder (no absolute path, no \"..\" out of it)");
+        return nullptr;
+    }
     if (std::find(templatesLoading_.begin(), templatesLoading_.end(), file) != templatesLoading_.end()) {
         errors.push_back(file + ": the template uses itself");
         return nullptr;
@@ -223,8 +246,8 @@ bool SceneManager::addFile(const std::string& file, std::vector<std::string>* er
     return true;
 }
 
-std::vector<std::string> SceneManager::validateFile(const std::string& file) {
-    auto build = makeBuild(file);
+std::vector<std::string> SceneManager::validateFile(const std::string& file, const std::string& label) {
+    auto build = makeBuild(file, label);
     build->finish();
     return build->errors();
 }

@@ -79,10 +79,13 @@ public:
     // Builds any file as a scene and attaches its objects without unloading anything (tests,
     // tools). Returns false with the errors.
     bool addFile(const std::string& file, std::vector<std::string>* errors = nullptr);
-    // Checks a file without attaching anything.
-    std::vector<std::string> validateFile(const std::string& file);
+    // Checks a file without attaching anything; messages name it `label` when one is given.
+    std::vector<std::string> validateFile(const std::string& file, const std::string& label = {});
 
-    // The root of a template, built once and kept detached (never live). Null with errors.
+    // True for a relative name that stays inside the content folder: templates are named so.
+    static bool isContentFileName(const std::string& file);
+    // The root of a template, built once and kept detached (never live). Null with errors, and for
+    // a name that is not a content file name.
     SceneObject* templateRoot(const std::string& file, std::vector<std::string>& errors);
 
     // Step 8 of the frame.
@@ -102,7 +105,7 @@ private:
         float timeScaleAfter = 1.f;
     };
 
-    std::unique_ptr<SceneBuild> makeBuild(const std::string& file);
+    std::unique_ptr<SceneBuild> makeBuild(const std::string& file, const std::string& label = {});
     bool buildAndSwap(int index, std::vector<std::string>* errors);
     void swapIn(int index, SceneBuild& build);
     void unloadCurrent();

@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <system_error>
+#include <unistd.h>
 
 namespace ts {
 namespace {
@@ -82,7 +83,7 @@ int firstRow(sqlite3* db, const char* sql, std::string& text) {
     return rc;
 }
 
-// quick_check gives one problem per line under "*** in database main ***" headings; the first
+// integrity_check gives one problem per line under "*** in database main ***" headings; the first
 // problem says enough for a log line.
 std::string firstProblem(const std::string& verdict) {
     std::size_t start = 0;
@@ -96,6 +97,32 @@ std::string firstProblem(const std::string& verdict) {
         start = end + 1;
     }
     return verdict;
+}
+
+// What SQLite keeps of kSchema. Anything else in the file (a trigger, an index, another column,
+// a CHECK) may refuse or drop rows while every write seems to pass, so such a file is not ours.
+constexpr std::string_view kStoredSchema = "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+                                           "value NOT NULL) WITHOUT ROWID";
+
+// Empty when the file holds exactly the store's table; else what is wrong, for the log line.
+int schemaProblem(sqlite3* db, std::string& problem) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &statement, nullptr);
+    bool table = false;
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        if ((rc = sqlite3_step(statement)) != SQLITE_ROW) break;
+        const std::string type = columnText(statement, 0), name = columnText(statement, 1);
+        if (type == "table" && name == "entries" && columnText(statement, 2) == kStoredSchema) {
+            table = true;
+        } else if (problem.empty()) {
+            problem = type == "table" && name == "entries" ? std::string("schema: the table \"entries\" is not the store's")
+                                                           : "schema: unexpected " + type + " \"" + name + "\"";
+        }
+    }
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    sqlite3_finalize(statement);
+    if (rc == SQLITE_OK && problem.empty() && !table) problem = "schema: no table \"entries\"";
+    return rc;
 }
 
 std::string utcStamp() {
@@ -172,7 +199,9 @@ KeyValueStore::Opened KeyValueStore::open(const std::string& file, std::string& 
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
     std::string verdict;
-    if ((rc = firstRow(db_, "PRAGMA quick_check", verdict)) != SQLITE_OK) return failed(rc);
+    // The full check, not quick_check: a table whose rows are out of key order passes the quick
+    // one, and then a read finds no row that a listing shows. The store is small; it costs little.
+    if ((rc = firstRow(db_, "PRAGMA integrity_check", verdict)) != SQLITE_OK) return failed(rc);
     if (verdict != "ok") {
         why = "integrity check: " + firstProblem(verdict);
         return Opened::Unreadable;
@@ -183,6 +212,27 @@ KeyValueStore::Opened KeyValueStore::open(const std::string& file, std::string& 
         Log::infof("save store ", file, ": journal mode is ", mode, " (no WAL on this file system)");
     if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK) return failed(rc);
     if ((rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return failed(rc);
+    std::string problem;
+    if ((rc = schemaProblem(db_, problem)) != SQLITE_OK) return failed(rc);
+    if (!problem.empty()) {
+        why = problem;
+        return Opened::Unreadable;
+    }
+    // A file we may write whose header says it is read-only (a newer write version) would lose
+    // every write: found out now by a write that is taken back.
+    if ((rc = sqlite3_exec(db_, "SAVEPOINT probe", nullptr, nullptr, nullptr)) != SQLITE_OK) return failed(rc);
+    rc = sqlite3_exec(db_, "INSERT OR REPLACE INTO entries(key, type, value) VALUES('', 'probe', 0)", nullptr, nullptr, nullptr);
+    const std::string refused = rc == SQLITE_OK ? std::string() : sqlite3_errmsg(db_);
+    const int back = sqlite3_exec(db_, "ROLLBACK TO probe; RELEASE probe", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if ((rc & 0xff) == SQLITE_READONLY && (file == kMemoryPath || ::access(file.c_str(), W_OK) == 0)) {
+            why = "the file refuses writes: " + refused;
+            return Opened::Unreadable;
+        }
+        why = refused;
+        return failed(rc);
+    }
+    if (back != SQLITE_OK) return failed(back);
 
     const struct {
         sqlite3_stmt** statement;

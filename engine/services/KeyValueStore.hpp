@@ -24,7 +24,9 @@ inline constexpr const char* kStoreFileName = "save.db";
 class KeyValueStore {
 public:
     // Opens (creating if needed) the store file. ":memory:" gives a store that lives in memory
-    // (tests). A file SQLite cannot open, or one that fails its integrity check, is moved aside
+    // (tests). A file SQLite cannot open, one that fails its integrity check, one whose schema is
+    // not exactly the store's table (a trigger, an index, a column more), or one that refuses a
+    // write although the file may be written (its header says read-only) is moved aside
     // (renamed to "<file>.corrupt-<UTC yyyymmdd-hhmmss>", with its -wal/-shm companions) with
     // exactly one log line (Log::warning), and a fresh empty store is used: play goes on.
     // A file or folder SQLite cannot open at all (no permission, a folder in its place, a path

@@ -1,7 +1,8 @@
 #include "engine/services/ScriptedInput.hpp"
 
+#include "engine/core/TextFile.hpp"
+
 #include <charconv>
-#include <fstream>
 #include <sstream>
 
 namespace ts {
@@ -24,6 +25,8 @@ bool ScriptedInput::parse(const std::string& text, const std::string& label, std
         };
         Action a{};
         auto [end, ec] = std::from_chars(frameText.data(), frameText.data() + frameText.size(), a.frame);
+        if (ec == std::errc::result_out_of_range || (ec == std::errc() && a.frame > kLastFrame))
+            return fail("frame " + frameText + " is past the last frame a run can reach (" + std::to_string(kLastFrame) + ")");
         if (ec != std::errc() || end != frameText.data() + frameText.size()) return fail("expected a frame number, got \"" + frameText + "\"");
         if (a.frame < last) return fail("frames must not go backwards");
         last = a.frame;
@@ -54,14 +57,12 @@ bool ScriptedInput::parse(const std::string& text, const std::string& label, std
 }
 
 bool ScriptedInput::loadFile(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read the input script " + path;
+    std::string text, why;
+    if (!TextFile::read(path, kMaxFileBytes, text, why)) {
+        error = "cannot read the input script: " + why;
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path, error);
+    return parse(text, path, error);
 }
 
 std::int64_t ScriptedInput::quitFrame() const {

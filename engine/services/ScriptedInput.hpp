@@ -11,6 +11,7 @@
 
 #include "engine/services/Input.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ public:
         Key key = Key::Escape;
         std::string path;
     };
+
+    // Frames are counted in a signed 64-bit number; a later one is refused.
+    static constexpr std::uint64_t kLastFrame = std::uint64_t(INT64_MAX);
+    // A script is a short text; a file larger than this is refused unread.
+    static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
 
     // False with a message naming the line on a bad script.
     bool parse(const std::string& text, const std::string& label, std::string& error);

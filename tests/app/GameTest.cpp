@@ -5,6 +5,7 @@
 #include "engine/services/KeyValueStore.hpp"
 #include "tests/support/RunProcess.hpp"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -37,6 +38,7 @@ TEST(GameRun, BadArgumentsAndContentFailWithAMessage) {
     TempDir data;
     data.write("bad-script.txt", "10 touch sideways\n");
     data.write("bad-scene.json", "{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"NoSuchType\"}]}]}");
+    data.write("late-quit.txt", "9223372036854775808 quit\n");
     struct Case {
         std::vector<std::string> args;
         int exitCode;
@@ -53,6 +55,12 @@ TEST(GameRun, BadArgumentsAndContentFailWithAMessage) {
         {{"--headless", "--frames", "5", "--start-scene", "99"}, 1, "scene 99"},
         {{"--headless", "--frames", "5", "--start-scene", data.file("bad-scene.json")}, 1, "NoSuchType"},
         {{"--headless", "--frames", "5", "--app-id", "../../etc"}, 2, "--app-id"},
+        {{"--headless", "--frames", "5", "--level", "41"}, 2, "--level 41: the race has levels 1 to 40"},
+        {{"--headless", "--frames", "5", "--level", "0"}, 2, "--level"},
+        {{"--headless", "--frames", "5", "--character", "6"}, 2, "--character 6: the race has characters 0 to 5"},
+        {{"--headless", "--frames", "5", "--script", "/dev/zero"}, 2, "/dev/zero is not a regular file"},
+        {{"--headless", "--frames", "5", "--script", data.file("late-quit.txt")}, 2, "past the last frame"},
+        {{"--app-id", "a/b", "save", "list"}, 2, "--app-id \"a/b\" is not a valid application identifier"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -146,4 +154,74 @@ TEST(GameRun, TheBalanceRunPrintsTheSameCsvInOneProcessAsInWorkers) {
     auto workers = runGame({"sim", "--level", "2", "--runs", "2", "--csv", "--jobs", "2"});
     ASSERT_EQ(workers.exitCode, 0) << workers.err;
     EXPECT_EQ(workers.out, alone.out);
+}
+
+// The edges of what a script and --level may say.
+TEST(GameHardening, TheLastFrameIsAFrameAndARefusedLevelIsNotSaved) {
+    TempDir data;
+    data.write("last-quit.txt", "0 touch down\n9223372036854775807 quit\n");
+    auto last = runGame({"--data-dir", data.path(), "--headless", "--frames", "3", "--script", data.file("last-quit.txt")});
+    EXPECT_EQ(last.exitCode, 0) << last.err;
+    EXPECT_EQ(runGame({"--data-dir", data.path(), "--headless", "--frames", "3", "--level", "41"}).exitCode, 2);
+    EXPECT_EQ(runGame({"--data-dir", data.path(), "save", "get", "SelectedLevel"}).exitCode, 1);
+    auto ok = runGame({"--data-dir", data.path(), "--headless", "--frames", "3", "--level", "40", "--character", "5"});
+    EXPECT_EQ(ok.exitCode, 0) << ok.err;
+    EXPECT_EQ(runGame({"--data-dir", data.path(), "save", "get", "SelectedLevel"}).out, "39\n");
+    EXPECT_EQ(runGame({"--data-dir", data.path(), "save", "get", "currentSelectedPlayer"}).out, "5\n");
+}
+
+TEST(GameHardening, ControlBytesOfArgumentsAndSavedKeysAreShownEscaped) {
+    TempDir data;
+    const std::string red = "\x1b[31mred\r";
+    auto scene = runGame({"--data-dir", data.path(), "--headless", "--frames", "1", "--start-scene", red});
+    EXPECT_EQ(scene.exitCode, 1);
+    EXPECT_NE(scene.err.find("no scene named \"\\x1b[31mred\\x0d\""), std::string::npos) << scene.err;
+    auto flag = runGame({"--data-dir", data.path(), "--no-such" + red});
+    EXPECT_EQ(flag.exitCode, 2);
+    ASSERT_EQ(runGame({"--data-dir", data.path(), "save", "set", "bell\x07" + red, "1"}).exitCode, 0);
+    auto list = runGame({"--data-dir", data.path(), "save", "list"});
+    EXPECT_NE(list.out.find("bell\\x07\\x1b[31mred\\r\tint\t1"), std::string::npos) << list.out;
+    for (const auto* r : {&scene, &flag, &list})
+        for (const char c : r->out + r->err)
+            EXPECT_FALSE(c == '\x1b' || c == '\r' || c == '\x07') << r->out << r->err;
+}
+
+TEST(GameHardening, ValidateReportsEveryBadFileAndGoesOnToTheNext) {
+    TempDir data;
+    data.write("huge.json", R"({"objects": [{"name": "A", "transform": {"position": [1e400, 0, 0]}}]})");
+    data.write("deep.json", "{\"objects\": " + std::string(5000, '[') + std::string(5000, ']') + "}");
+    data.write("good.json", R"({"objects": [{"name": "A"}]})");
+    auto r = runGame({"validate", data.file("huge.json"), data.file("deep.json"), "/dev/zero", data.file("good.json")});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("huge.json: not valid JSON: line 1, column "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("number overflow"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("deep.json: not valid JSON: line 1, column 76: nested deeper than 64"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("/dev/zero is not a regular file"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("good.json: ok"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("unexpected error"), std::string::npos) << r.err;
+
+    // A relative file is where the command runs, not in the content folder.
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(data.path());
+    auto here = runGame({"validate", "good.json"});
+    std::filesystem::current_path(before);
+    EXPECT_EQ(here.exitCode, 0) << here.err;
+    EXPECT_EQ(here.out, "good.json: ok\n");
+}
+
+// A level or character saved by an older build, or by hand, past what the race holds.
+TEST(GameHardening, ASavedChoicePastTheContentFallsBackAndTheRaceEnds) {
+    TempDir data;
+    auto set = [&](const char* key, const char* value) {
+        ASSERT_EQ(runGame({"--data-dir", data.path(), "save", "set", key, value}).exitCode, 0);
+    };
+    set("SelectedLevel", "99");
+    set("currentSelectedPlayer", "-4");
+    auto r = runGame({"--data-dir", data.path(), "--headless", "--frames", "20000", "--start-scene", "Race", "--drive",
+                      "careless"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("tapstride: race "), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("saved \"SelectedLevel\" 99 is not a level of this race (0 to 39): using 0"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("saved \"currentSelectedPlayer\" -4 is not a character"), std::string::npos) << r.err;
+    EXPECT_EQ(runGame({"--data-dir", data.path(), "save", "get", "SelectedLevel"}).out, "0\n");
 }

@@ -194,5 +194,16 @@ TEST(SaveCommand, AStoreThatCannotBeUsedExitsOne) {
     }
 }
 
+// A store that opens but whose file refuses the write (a fuzzer's find): the value is kept for
+// the run, and set must still say it was not saved.
+TEST(SaveCommand, AWriteTheFileRefusesIsNotReportedAsSaved) {
+    TempDir dir;
+    std::filesystem::copy_file(std::string(TAPSTRIDE_FIXTURES_DIR) + "/../../fuzz/corpus/store/regression-fails-at-write",
+                               dir.path() + "/" + kStoreFileName);
+    const Outcome run = save({"set", "TotalCoinsEarned", "5000"}, dir.path());
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_NE(run.err.find("\"TotalCoinsEarned\" could not be saved"), std::string::npos) << run.err;
+}
+
 } // namespace
 } // namespace ts

@@ -2,12 +2,17 @@
 // and good content lands in the fields, references and transforms it names.
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
+#include "engine/scene/JsonText.hpp"
 #include "engine/scene/SceneBuild.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "tests/support/Recorder.hpp"
 #include "tests/support/RunProcess.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -563,3 +568,94 @@ TEST_F(SceneBuildTest, TransformsActiveFlagsTagsAndEnabledFlags) {
 }
 
 } // namespace
+
+// ---- Files from outside: limits ----
+
+namespace {
+
+std::string nestedChildren(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += R"({"name": "N", "children": [)";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return R"({"objects": [)" + text + "]}";
+}
+
+} // namespace
+
+TEST_F(SceneBuildTest, MalformedFilesGetTheLoadersOwnErrorWithTheirPosition) {
+    test::TempDir content;
+    content.write("huge.json", "{\"objects\": [{\"name\": \"A\",\n \"transform\": {\"position\": [1e400, 0, 0]}}]}");
+    content.write("arrays.json", "{\"objects\": " + std::string(5000, '[') + std::string(5000, ']') + "}");
+    content.write("children.json", nestedChildren(3000));
+    content.write("uses.json", R"({"objects": [{"name": "A", "use": "templates/Huge.json"}]})");
+    std::filesystem::create_directory(content.file("templates"));
+    content.write("templates/Huge.json", R"({"template": {"name": "T", "transform": {"scale": [1, -1e999, 1]}}})");
+    w.scenes().setContentRoot(content.path());
+    struct Case {
+        const char* file;
+        const char* error;
+    };
+    for (const Case& c : {Case{"huge.json", "huge.json: not valid JSON: line 2, column 33: number overflow parsing '1e400'"},
+                          Case{"arrays.json", "arrays.json: not valid JSON: line 1, column 76: nested deeper than 64"},
+                          Case{"children.json", "children.json: not valid JSON: line 1, column "},
+                          Case{"uses.json", "templates/Huge.json: not valid JSON: line 1, column "}}) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> errors;
+        EXPECT_FALSE(w.scenes().addFile(c.file, &errors));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_THAT(errors[0], ::testing::HasSubstr(c.error));
+    }
+    EXPECT_THAT(w.roots(), IsEmpty());
+}
+
+TEST_F(SceneBuildTest, NestingUpToTheLimitLoads) {
+    Json doc;
+    std::string why;
+    auto nested = [](int depth) { return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']'); };
+    EXPECT_TRUE(JsonText::parse(nested(JsonText::kMaxDepth), doc, why)) << why;
+    EXPECT_FALSE(JsonText::parse(nested(JsonText::kMaxDepth + 1), doc, why));
+    // Brackets inside strings are text.
+    EXPECT_TRUE(JsonText::parse("[\"" + std::string(500, '[') + "\\\"[\"]", doc, why)) << why;
+    // A tree of objects as deep as the limit allows builds.
+    test::TempDir content;
+    content.write("deep.json", nestedChildren(JsonText::kMaxDepth / 2 - 1));
+    w.scenes().setContentRoot(content.path());
+    std::vector<std::string> errors;
+    EXPECT_TRUE(w.scenes().addFile("deep.json", &errors)) << (errors.empty() ? "" : errors[0]);
+}
+
+TEST_F(SceneBuildTest, OnlyRegularFilesOfASensibleSizeInsideTheContentFolderAreRead) {
+    test::TempDir content;
+    std::filesystem::create_directory(content.file("templates"));
+    content.write("templates/Dot.json", R"({"template": {"name": "Dot"}})");
+    content.write("outside.json", R"({"template": {"name": "Out"}})");
+    std::filesystem::create_directory(content.file("inner"));
+    ASSERT_EQ(mkfifo(content.file("pipe.json").c_str(), 0600), 0);
+    std::filesystem::resize_file((std::ofstream(content.file("big.json")), content.file("big.json")), JsonText::kMaxFileBytes + 1);
+    w.scenes().setContentRoot(content.file("inner"));
+    struct Case {
+        std::string file;
+        std::string error;
+    };
+    const std::string refused = "a template is a file inside the content folder";
+    for (const Case& c : {Case{"/dev/zero", "/dev/zero is not a regular file"},
+                          Case{content.file("pipe.json"), "pipe.json is not a regular file"},
+                          Case{content.file("big.json"), "big.json is larger than 16777216 bytes"},
+                          Case{content.file("inner"), "inner is not a regular file"}}) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> errors;
+        EXPECT_FALSE(w.scenes().addFile(c.file, &errors));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_THAT(errors[0], ::testing::HasSubstr(c.error));
+    }
+    for (const std::string& use : std::vector<std::string>{"/dev/zero", "../outside.json", "templates/../../outside.json", "./", content.file("outside.json")}) {
+        SCOPED_TRACE(use);
+        Built b = build(R"({"objects": [{"name": "A", "use": ")" + use + R"("}]})");
+        EXPECT_THAT(b.roots, IsEmpty());
+        EXPECT_THAT(b.errors, ::testing::Contains(::testing::HasSubstr(refused)));
+    }
+    // Inside the folder, through a detour, is fine.
+    w.scenes().setContentRoot(content.path());
+    std::vector<std::string> errors;
+    EXPECT_NE(w.scenes().templateRoot("inner/../templates/Dot.json", errors), nullptr) << (errors.empty() ? "" : errors[0]);
+}

@@ -4,6 +4,7 @@
 #include "engine/services/DataDirectory.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <signal.h>
 #include <sys/fsuid.h>
@@ -378,6 +379,15 @@ void makeRealStore(const std::string& file) {
     for (int i = 0; i < 300; ++i) store.writeString("entry/" + std::to_string(i), std::string(100, char('a' + i % 26)));
 }
 
+// A store file changed by hand: it passes the integrity check, but its table is not the store's.
+void alterStore(const std::string& file, const char* sql) {
+    makeRealStore(file);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
 struct Damage {
     const char* name;
     std::function<void(const std::string&)> apply;
@@ -409,6 +419,29 @@ std::vector<Damage> damages() {
          [](const std::string& file) {
              makeRealStore(file);
              writeBytes(file, std::string(4096, '\x55'), 4096);
+         }},
+        {"rows out of key order, which only the full check finds (a fuzzer's find)",
+         [](const std::string& file) {
+             writeBytes(file, readBytes(std::string(TAPSTRIDE_FIXTURES_DIR) + "/../../fuzz/corpus/store/regression-key-order"));
+         }},
+        {"a header that makes the file read-only (a fuzzer's find)",
+         [](const std::string& file) {
+             makeRealStore(file);
+             writeBytes(file, "\x03", 18);
+         }},
+        {"a trigger that drops every write",
+         [](const std::string& file) {
+             alterStore(file, "CREATE TRIGGER lose BEFORE INSERT ON entries BEGIN SELECT RAISE(IGNORE); END");
+         }},
+        {"a column more that refuses every write",
+         [](const std::string& file) {
+             alterStore(file, "DROP TABLE entries; CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+                              "value NOT NULL, owner TEXT NOT NULL) WITHOUT ROWID");
+         }},
+        {"a check that refuses whole numbers",
+         [](const std::string& file) {
+             alterStore(file, "DROP TABLE entries; CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+                              "value NOT NULL CHECK(type <> 'int')) WITHOUT ROWID");
          }},
     };
 }

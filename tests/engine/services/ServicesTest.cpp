@@ -4,7 +4,10 @@
 #include "engine/services/Random.hpp"
 #include "engine/services/ScriptedInput.hpp"
 #include "engine/services/Vibration.hpp"
+#include "tests/support/RunProcess.hpp"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -42,12 +45,29 @@ TEST(ScriptedInput, BadLinesAreRejectedWithTheirLineNumber) {
                           Case{"\n\n3 key hyperspace", "s.txt:3: unknown key \"hyperspace\""},
                           Case{"5 touch down\n3 touch up", "s.txt:2: frames must not go backwards"},
                           Case{"1 click", "s.txt:1: expected the path"}, Case{"1 jump", "s.txt:1: unknown action \"jump\""},
-                          Case{"1 quit now", "s.txt:1: unexpected \"now\""}, Case{"-1 quit", "s.txt:1: expected a frame number"}}) {
+                          Case{"1 quit now", "s.txt:1: unexpected \"now\""}, Case{"-1 quit", "s.txt:1: expected a frame number"},
+                          Case{"9223372036854775808 quit", "s.txt:1: frame 9223372036854775808 is past the last frame"},
+                          Case{"99999999999999999999999 quit", "s.txt:1: frame 99999999999999999999999 is past the last frame"}}) {
         ScriptedInput script;
         std::string error;
         EXPECT_FALSE(script.parse(c.text, "s.txt", error)) << c.text;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+}
+
+TEST(ScriptedInput, OnlyARegularFileOfASensibleSizeIsRead) {
+    ScriptedInput script;
+    std::string error;
+    EXPECT_FALSE(script.loadFile("/dev/zero", error));
+    EXPECT_NE(error.find("/dev/zero is not a regular file"), std::string::npos) << error;
+    test::TempDir dir;
+    // A sparse file: large without taking the disk.
+    std::filesystem::resize_file((std::ofstream(dir.file("big.txt")), dir.file("big.txt")), ScriptedInput::kMaxFileBytes + 1);
+    EXPECT_FALSE(script.loadFile(dir.file("big.txt"), error));
+    EXPECT_NE(error.find("is larger than"), std::string::npos) << error;
+    dir.write("last.txt", "9223372036854775807 quit\n");
+    ASSERT_TRUE(script.loadFile(dir.file("last.txt"), error)) << error;
+    EXPECT_EQ(script.quitFrame(), INT64_MAX);
 }
 
 // Only web and store links reach the opener; anything else is refused and logged.

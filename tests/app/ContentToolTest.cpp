@@ -1,0 +1,104 @@
+// The content tool (tools/make_race_content.py) on a levels file a person edited badly: every
+// fault is one line "level N: field: reason" and exit 1, never a traceback, and nothing is
+// written; what it does write is strict JSON.
+#include "tests/support/RunProcess.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace ts::test;
+
+namespace {
+
+const std::string kTool = std::string(TAPSTRIDE_FIXTURES_DIR) + "/../../tools/make_race_content.py";
+
+ProcessResult runTool(const TempDir& dir, const std::string& levels) {
+    dir.write("levels.json", levels);
+    return runProcess("/usr/bin/env", {"python3", kTool, "--levels", dir.file("levels.json"), "--out", dir.file("out")});
+}
+
+// A shipped level with one field replaced (or removed, for an empty value).
+std::string levelWith(const std::string& field, const std::string& value) {
+    std::string level = R"({"name": "Harbour Sprint", "env": "water", "reward": 100, "aiSpeed": 3.91, "sweep": 40,
+        "track": ["straight 6", "rotator 76", "stop", "sweeper", "turn 17 30", "pendulum 1.92", "pendulum 1.91", "sweeper"]})";
+    nlohmann::json doc = nlohmann::json::parse(level);
+    if (value.empty())
+        doc.erase(field);
+    else
+        doc[field] = nlohmann::json::parse(value, nullptr, true, true);
+    return doc.dump();
+}
+
+std::string levels(const std::string& second) {
+    return R"({"levels": [)" + levelWith("name", "\"First\"") + ", " + second + "]}";
+}
+
+} // namespace
+
+TEST(ContentTool, EveryBadFieldIsNamedWithItsLevelAndNothingIsWritten) {
+    TempDir dir;
+    struct Case {
+        std::string levels;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {levels(levelWith("reward", "")), "level 2: reward: expected a whole number of coins, not null"},
+        {levels(levelWith("reward", "\"100\"")), "level 2: reward: expected a whole number of coins, not text"},
+        {levels(levelWith("reward", "true")), "level 2: reward: expected a whole number of coins, not true or false"},
+        {levels(levelWith("reward", "5000000")), "level 2: reward: 5000000 is outside 0 to 1000000"},
+        {levels(levelWith("reward", "1e12")), "level 2: reward: expected a whole number of coins, not a number"},
+        {levels(levelWith("env", "\"moon\"")), "level 2: env: expected one of water, jungle, desert, rock"},
+        {levels(levelWith("name", "")), "level 2: name: expected a text of 1 to 80 printable characters"},
+        {levels(levelWith("aiSpeed", "0")), "level 2: aiSpeed: 0 is outside 1 to 20"},
+        {levels(levelWith("aiSpeed", "-3")), "level 2: aiSpeed: -3 is outside 1 to 20"},
+        {levels(levelWith("sweep", "\"fast\"")), "level 2: sweep: expected a number, not text"},
+        {levels(levelWith("track", "\"straight 6\"")), "level 2: track: expected a list of 1 to 100 sections"},
+        {levels(levelWith("track", "[\"straight 6\", \"pendulum 0\"]")), "level 2: track[1]: 'pendulum 0': speed 0 is outside 0.1 to 10"},
+        {levels(levelWith("track", "[\"straight nan\"]")), "level 2: track[0]: 'straight nan': length must be a finite number"},
+        {levels(levelWith("track", "[\"rotator inf\"]")), "level 2: track[0]: 'rotator inf': speed must be a finite number"},
+        {levels(levelWith("track", "[\"straight 1e9\"]")), "level 2: track[0]: 'straight 1e9': length 1e9 is outside 0 to 500"},
+        {levels(levelWith("track", "[\"turn 10 -400\"]")), "level 2: track[0]: 'turn 10 -400': angle -400 is outside 0 to 180 either way"},
+        {levels(levelWith("track", "[\"straight 6\", 7]")), "level 2: track[1]: expected a section text"},
+        {levels(levelWith("track", "[\"straight 400\", \"straight 400\", \"straight 400\"]")), "level 2: track: 1200 units in all"},
+        {R"({"levels": [{"name": "A", "env": "water", "reward": 1e400, "track": []}]})", "levels.json: the number 1e400 is too large"},
+        {R"({"levels": [{"name": "A", "env": "water", "reward": NaN, "track": []}]})", "levels.json: NaN is not a number JSON allows"},
+        {R"({"levels": [{"name": "A", "env": "water", "reward": -Infinity, "track": []}]})", "levels.json: -Infinity is not a number JSON allows"},
+        {R"({"levels": []})", "levels: expected 1 to 200 levels, not 0"},
+        {R"({"levels": {}})", "levels: expected an object with a list \"levels\""},
+        {R"([1, 2])", "levels: expected an object with a list \"levels\""},
+        {R"({"levels": [3]})", "level 1: expected an object, not a number"},
+        {"{\"levels\": " + std::string(100000, '[') + std::string(100000, ']') + "}", "levels.json: nested too deep"},
+        {"{\"levels\": [", "levels.json: not valid JSON: line 1, column 13"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto r = runTool(dir, c.levels);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Traceback"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out/scenes/Race.json")));
+    }
+}
+
+TEST(ContentTool, TheShippedLevelsGiveStrictJson) {
+    TempDir dir;
+    std::ifstream in(std::string(TAPSTRIDE_FIXTURES_DIR) + "/../../content/levels.json");
+    std::stringstream shipped;
+    shipped << in.rdbuf();
+    auto r = runTool(dir, shipped.str());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* file : {"scenes/Race.json", "scenes/Menu.json", "scenes/Splash.json", "templates/HitEffect.json"}) {
+        SCOPED_TRACE(file);
+        std::ifstream f(dir.file("out/") + file);
+        std::stringstream text;
+        text << f.rdbuf();
+        EXPECT_FALSE(nlohmann::json::parse(text.str(), nullptr, false).is_discarded());
+        for (const char* word : {"NaN", "Infinity"}) EXPECT_EQ(text.str().find(word), std::string::npos);
+    }
+}
