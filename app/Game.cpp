@@ -9,7 +9,6 @@
 #include "core/SavedKeys.hpp"
 #include "engine/media/GeneratedPictures.hpp"
 #include "engine/media/MediaTypes.hpp"
-#include "engine/media/SynthesizedClips.hpp"
 #include "engine/media/RenderTypes.hpp"
 #include "engine/media/SynthesizedClips.hpp"
 #include "engine/motion/CameraRig.hpp"
