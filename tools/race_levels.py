@@ -11,6 +11,7 @@ import os
 import random
 
 from race_track import Track, TrackError, WAYPOINT
+import race_timing
 from scene_json import obj, comp, mesh, box_collider, call, trigger, piece
 
 # ---- Tuning: written into the scene, not into code ----
@@ -49,7 +50,6 @@ ENVIRONMENTS = {
 }
 
 COUNTDOWN = 5.02  # a runner holding from the start control on leaves this long after the scene starts
-CONTACT = 1.0     # the runner meets a hurdle this far before its centre
 AI_HUB_OUT = 3.8  # a sweeper's hub stands this far beyond the AI lane
 AI_BAR = 4.4      # and its bar is this long
 
@@ -102,6 +102,35 @@ def check_level(i, level):
                 raise SystemExit("level %d: the flight from %.1f lands on the %s at %.1f" % (i + 1, at, hk, hd))
     if not 20.0 <= track.length / RUN_SPEED <= 90.0:
         raise SystemExit("level %d: the track takes %.1f s at a run; keep it between 20 and 90" % (i + 1, track.length / RUN_SPEED))
+    check_timing(i, level, hurdles, pickups)
+
+
+def check_timing(i, level, hurdles, pickups):
+    """The rules on timing (race_timing.py): every hurdle leaves a gap a careful racer with a
+    person's reaction time can use; holding all the way meets a hurdle from whatever moment the
+    start control is tapped (the hurdles before the first pickup, which a holding runner meets at
+    a pace known from the start, are phased for it); the AI racer gets past every sweeper.
+    Sets level["_phases"], one per hurdle in track order."""
+    for kind, at, numbers in hurdles:
+        period, table = race_timing.hit_table(kind, numbers[0], RUN_SPEED, race_timing.GAP_GROW)
+        gap = race_timing.longest_gap(table, period)
+        if gap < race_timing.GAP_NEEDED:
+            raise SystemExit("level %d: the %s at %.1f (speed %g) leaves gaps of %.2f s; a racer needs %.2f s to pass" % (
+                i + 1, kind, at, numbers[0], gap, race_timing.GAP_NEEDED))
+    first_pickup = pickups[0][1] if pickups else float("inf")
+    phases, lucky = race_timing.cover([(k, n[0], at < first_pickup) for k, at, n in hurdles], random.Random(7000 + i))
+    if lucky is not None:
+        raise SystemExit("level %d: holding all the way gets past the hurdles before the first pickup when the start is "
+                         "tapped %.2f s after it shows; add hurdles there or give them one speed" % (i + 1, lucky))
+    level["_phases"] = phases
+    ai_speed = level.get("aiSpeed", AI_SPEED)
+    sweep = level.get("sweep", 40)
+    if any(k == "sweeper" for k, _, _ in level["_track"].things):
+        period = race_timing.rotator_period(sweep)
+        for k in range(48):
+            if race_timing.sweeper_ai_hits(sweep, ai_speed, sweeper_zone(), period * k / 48):
+                raise SystemExit("level %d: the AI racer at pace %g is met by a sweeper turning at %g: its holder zone "
+                                 "does not hold the racer back while the bar comes round" % (i + 1, ai_speed, sweep))
 
 
 # ---- Colours ----
@@ -136,19 +165,15 @@ def flight_height(f):
     return 4.5 * min(1.0, 2.5 * math.sin(math.pi * min(max(f, 0.0), 1.0)))
 
 
-def arrival(track, d):
-    return COUNTDOWN + max(0.0, track.path_length(d) - CONTACT) / RUN_SPEED
+def centre_arrival(track, d):
+    return COUNTDOWN + track.path_length(d) / RUN_SPEED
 
 
 def pendulum(track, look, index, d, speed, phase):
-    # A hammer hanging from a pivot above the lane, swinging across it. Its swing clock is at the
-    # bottom (the lane) when speed * clock + pi/2 is a whole number of half turns; the clock is
-    # set so that a runner holding from the start meets the hammer there (`phase`, in half
-    # swings, shifts a second hammer away from that).
-    at = arrival(track, d)
-    bottom = (math.pi / 2) / speed
-    half = math.pi / speed
-    start_timer = (bottom - at + phase * half) % half
+    # A hammer hanging from a pivot above the lane, swinging across it. Its swing clock is set
+    # so that it reads `phase` (race_timing's) when a runner holding from the first moment
+    # reaches the hammer.
+    start_timer = (phase - centre_arrival(track, d)) % race_timing.pendulum_period(speed)
     return obj("Pendulum%d" % index, [comp("Pendulum", maxAngle=80, miniangle=80, speed=speed, startTimer=round(start_timer, 4))], [
         obj("Rod", [mesh("cylinder", "#5a4a3a")], position=(0, -2, 0), scale=(0.15, 4, 0.15)),
         obj("Hammer", [mesh("box", look["hammer"], True), box_collider([1, 1, 1])],
@@ -156,10 +181,11 @@ def pendulum(track, look, index, d, speed, phase):
     ], position=track.place(d, up=6.2), rotation=(0, track.yaw_deg(d), 0))
 
 
-def rotator(track, look, index, d, speed):
+def rotator(track, look, index, d, speed, phase):
     # A bar spinning about a hub beside the lane; it points across the lane when its turn is a
-    # whole number of turns, so it starts turned back by what it turns until the arrival.
-    start_yaw = -(speed * arrival(track, d)) % 360.0
+    # whole number of turns, and its turn reads `phase` seconds' worth when a runner holding
+    # from the first moment reaches the hub.
+    start_yaw = (speed * (phase - centre_arrival(track, d))) % 360.0
     return obj("Rotator%d" % index, [comp("ObjectRotator", speed=speed)], [
         obj("Hub", [mesh("cylinder", "#444444")], scale=(0.6, 1.2, 0.6)),
         obj("Bar", [mesh("box", look["bar"], True), box_collider([1, 1, 1])],
@@ -174,6 +200,14 @@ def rotator(track, look, index, d, speed):
 # bar has gone it runs on behind it, faster than the sweep. All sweepers of a level turn at one
 # speed from one angle, so their zones hold at the same moments: the racer's one holder flag then
 # says the same for each.
+def sweeper_zone():
+    """The AI lane, the hub, the marker and the holder zone (x_lo, x_hi, z_lo, z_hi) across and
+    back from a sweeper's place, as race_timing reads them."""
+    x_lo, x_hi = AI_LANE - 1.5, AI_LANE + AI_HUB_OUT - 0.5
+    z_lo, z_hi = -1.0, 4.6
+    return AI_LANE, AI_LANE + AI_HUB_OUT, z_hi + 0.4, (x_lo, x_hi, z_lo, z_hi)
+
+
 def sweeper(track, look, index, d, speed):
     yaw = track.yaw_deg(d)
     hub = obj("Sweeper%d" % index, [comp("ObjectRotator", speed=-abs(speed)), comp("PhysicsBody", isKinematic=True)], [
@@ -184,8 +218,7 @@ def sweeper(track, look, index, d, speed):
     # From the lane's far edge to just short of the hub, and from 1 unit past the hub to 4.6
     # units on the near side: the bar is inside from pointing at the racer's side until it is
     # well past the lane.
-    x_lo, x_hi = AI_LANE - 1.5, AI_LANE + AI_HUB_OUT - 0.5
-    z_lo, z_hi = -1.0, 4.6
+    _, _, _, (x_lo, x_hi, z_lo, z_hi) = sweeper_zone()
     zone = obj("HolderZone%d" % index, [box_collider([x_hi - x_lo, 3, z_hi - z_lo], True), comp("Holder")],
                position=track.place(d, right=(x_lo + x_hi) / 2, up=1.5, back=(z_lo + z_hi) / 2), rotation=(0, yaw, 0))
     marker = obj("Marker%d" % index, [box_collider([1.2, 1.4, 0.2]), mesh("box", "#f1c40f")],
@@ -417,12 +450,13 @@ def level_object(i, level):
     sweepers = []
     landed = 0  # the waypoint the last flight landed on
     ai_speed = level.get("aiSpeed", AI_SPEED)
+    phases = iter(level["_phases"])
     for kind, d, numbers in track.things:
         if kind == "pendulum":
-            children.append(pendulum(track, look, next_index("pendulum"), d, numbers[0], numbers[1]))
+            children.append(pendulum(track, look, next_index("pendulum"), d, numbers[0], next(phases)))
             busy.append((d - 4, d + 4))
         elif kind == "rotator":
-            children.append(rotator(track, look, next_index("rotator"), d, numbers[0]))
+            children.append(rotator(track, look, next_index("rotator"), d, numbers[0], next(phases)))
             busy.append((d - 5, d + 5))
         elif kind == "sweeper":
             children.extend(sweeper(track, look, next_index("sweeper"), d, level.get("sweep", 40)))
