@@ -33,22 +33,28 @@ ENVIRONMENTS = {
               "skies": ["#ffd9b3", "#bfe3ff", "#9fd3ff", "#8ccbff", "#a9dcff", "#c2e8ff", "#b4d8f0", "#ffc9a3", "#f7b28e", "#c9b8e8"],
               "props": [("rock", "#7d7468", 1.0), ("tree", "#3f9d4a", 0.8), ("sphere", "#f25c54", 0.3), ("cylinder", "#e8e2d0", 0.2)]},
     "jungle": {"ground": "#3f8f3a", "tracks": ["#a5764a", "#9a6b40", "#b0825a"], "deck": "#6e4a2a",
-               "gap": "#2e6f8f", "hammer": "#8a5a2b", "bar": "#c9a227", "sweeper": "#6c3483",
+               "gap": "#2e6f8f", "hammer": "#5d6d7e", "bar": "#f1c40f", "sweeper": "#6c3483",
                "kerbs": ["#f4e04d", "#2f6e2c"],
                "skies": ["#d6f0c2", "#a9e0b0", "#9ed9a8", "#b6e6bd", "#c8efc4", "#a4d4a0", "#bfe0a8", "#ffe0a8", "#f5c49a", "#b9c9a8"],
                "props": [("tree", "#2f6e2c", 1.2), ("tree", "#3f8a35", 0.8), ("sphere", "#2e7d32", 0.7), ("rock", "#6b7b5a", 0.3)]},
-    "desert": {"ground": "#e3c07a", "tracks": ["#c99a5b", "#d1a466", "#bf8f52"], "deck": "#8c5a33",
-               "gap": "#7a4a2a", "hammer": "#a0522d", "bar": "#e67e22", "sweeper": "#8e44ad",
+    "desert": {"ground": "#e2b86a", "tracks": ["#9c5a32", "#a6623a", "#93542e"], "deck": "#5e3b22",
+               "gap": "#7a4a2a", "hammer": "#1f6fb2", "bar": "#d62839", "sweeper": "#6c3483",
                "kerbs": ["#ffffff", "#c0392b"],
                "skies": ["#ffe6bf", "#ffd9a0", "#ffcf88", "#fcd38f", "#ffe2a8", "#f9c27a", "#ffd4a3", "#ffb77a", "#f4a06a", "#e8b4a0"],
-               "props": [("rock", "#b07b45", 1.0), ("cylinder", "#4f8a3c", 0.6), ("cone", "#d9b36b", 0.6), ("rock", "#c98f55", 0.4)]},
-    "rock": {"ground": "#8a8a8f", "tracks": ["#5c5c63", "#66666e", "#54545b"], "deck": "#4a3a2e",
-             "gap": "#2b2b33", "hammer": "#7f8c8d", "bar": "#d35400", "sweeper": "#5b2c6f",
+               "props": [("rock", "#b07b45", 1.0), ("cylinder", "#3f7f34", 0.9), ("cone", "#e0b56a", 0.6), ("rock", "#c98f55", 0.4)]},
+    "rock": {"ground": "#4c4f57", "tracks": ["#b9b3a6", "#c2bcaf", "#aea89b"], "deck": "#6b4f3a",
+             "gap": "#1e1e24", "hammer": "#f4c20d", "bar": "#e4572e", "sweeper": "#8e44ad",
              "kerbs": ["#f1c40f", "#2c3e50"],
              "skies": ["#d5d8e2", "#c4c8d6", "#b8bfd1", "#cfd3dc", "#aeb6c8", "#c9c2d6", "#bcc6cc", "#e0c8b8", "#c8a8a0", "#9ea7b8"],
-             "props": [("rock", "#55555c", 1.2), ("cone", "#6e6e76", 0.8), ("rock", "#7a6f66", 0.5), ("cylinder", "#8d8d93", 0.3)]},
+             "props": [("rock", "#6a6d75", 1.2), ("cone", "#7d7f88", 0.9), ("rock", "#8a7d70", 0.5), ("cylinder", "#9a9ca3", 0.3)]},
 }
 
+# The follow camera's place behind and above the character, and the point it looks at, ahead
+# (race_levels' poses; the rig's lookOffset): the character stands low in the picture, the
+# track and its next hurdles above it, clear of the interface's top band.
+CAMERA_BEHIND = (0.0, 3.8, 7.0)
+CAMERA_LOOK = (0.0, 0.8, -10.0)
+APRON = 15.0      # the track reaches this far back from the start line
 COUNTDOWN = 5.02  # a runner holding from the start control on leaves this long after the scene starts
 AI_HUB_OUT = 3.8  # a sweeper's hub stands this far beyond the AI lane
 AI_BAR = 4.4      # and its bar is this long
@@ -280,7 +286,7 @@ def camera_switch(track, i, index, d, view):
         elif view == "high":
             p, r = (1.0, 10.0 + 0.3 * c, 8.0 + 0.3 * c), (-45, 0, 0)
         else:
-            p, r = (0.0, 3.0, 8.5), (-15, 0, 0)
+            p, r = CAMERA_BEHIND, (-15, 0, 0)
         # The camera keeps its offset in the character's heading, taken as it passes the switch.
         poses.append(obj("Pose%d" % c, position=p, rotation=r))
     return obj("CameraSwitch%d" % index, [
@@ -362,8 +368,13 @@ def track_pieces(track, look):
         dm = (d0 + d1) / 2
         pieces.append(piece("plane", look["gap"], track.place(dm, right=mid, up=0.02 - track.at(dm)[0][1]),
                             (0, track.yaw_deg(dm), 0), (40, 1, d1 - d0 - 4)))
-    # The start line.
+    # The start line, and the track going on behind it under the starting view.
     pieces.append(piece("box", "#ffffff", track.place(1.0, right=mid, up=0.02), (0, 0, 0), (TRACK_WIDTH, 0.05, 0.6)))
+    pieces.append(piece("box", look["track"], (mid, -0.15, APRON / 2), (0, 0, 0), (TRACK_WIDTH, 0.3, APRON)))
+    for side in (-1, 1):
+        for m in range(int(APRON / WAYPOINT)):
+            pieces.append(piece("box", look["kerbs"][(m + (side > 0)) % 2], (mid + side * (TRACK_WIDTH / 2 + 0.25), -0.05, (m + 0.5) * WAYPOINT),
+                                (0, 0, 0), (0.5, 0.3, WAYPOINT + 0.05)))
     return pieces
 
 
@@ -384,13 +395,19 @@ def prop_pieces(track, look, rng, busy):
                 pick -= w
                 if pick <= 0:
                     break
-            lateral = (-8.0 - rng.random() * 9.0) if side < 0 else (AI_LANE + 10.0 + rng.random() * 9.0)
+            lateral = (-6.5 - rng.random() * 10.0) if side < 0 else (AI_LANE + 8.0 + rng.random() * 10.0)
             pos = track.place(d + rng.uniform(-1.5, 1.5), right=lateral)
             ground = (pos[0], 0.0, pos[2])
             size = 1.2 + rng.random() * 1.6
             colour = mix(colour, "#ffffff" if rng.random() < 0.5 else "#000000", rng.random() * 0.18)
             rot = (0, rng.random() * 360, 0)
-            if name == "cone":
+            if name == "cone" and look["env"] == "desert":
+                # A dune: wide and low.
+                pieces.append(piece("cone", colour, ground, rot, (size * 3.2, size * 1.1, size * 3.2)))
+            elif name == "cone" and look["env"] == "rock":
+                # A spire of rock.
+                pieces.append(piece("cone", colour, ground, rot, (size * 1.6, size * 4.0, size * 1.6), True))
+            elif name == "cone":
                 pieces.append(piece("cone", colour, ground, rot, (size * 2.2, size * 2.6, size * 2.2), True))
             elif name == "cylinder" and look["env"] == "desert":
                 # A cactus: a trunk and an arm.
@@ -416,7 +433,7 @@ def level_look(i, level):
     look["sky"] = env["skies"][v]
     look["fog"] = mix(env["skies"][v], "#ffffff", 0.3)
     look["track"] = env["tracks"][v % len(env["tracks"])]
-    look["density"] = 0.45 + 0.05 * (v % 5)
+    look["density"] = 0.7 + 0.05 * (v % 5)
     return look
 
 
@@ -430,7 +447,7 @@ def level_object(i, level):
     children = [obj("PlayerPath", [comp("WaypointPath", points=[[round(v, 3) for v in p] for p in track.waypoints()])])]
     # One lane for whichever AI racer takes part: the candidates share it.
     children.append(obj("AiPath", [comp("WaypointPath", points=[[round(v, 3) for v in p] for p in track.waypoints(AI_LANE)])]))
-    children += [obj("CamStart%d" % c, position=(0, 4.5, 8.5)) for c in range(CHARACTERS)]
+    children += [obj("CamStart%d" % c, position=CAMERA_BEHIND) for c in range(CHARACTERS)]
     children += [obj("Start", position=(0, 0, 0)), obj("End", position=end)]
     mid = AI_LANE / 2
     children.append(trigger("FinishLine", "FinishingLine", track.place(L - 1, right=mid, up=1), [12, 4, 1], (0, track.yaw_deg(L - 1), 0)))
