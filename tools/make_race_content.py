@@ -64,7 +64,11 @@ def race_canvas():
                          [obj("Tap", [centered((0, -100), (520, 520)), image("Countdown4")]),
                           obj("Hint", [centered((0, 300), (900, 120)), text("Tap to start", 72)])], active=False))
     main_panel = obj("MainPanel", [full()], [
-        obj("TopBar", [rect((0, 1), (1, 1), (0, -90), (0, 180), (0.5, 1)), image("PanelDark", "#000000a0")]),
+        # No band across the top: in a wide window it would cover the track ahead. Small backs
+        # keep the numbers and the pause button readable on a bright sky.
+        obj("LevelLeftBack", [rect((0, 1), (0, 1), (110, -90), (150, 120), (0.5, 0.5)), image("PanelDark", "#00000080")]),
+        obj("LevelRightBack", [rect((1, 1), (1, 1), (-235, -90), (130, 120), (0.5, 0.5)), image("PanelDark", "#00000080")]),
+        obj("PauseBack", [rect((1, 1), (1, 1), (-90, -90), (140, 140), (0.5, 0.5)), image("PanelDark", "#00000080")]),
         obj("LevelLeft", [rect((0, 1), (0, 1), (110, -90), (160, 120), (0.5, 0.5)), text("1", 72)]),
         obj("LevelRight", [rect((1, 1), (1, 1), (-230, -90), (160, 120), (0.5, 0.5)), text("2", 72)]),
         obj("ProgressBack", [rect((0.5, 1), (0.5, 1), (-60, -90), (600, 44)), image("ProgressBack")]),

@@ -281,10 +281,12 @@ def camera_switch(track, i, index, d, view):
     # 1.5 above the lane, turned with it).
     poses = []
     for c in range(CHARACTERS):
+        # The camera looks ahead of the character (CAMERA_LOOK): these keep it in the lower part
+        # of a portrait picture.
         if view == "side":
-            p, r = (6.0 + 0.3 * c, 7.0 + 0.2 * c, 9.0), (-30, 30, 0)
+            p, r = (3.5 + 0.2 * c, 6.0 + 0.2 * c, 9.0), (-30, 20, 0)
         elif view == "high":
-            p, r = (1.0, 10.0 + 0.3 * c, 8.0 + 0.3 * c), (-45, 0, 0)
+            p, r = (1.0, 9.0 + 0.3 * c, 10.0 + 0.3 * c), (-40, 0, 0)
         else:
             p, r = CAMERA_BEHIND, (-15, 0, 0)
         # The camera keeps its offset in the character's heading, taken as it passes the switch.

@@ -166,3 +166,39 @@ TEST(RaceRun, TheAiRacerWaitsAtMarkersWhileAHurdleIsInItsZone) {
     EXPECT_EQ(GameConstant::playerWinValue, 2);  // the AI racer got there
     EXPECT_GE(waitsAtMarkers, 1);
 }
+
+// A driver with a manner plays as a person: it taps the start control its start delay after
+// the control shows, and each change of its mind reaches the screen a reaction time later,
+// 150 to 300 ms (9 to 18 frames) for the first touch after the start.
+TEST(RaceRun, ADriverWithAMannerTapsLateAndReactsLate) {
+    for (const int delay : {0, 45, 200}) {
+        SCOPED_TRACE("start delay " + std::to_string(delay));
+        Game::registerTypes();
+        GameConstant::resetForTests();
+        World world;
+        std::ostringstream err;
+        ASSERT_TRUE(Game::registerScenes(world, err));
+        world.store().writeInt(SavedKeys::SelectedLevel, 0);
+        ASSERT_TRUE(world.scenes().loadNow(kRaceScene));
+        RaceDriver::Manner manner;
+        manner.startDelayFrames = delay;
+        manner.reactionMin = 0.15f;
+        manner.reactionMax = 0.3f;
+        manner.seed = 5;
+        RaceDriver driver(world, RaceDriver::Style::Careless, manner);
+        world.setInputSource(&driver);
+        int shown = -1, started = -1, touched = -1;
+        for (int f = 0; f < 900 && touched < 0; ++f) {
+            world.runFrame();
+            GamePlay* game = GamePlay::instance.get();
+            ASSERT_NE(game, nullptr);
+            if (shown < 0 && game->countDownNumbers[4]->activeInHierarchy()) shown = f;
+            if (started < 0 && game->isGameStarted) started = f;
+            if (touched < 0 && world.input().touching()) touched = f;
+        }
+        ASSERT_GE(shown, 0);
+        EXPECT_EQ(started - shown, delay + 1);  // the tap is sampled on the next frame
+        EXPECT_GE(touched - started, 9);
+        EXPECT_LE(touched - started, 19);
+    }
+}
