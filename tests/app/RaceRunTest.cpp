@@ -64,6 +64,16 @@ RaceResult race(int level, int character, RaceDriver::Style style, std::uint64_t
     return r;
 }
 
+// The shipped race scene in `world`, from a new process's race state, with `level` selected.
+bool loadShippedRace(World& world, int level) {
+    Game::registerTypes();
+    GameConstant::resetForTests();
+    std::ostringstream err;
+    if (!Game::registerScenes(world, err)) return false;
+    world.store().writeInt(SavedKeys::SelectedLevel, level);
+    return world.scenes().loadNow(kRaceScene);
+}
+
 int shippedLevels() {
     Game::registerTypes();
     World world;
@@ -102,13 +112,8 @@ TEST(RaceRun, TheFirstLevelOfEachEnvironmentIsWonCarefullyAndLostOtherwise) {
 // The balloon scenes: the landing balloon's figures walk to the start when the level shows; the
 // take-off balloon shows with the end panel, its winner's figure walks to it and it rises.
 TEST(RaceRun, TheBalloonScenesFollowTheRace) {
-    Game::registerTypes();
-    GameConstant::resetForTests();
     World world;
-    std::ostringstream err;
-    ASSERT_TRUE(Game::registerScenes(world, err));
-    world.store().writeInt(SavedKeys::SelectedLevel, 0);
-    ASSERT_TRUE(world.scenes().loadNow(kRaceScene));
+    ASSERT_TRUE(loadShippedRace(world, 0));
     RaceDriver driver(world, RaceDriver::Style::Careful);
     world.setInputSource(&driver);
     world.runFrames(6 * 60);
@@ -173,13 +178,8 @@ TEST(RaceRun, TheAiRacerWaitsAtMarkersWhileAHurdleIsInItsZone) {
 TEST(RaceRun, ADriverWithAMannerTapsLateAndReactsLate) {
     for (const int delay : {0, 45, 200}) {
         SCOPED_TRACE("start delay " + std::to_string(delay));
-        Game::registerTypes();
-        GameConstant::resetForTests();
         World world;
-        std::ostringstream err;
-        ASSERT_TRUE(Game::registerScenes(world, err));
-        world.store().writeInt(SavedKeys::SelectedLevel, 0);
-        ASSERT_TRUE(world.scenes().loadNow(kRaceScene));
+        ASSERT_TRUE(loadShippedRace(world, 0));
         RaceDriver::Manner manner;
         manner.startDelayFrames = delay;
         manner.reactionMin = 0.15f;
