@@ -27,8 +27,9 @@ void ExampleSpinner::onClick() {
 void ExampleSpinner::reverse() { degreesPerSecond = -degreesPerSecond; }
 
 Sequence ExampleSpinner::tick() {
+    RepeatingWait second(1.0);
     for (;;) {
-        co_await waitSeconds(1.0);
+        co_await second;
         ++seconds_;
         Log::infof(object().name(), ": ", seconds_, " s, facing ", transform().localEulerAngles().y,
                    " degrees, rolled ", world().random().range(1, 7));

@@ -2,6 +2,7 @@
 
 #include "app/ExampleSpinner.hpp"
 #include "app/RaceDriver.hpp"
+#include "ads/AdsTypes.hpp"
 #include "audio/AudioTypes.hpp"
 #include "core/CoreTypes.hpp"
 #include "core/GameConstant.hpp"
@@ -25,6 +26,7 @@
 #include "engine/core/World.hpp"
 #include "engine/platform/headless/HeadlessPlatform.hpp"
 #include "engine/scene/SceneManager.hpp"
+#include "engine/services/AdServices.hpp"
 #include "engine/services/DataDirectory.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "engine/services/ScriptedInput.hpp"
@@ -61,6 +63,7 @@ void Game::registerTypes() {
     registerCoreTypes();
     registerAudioTypes();
     registerRaceTypes();
+    registerAdsTypes();
     registerComponent<SceneSwitch>("SceneSwitch");
     registerComponent<EnableEvents>("EnableEvents");
     registerComponent<ActiveSwitch>("ActiveSwitch");
@@ -116,6 +119,8 @@ int Game::validate(const Options& options, std::ostream& out, std::ostream& err)
 int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     Log::setEcho(options.printLog ? Log::Echo::All : Log::Echo::Problems);
 
+    // Declared before the world, so it outlives it: the world's tear-down hooks may still save.
+    std::unique_ptr<KeyValueStore> store;
     World world;
     if (!options.appId.empty()) {
         if (!DataDirectory::isValidAppId(options.appId)) {
@@ -130,12 +135,24 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
         return 1;
     }
     Log::openFile(dataDir + "/" + kLogFileName);
-    KeyValueStore store(dataDir + "/" + kStoreFileName);
-    world.setStore(&store);
+    store = std::make_unique<KeyValueStore>(dataDir + "/" + kStoreFileName);
+    world.setStore(store.get());
     world.random().setSeed(options.seedGiven ? options.seed : 0x7a95'11deULL);
-    if (options.level >= 0) store.writeInt(SavedKeys::SelectedLevel, options.level);
-    if (options.character >= 0) store.writeInt(SavedKeys::currentSelectedPlayer, options.character);
+    if (options.level >= 0) store->writeInt(SavedKeys::SelectedLevel, options.level);
+    if (options.character >= 0) store->writeInt(SavedKeys::currentSelectedPlayer, options.character);
     if (options.debugRays) EnemyAI::showScanRays = true;
+    {
+        // The simulated ads: the settings were checked with the arguments.
+        AdSettings ads;
+        std::string why;
+        if (!AdSettings::parse(options.ads, ads, why)) {
+            err << "tapstride: --ads: " << why << "\n";
+            return 2;
+        }
+        SimulatedAds& simulation = world.system<AdServices>().simulation();
+        simulation.setSettings(ads);
+        simulation.setSeed(options.seedGiven ? options.seed : 0x7a95'11deULL);
+    }
 
     registerTypes();
     if (!options.contentDir.empty()) world.scenes().setContentRoot(options.contentDir);
@@ -223,9 +240,12 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
         err << "tapstride: no screenshot was written\n";
         return 1;
     }
-    store.flush();
-    out << "tapstride: ran " << ran << " frames (" << platform->name() << "), scene \"" << world.scenes().activeName()
-        << "\"\n";
+    const std::string scene = world.scenes().activeName();
+    // Tear-down: every component hears onDisable and onDestroy while the store is open, then
+    // the journal goes into the file.
+    world.tearDown();
+    store->flush();
+    out << "tapstride: ran " << ran << " frames (" << platform->name() << "), scene \"" << scene << "\"\n";
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "app/Options.hpp"
 
+#include "engine/services/AdSettings.hpp"
+
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <iostream>
@@ -35,6 +37,12 @@ int parseCommandLine(int argc, char** argv, Options& o) {
     app.add_option("--drive", o.drive, "Let the race driver play the race: careful, careless or idle; the run ends with the result")
         ->check(CLI::IsMember({"careful", "careless", "idle"}));
     app.add_flag("--debug-rays", o.debugRays, "Draw the AI racer's scan rays as green lines");
+    app.add_option("--ads", o.ads, "Settings of the simulated ads, such as no-fill or fill=0.7,delay=1.5 (see the README)")
+        ->check([](const std::string& s) {
+            AdSettings settings;
+            std::string why;
+            return AdSettings::parse(s, settings, why) ? std::string() : why;
+        });
     app.add_option("--window", o.window, "Window size WxH (default 540x960)")->check([](const std::string& s) {
         int w = 0, h = 0;
         return parseWindowSize(s, w, h) ? std::string() : std::string("expected WIDTHxHEIGHT, such as 540x960");

@@ -25,6 +25,7 @@ struct Options {
     int character = -1;            // saved as "currentSelectedPlayer" before the start (-1: keep)
     std::string drive;             // careful | careless | idle: the race driver plays
     bool debugRays = false;        // draw the AI racer's scan rays
+    std::string ads;               // settings of the simulated ad services (AdSettings)
 
     // The save subcommand, when given.
     bool save = false;

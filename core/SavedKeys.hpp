@@ -6,6 +6,8 @@
 
 namespace ts {
 
+class World;
+
 class SavedKeys {
 public:
     static constexpr const char* currentSelectedPlayer = "currentSelectedPlayer";  // int, 0
@@ -24,6 +26,13 @@ public:
 
     // "UnlockedPlayer" + the character index in decimal, no leading zeros: 1 when owned.
     static std::string unlockedPlayer(int characterIndex) { return "UnlockedPlayer" + std::to_string(characterIndex); }
+
+    // What the player is told, once a run, when progress did not reach the saved store.
+    static constexpr const char* notSavedNotice = "progress cannot be saved";
+    // Writes `key` and, when the store could not save it, tells the player (once a run). The
+    // store keeps the value for the run either way, so the game plays on with it. False when
+    // it was not saved.
+    static bool writeInt(World& world, const char* key, int value);
 };
 
 } // namespace ts

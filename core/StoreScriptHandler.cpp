@@ -37,13 +37,13 @@ void StoreScriptHandler::onCreate() {
 
 void StoreScriptHandler::firstTimeComing(int temp) {
     if (world().store().readInt(SavedKeys::FirstTimeComing, 0) != 0) return;
-    world().store().writeInt(SavedKeys::FirstTimeComing, 1);
+    SavedKeys::writeInt(world(), SavedKeys::FirstTimeComing, 1);
     setTotalEarnedCoins(temp);
 }
 
 void StoreScriptHandler::setTotalEarnedCoins(int temp) {
     totalEarnedCoins = temp;
-    world().store().writeInt(SavedKeys::TotalCoinsEarned, temp);
+    SavedKeys::writeInt(world(), SavedKeys::TotalCoinsEarned, temp);
 }
 
 int StoreScriptHandler::getTotalEarnedCoins() {

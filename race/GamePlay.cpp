@@ -129,11 +129,13 @@ void GamePlay::HideNumbers() {
 }
 
 Sequence GamePlay::CountDown() {
-    co_await waitSeconds(1.0);
+    // Each step one second after the last was due, whatever the frames: the count keeps time.
+    RepeatingWait second(1.0);
+    co_await second;
     for (int i = 0; i < 5; ++i) {
         HideNumbers();
         if (std::size_t(i) < countDownNumbers.size()) setActive(countDownNumbers[std::size_t(i)], true);
-        if (i < 4) co_await waitSeconds(1.0);
+        if (i < 4) co_await second;
     }
 }
 
@@ -156,7 +158,7 @@ void GamePlay::LevelComplete() {
     const int selected = store.readInt(SavedKeys::SelectedLevel, 0);
     const int unlocked = store.readInt(SavedKeys::TotalLevelsUnlocked, 0);
     if (selected == unlocked && unlocked < int(levels.size()) - 1) {
-        store.writeInt(SavedKeys::TotalLevelsUnlocked, unlocked + 1);
+        SavedKeys::writeInt(world(), SavedKeys::TotalLevelsUnlocked, unlocked + 1);
         unlockedLevel = unlocked + 1;
     }
     if (StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get()) {
@@ -208,8 +210,10 @@ void GamePlay::ResumeButton() {
 }
 
 void GamePlay::Restart() {
-    world().scenes().loadInBackground(world().scenes().activeName());
-    leaveRace(world());
+    // The old race stays still behind the panel (no game time, no input) until the new one
+    // replaces it, which starts at time scale 1: nothing moves, fails or plays meanwhile.
+    if (world().timeScale() < 1.f) world().system<AudioMixer>().setVolume(1.f);
+    if (!world().scenes().loadInBackgroundHeld(world().scenes().activeName(), 1.f)) leaveRace(world());
 }
 
 void GamePlay::next() {
@@ -218,7 +222,7 @@ void GamePlay::next() {
     KeyValueStore& store = world().store();
     const int selected = store.readInt(SavedKeys::SelectedLevel, 0);
     if (selected < int(levels.size()) - 1) {
-        store.writeInt(SavedKeys::SelectedLevel, selected + 1);
+        SavedKeys::writeInt(world(), SavedKeys::SelectedLevel, selected + 1);
         world().scenes().load(world().scenes().activeName());
         return;
     }

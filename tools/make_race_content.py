@@ -206,6 +206,47 @@ def hit_effect():
             scale=(0.3, 0.3, 0.3)) for k in range(6)])}
 
 
+# ---- Ads ----
+
+def ads_manager():
+    """The long-lived ads manager: the first scene that has one keeps it; later copies leave."""
+    return obj("AdsManager", [comp("AdsManager", appId="ts-app-pub-4417301966021187~5309478121",
+                                   AdMobIDInit="ts-app-pub-4417301966021187/7734016092",
+                                   AdmobBannerid="ts-app-pub-4417301966021187/1180924473",
+                                   nativeid="ts-app-pub-4417301966021187/3592247810", plumoAdID="3904117",
+                                   myPlacementId="rewardedVideo", NativeAdPosition="Absolute", adPosition="Bottom",
+                                   EnableTestAds=True, AndroidLink="Tolvane")])
+
+
+ADS_BUTTONS = [
+    ("Interstitial", "ShowInterstitial", "ButtonBlue"), ("Video", "ShowVideo", "ButtonBlue"),
+    ("Rewarded video", "ShowRewarded", "ButtonGreen"), ("Plugin interstitial", "ShowPluginInterstitial", "ButtonBlue"),
+    ("Banner", "ShowBanner", "ButtonBlue"), ("Agree to consent", "AgreeConsent", "ButtonGreen"),
+    ("Native ad", "ShowNative", "ButtonBlue"), ("Remove native ad", "RemoveNative", "ButtonRed"),
+    ("More apps", "OpenMoreApps", "ButtonGreen"), ("Rate us", "RateUs", "ButtonGreen"),
+    ("Privacy policy", "OpenPrivacy", "ButtonGreen"),
+]
+
+
+def ads_scene():
+    """A scene of its own for the ads: a button per kind of ad and per link (./play --start-scene Ads)."""
+    panel = "@Canvas"
+    buttons = [button(name.replace(" ", ""), (0, 560 - 118 * i), (820, 100), picture,
+                      [call(panel, "AdsTestPanel", op)], name) for i, (name, op, picture) in enumerate(ADS_BUTTONS)]
+    for b in buttons:
+        b["children"][0]["components"][1]["fields"]["fontSize"] = 46
+    return {"comment": "The ads and links, one button each; written by tools/make_race_content.py.",
+            "objects": [
+                obj("Main Camera", [comp("Camera", isMain=True)], position=(0, 2, 6)),
+                ads_manager(),
+                obj("Canvas", [comp("Canvas", mode="ScreenOverlay"), comp("AdsTestPanel", rewardText="@Canvas/Rewards#TextLabel")],
+                    [obj("Background", [full(), image("White", "#1d3557")]),
+                     obj("Title", [centered((0, 760), (1000, 120)), text("Ads and links", 80)]),
+                     obj("Rewards", [centered((0, 660), (1000, 80)), text("Rewards: 0", 50, "#ffd166")]),
+                     *buttons]),
+            ]}
+
+
 OUT = ROOT
 
 
@@ -241,15 +282,20 @@ def main():
         OUT = sys.argv[sys.argv.index("--out") + 1]
     LEVELS.extend(load_levels(levels_path(ROOT)))
     write("scenes/Race.json", race_scene(), compact=True)
-    write("scenes/Splash.json", placeholder_scene("Tapstride", 1, 1.0))
-    write("scenes/Menu.json", placeholder_scene("Tapstride", 2, -1.0, "Play"))
+    splash, menu = placeholder_scene("Tapstride", 1, 1.0), placeholder_scene("Tapstride", 2, -1.0, "Play")
+    for scene in (splash, menu):
+        scene["objects"].append(ads_manager())
+    write("scenes/Splash.json", splash)
+    write("scenes/Menu.json", menu)
+    write("scenes/Ads.json", ads_scene())
     write("templates/HitEffect.json", hit_effect())
     with open(os.path.join(OUT, "scenes.json"), "w") as f:
         f.write('[\n'
                 '  {"index": 0, "name": "Splash", "file": "scenes/Splash.json"},\n'
                 '  {"index": 1, "name": "MenuScene", "file": "scenes/Menu.json"},\n'
                 '  {"index": 2, "name": "Race", "file": "scenes/Race.json"},\n'
-                '  {"index": 3, "name": "Example", "file": "scenes/Example.json"}\n'
+                '  {"index": 3, "name": "Example", "file": "scenes/Example.json"},\n'
+                '  {"index": 4, "name": "Ads", "file": "scenes/Ads.json"}\n'
                 ']\n')
 
 

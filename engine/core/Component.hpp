@@ -106,7 +106,8 @@ private:
     bool running_ = false;     // onEnable delivered and not yet matched by onDisable
     bool firstFrameDone_ = false;
     bool pendingFirstFrame_ = false;
-    bool destroying_ = false;
+    bool destroying_ = false;  // dying: destroyed itself, or its object is dying
+    bool destroyed_ = false;   // destroyed itself (or its teardown began)
     bool listed_ = false;      // in the world's hook lists
 };
 

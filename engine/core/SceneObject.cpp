@@ -18,6 +18,12 @@ void SceneObject::refreshHierarchy(bool parentActive) {
     for (auto& ch : children_) ch->refreshHierarchy(activeInHierarchy_);
 }
 
+void SceneObject::refreshDying(bool parentDying) {
+    destroying_ = destroyed_ || parentDying;
+    for (auto& c : components_) c->destroying_ = c->destroyed_ || destroying_;
+    for (auto& ch : children_) ch->refreshDying(destroying_);
+}
+
 void SceneObject::collectSubtree(std::vector<SceneObject*>& out) {
     out.push_back(this);
     for (auto& ch : children_) ch->collectSubtree(out);
@@ -89,7 +95,15 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
         transform_.setLocalScale(scale / parentScale);
     }
     refreshHierarchy(parent ? parent->activeInHierarchy_ : true);
+    // Out of a dying tree: lives on, unless destroyed itself. Into one: dies with it, and like
+    // a destroyed object hears onDisable and onDestroy at step 8, nothing before.
+    const bool intoDying = parent && parent->destroying_;
+    if (!intoDying) refreshDying(false);
     syncComponents();
+    if (intoDying) {
+        refreshDying(true);
+        world_->queueDying(*this);
+    }
 }
 
 SceneObject& SceneObject::adoptChild(std::unique_ptr<SceneObject> child) {
@@ -101,6 +115,9 @@ SceneObject& SceneObject::adoptChild(std::unique_ptr<SceneObject> child) {
         c.makeLive();
         c.syncComponents();
     }
+    // Made or copied under a dying object: it has had its creation hooks, and dies with it.
+    if (destroying_ || c.destroying_) c.refreshDying(destroying_);
+    if (destroying_) world_->queueDying(c);
     return c;
 }
 
@@ -119,6 +136,10 @@ Component& SceneObject::attachComponent(std::unique_ptr<Component> component, co
     if (live_) {
         world_->listComponent(c);
         c.syncRunning();
+    }
+    if (destroying_) {
+        c.destroying_ = true;  // added to a dying object: goes with it
+        world_->queueDying(c);
     }
     return c;
 }

@@ -4,7 +4,9 @@
 // the world's tree; objects built by the scene loader stay detached (no hooks run) until the
 // whole tree is bound, then the world attaches it. Destruction is deferred to the end of the
 // frame (World::destroy); until then the object still reads as set, but its components get no
-// more hooks but onDisable and onDestroy.
+// more hooks but onDisable and onDestroy. Dying is a property of the tree: whatever is created,
+// copied, attached or moved under a dying object dies with it (after its creation hooks), and an
+// object moved out of a dying tree before step 8 lives on, unless it was destroyed itself.
 #pragma once
 
 #include "engine/core/Component.hpp"
@@ -102,6 +104,9 @@ private:
     friend class SceneManager;
 
     void refreshHierarchy(bool parentActive);
+    // Dying follows the tree: an object dies when it or one of its parents was destroyed, a
+    // component when it or its object dies. Called wherever the tree changes.
+    void refreshDying(bool parentDying);
     void syncComponents();
     void collectSubtree(std::vector<SceneObject*>& out);
     void makeLive();
@@ -116,7 +121,8 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool live_ = false;
-    bool destroying_ = false;
+    bool destroying_ = false;  // dying: this object or a parent was destroyed
+    bool destroyed_ = false;   // destroyed itself (or its teardown began): stays dying wherever it moves
     bool keep_ = false;  // roots only: survives scene loads
 };
 

@@ -89,6 +89,31 @@ struct WaitUnscaledSeconds {
     void await_resume() const noexcept {}
 };
 
+// A repeating wait that keeps its period, for a step repeated on a timer:
+//
+//   RepeatingWait every(0.07);
+//   for (;;) { co_await every; ... }
+//
+// Each wait ends one period after the previous one was due, not one period after the frame it
+// resumed in, so the remainder of each frame carries over: a 0.07 s loop ticks 857 times in
+// 60 s at 60 frames a second (waitSeconds in that loop gives 720). The first wait ends one
+// period after it began. co_await gives the number of periods that have passed: 1, or more
+// when one frame covered several periods (the loop is resumed once, never made to catch up).
+// Scaled game time; a period of 0 or less is taken as one clock unit. Keep it in the sequence.
+class RepeatingWait {
+public:
+    explicit RepeatingWait(double seconds);
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h);
+    int await_resume() noexcept;
+
+private:
+    std::int64_t period_;
+    std::int64_t due_ = 0;  // scaled clock units
+    bool started_ = false;
+    const SequenceScheduler* scheduler_ = nullptr;
+};
+
 inline WaitSeconds waitSeconds(double seconds) { return {seconds}; }
 inline WaitFrame waitFrame() { return {}; }
 inline WaitUnscaledSeconds waitUnscaledSeconds(double seconds) { return {seconds}; }

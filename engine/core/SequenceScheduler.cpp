@@ -5,6 +5,7 @@
 #include "engine/core/Log.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace ts {
 namespace {
@@ -55,6 +56,29 @@ void WaitUnscaledSeconds::await_suspend(Sequence::Handle h) const {
 }
 
 void WaitFrame::await_suspend(Sequence::Handle h) const { schedulerOf(h).waitNextFrame(h); }
+
+RepeatingWait::RepeatingWait(double seconds) : period_(std::max<std::int64_t>(1, Clock::toUnits(seconds))) {}
+
+void RepeatingWait::await_suspend(Sequence::Handle h) {
+    SequenceScheduler& s = schedulerOf(h);
+    scheduler_ = &s;
+    if (!started_) {
+        started_ = true;
+        due_ = s.clock().now();
+    }
+    due_ += period_;
+    s.waitUntilTime(h, due_);
+}
+
+int RepeatingWait::await_resume() noexcept {
+    if (!scheduler_) return 1;
+    const std::int64_t now = scheduler_->clock().now();
+    if (now < due_) return 1;  // not reached: the wait ends at due_ or later
+    // Periods that ended by now; the last of them is where the next one starts.
+    const std::int64_t passed = (now - due_) / period_;
+    due_ += passed * period_;
+    return int(std::min<std::int64_t>(passed + 1, std::numeric_limits<int>::max()));
+}
 
 SequenceScheduler::~SequenceScheduler() { clear(); }
 
@@ -144,6 +168,12 @@ void SequenceScheduler::waitUntil(const Sequence::Handle& h, std::int64_t delay,
     std::int64_t now = unscaled ? clock_.unscaledNow() : clock_.now();
     heap.push_back({now + delay, order_++, p.id, p.generation});
     std::push_heap(heap.begin(), heap.end(), Later{});
+}
+
+void SequenceScheduler::waitUntilTime(const Sequence::Handle& h, std::int64_t at) {
+    const auto& p = h.promise();
+    timed_.push_back({std::max(at, clock_.now() + 1), order_++, p.id, p.generation});
+    std::push_heap(timed_.begin(), timed_.end(), Later{});
 }
 
 void SequenceScheduler::waitNextFrame(const Sequence::Handle& h) {

@@ -38,6 +38,9 @@ public:
 
     // Called by the awaiters.
     void waitUntil(const Sequence::Handle& h, std::int64_t wakeAt, bool unscaled);
+    // Until the scaled clock reads `at` (in the next frame when that has passed already).
+    void waitUntilTime(const Sequence::Handle& h, std::int64_t at);
+    const Clock& clock() const { return clock_; }
     void waitNextFrame(const Sequence::Handle& h);
 
     std::size_t runningCount() const { return running_; }

@@ -12,8 +12,10 @@ namespace ts {
 World::World() : scenes_(std::make_unique<SceneManager>(*this)) {}
 
 World::~World() {
-    // Sequences first: their frames may refer to components. Then the tree, while the systems
-    // its components report to still exist; the systems last.
+    // The hooks first (tearDown), then the sequences that are left: their frames may refer to
+    // components. Then the tree, while the systems its components report to still exist; the
+    // systems last.
+    tearDown();
     sequences_.clear();
     roots_.clear();
     scenes_.reset();  // templates: detached trees
@@ -56,21 +58,22 @@ void World::listComponent(Component& c) {
 }
 
 void World::destroy(SceneObject& object) {
-    if (object.destroying_) return;
-    std::vector<SceneObject*> subtree;
-    object.collectSubtree(subtree);
-    for (SceneObject* o : subtree) {
-        o->destroying_ = true;
-        for (auto& c : o->components_) c->destroying_ = true;
-    }
+    if (object.destroyed_) return;
+    object.destroyed_ = true;
+    object.refreshDying(true);
     destroyObjects_.emplace_back(&object);
 }
 
 void World::destroy(Component& component) {
-    if (component.destroying_) return;
+    if (component.destroyed_) return;
+    component.destroyed_ = true;
     component.destroying_ = true;
     destroyComponents_.emplace_back(&component);
 }
+
+void World::queueDying(SceneObject& object) { destroyObjects_.emplace_back(&object); }
+
+void World::queueDying(Component& component) { destroyComponents_.emplace_back(&component); }
 
 void World::keepAcrossLoads(SceneObject& object) {
     SceneObject* root = &object;
@@ -160,6 +163,7 @@ void World::runFrame(std::int64_t units) {
 void World::sampleInput() {
     input_.beginFrame();
     if (inputSource_) inputSource_->poll(input_, clock_.frameCount() - 1);
+    if (inputHeld_) input_.dropFrame();  // polled, and dropped
     std::vector<Ref<SceneObject>> clicked;
     for (const std::string& path : input_.clickedPaths()) {
         SceneObject* o = find(path);
@@ -210,12 +214,10 @@ void World::firstFrames() {
     due.swap(firstFrameQueue_);
     for (std::size_t i = 0; i < due.size(); ++i) {
         Component* c = due[i];
-        if (c->destroying_) {
-            c->pendingFirstFrame_ = false;
-            continue;
-        }
-        if (!c->running_) {
-            firstFrameQueue_.push_back(c);  // gets it once it runs
+        if (!c->running_ || c->destroying_) {
+            // Gets it once it runs, or once it is moved out of a dying tree; step 8 takes the
+            // dead out of the queue.
+            firstFrameQueue_.push_back(c);
             continue;
         }
         c->pendingFirstFrame_ = false;
@@ -226,34 +228,54 @@ void World::firstFrames() {
 
 bool World::destroyMarked() {
     if (destroyObjects_.empty() && destroyComponents_.empty()) return false;
+    // Everything that goes, each subtree's root before its children.
     std::vector<Ref<SceneObject>> objects;
     std::vector<Ref<Component>> comps;
-    objects.swap(destroyObjects_);
-    comps.swap(destroyComponents_);
 
-    // Hooks first, while everything is still in place.
-    std::vector<Component*> dying;
-    for (auto& ref : objects) {
-        SceneObject* o = ref.get();
-        if (!o) continue;
-        std::vector<SceneObject*> subtree;
-        o->collectSubtree(subtree);
-        for (SceneObject* s : subtree)
-            for (auto& c : s->components_) dying.push_back(c.get());
-    }
-    for (auto& ref : comps)
-        if (Component* c = ref.get()) dying.push_back(c);
-    for (Component* c : dying) {
-        c->syncRunning();  // onDisable, and the end of its sequences
-        c->stopAllSequences();
-        if (c->created_) {
-            c->created_ = false;  // a component listed twice hears onDestroy once
-            c->onDestroy();
+    // Hooks first, while everything is still in place. They may destroy more, or make objects
+    // under a dying one: those hear theirs in a further pass, before anything is freed. Bounded,
+    // so hooks that always make more cannot hang the frame: the rest waits for the next flush.
+    for (int pass = 0; pass < kMaxDestroyPasses && (!destroyObjects_.empty() || !destroyComponents_.empty()); ++pass) {
+        std::vector<Ref<SceneObject>> newObjects;
+        std::vector<Ref<Component>> newComps;
+        newObjects.swap(destroyObjects_);
+        newComps.swap(destroyComponents_);
+        std::vector<Component*> dying;
+        for (auto& ref : newObjects) {
+            SceneObject* o = ref.get();
+            if (!o || !o->destroying_) continue;  // moved out of its dying tree: it lives
+            std::vector<SceneObject*> subtree;
+            o->collectSubtree(subtree);
+            for (SceneObject* s : subtree) {
+                // From here on moving it out saves it no more: its hooks are under way.
+                s->destroyed_ = true;
+                objects.emplace_back(s);
+                for (auto& c : s->components_) {
+                    c->destroyed_ = true;
+                    dying.push_back(c.get());
+                }
+            }
+        }
+        for (auto& ref : newComps)
+            if (Component* c = ref.get(); c && c->destroying_) {
+                c->destroyed_ = true;
+                dying.push_back(c);
+                comps.push_back(ref);
+            }
+        for (Component* c : dying) {
+            c->syncRunning();  // onDisable, and the end of its sequences
+            c->stopAllSequences();
+            if (c->created_) {
+                c->created_ = false;  // a component listed twice hears onDestroy once
+                c->onDestroy();
+            }
         }
     }
+    if (!destroyObjects_.empty() || !destroyComponents_.empty())
+        Log::warning("destroy hooks keep destroying: the rest goes at the end of the next frame");
 
     // Then take them out of the lists and free them.
-    auto dead = [](Component* c) { return c->destroying_; };
+    auto dead = [](Component* c) { return c->destroyed_; };
     for (auto* list : {&frameHooks_, &afterFrameHooks_, &physicsHooks_, &firstFrameQueue_})
         list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
     for (auto& ref : comps) {
@@ -264,17 +286,33 @@ bool World::destroyMarked() {
     }
     for (auto& ref : objects) {
         SceneObject* o = ref.get();
-        if (!o) continue;
+        if (!o) continue;  // went with its parent
         auto& owner = o->parent_ ? o->parent_->children_ : roots_;
         owner.erase(std::remove_if(owner.begin(), owner.end(), [o](const auto& p) { return p.get() == o; }), owner.end());
     }
     return true;
 }
 
-void World::flushDestroyed() {
-    // onDestroy hooks may destroy more; bounded so a hook that always destroys cannot hang us.
-    for (int round = 0; round < 64 && destroyMarked(); ++round) {
+void World::flushDestroyed() { destroyMarked(); }
+
+void World::tearDown() {
+    if (tornDown_) return;
+    tornDown_ = true;
+    // Every object goes, kept ones too, with onDisable and onDestroy, while the store, the
+    // scenes and the systems they use still exist. What hooks make meanwhile goes as well.
+    const int outer = step_;
+    step_ = 8;  // scene changes asked for now are queued, and never applied
+    for (int round = 0; round < kMaxDestroyPasses; ++round) {
+        bool any = false;
+        for (std::size_t i = 0; i < roots_.size(); ++i)
+            if (!roots_[i]->destroyed_) {
+                destroy(*roots_[i]);
+                any = true;
+            }
+        if (!any && destroyObjects_.empty() && destroyComponents_.empty()) break;
+        flushDestroyed();
     }
+    step_ = outer;
 }
 
 } // namespace ts

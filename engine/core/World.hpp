@@ -11,8 +11,9 @@
 //   5. Timed sequences resumed: elapsed second-waits (in wake order), then frame-waits.
 //   6. onAfterFrame hooks.
 //   7. Draw (windowed only; the tick never depends on it).
-//   8. End of frame: the destroy queue is flushed (onDisable, onDestroy, then freed; repeated
-//      while hooks destroy more), then a requested scene change is applied.
+//   8. End of frame: the destroy queue is flushed (onDisable and onDestroy for everything that
+//      goes, again while those hooks destroy more, then all of it freed), then a requested
+//      scene change is applied.
 //
 // Hooks of one kind run in the order the components were attached to the world. A component
 // attached during a step gets its per-frame hooks from the next frame on, after its onFirstFrame;
@@ -20,6 +21,17 @@
 // Deactivation delivers onDisable at once and ends the object's sequences. Destroy only marks:
 // the object keeps reading as set until step 8 of this frame, gets no more hooks but onDisable
 // and onDestroy there, and find() no longer returns it.
+//
+// Dying is a property of the tree. An object, component or copy made, attached or moved under a
+// dying object gets its creation hooks, then dies with it: no more hooks but onDisable and
+// onDestroy at step 8, out of every list. An object moved out of a dying tree before step 8
+// lives on, unmarked, unless it was destroyed itself; once step 8 has begun its hooks, moving
+// it no longer saves it.
+//
+// Tear-down (tearDown(), and the destructor): every object goes, kept ones too, with onDisable
+// and onDestroy, while the store, the scene manager and the systems still exist; what those
+// hooks make goes too, and scene changes they ask for are never applied. Whoever owns the store
+// must make it outlive the world.
 //
 // Creation: a tree built by the loader or a copy is fully built and its fields bound first;
 // attach() then delivers onCreate and onEnable to the enabled components of its active objects,
@@ -33,6 +45,7 @@
 #include "engine/services/AppInfo.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/Links.hpp"
+#include "engine/services/Notices.hpp"
 #include "engine/services/Random.hpp"
 #include "engine/services/Vibration.hpp"
 
@@ -53,6 +66,8 @@ class InputSource;
 class World {
 public:
     static constexpr int kMaxPhysicsSteps = 4;
+    // Passes of destroy hooks per flush (hooks that destroy more make another pass).
+    static constexpr int kMaxDestroyPasses = 64;
     static constexpr std::int64_t kPhysicsStep = Clock::kUnitsPerSecond / 50;  // 0.02 s
 
     World();
@@ -93,6 +108,9 @@ public:
     // ---- Frame ----
     // Runs steps 1 to 8 for a frame that lasted `units` of real time (Clock units).
     void runFrame(std::int64_t units = Clock::kHeadlessFrame);
+    // Delivers onDisable and onDestroy to every object and frees the tree (see the top of this
+    // file). Once; the destructor calls it when nobody did. No frame may run afterwards.
+    void tearDown();
     void runFrames(int count) {
         for (int i = 0; i < count; ++i) runFrame();
     }
@@ -111,6 +129,10 @@ public:
 
     // Hooks for the systems that live beside the tree.
     void setInputSource(InputSource* source) { inputSource_ = source; }
+    // While held, step 1 still polls the source (scripts and the window go on counting) but
+    // the frame's input is dropped: no touch, no key, no click reaches anyone.
+    void holdInput(bool held) { inputHeld_ = held; }
+    bool inputHeld() const { return inputHeld_; }
     void setDraw(std::function<void()> draw) { draw_ = std::move(draw); }
 
     // The world's system of type S, made (with S(World&)) on first use.
@@ -131,6 +153,7 @@ public:
     Input& input() { return input_; }
     Random& random() { return random_; }
     Vibration& vibration() { return vibration_; }
+    Notices& notices() { return notices_; }
     Links& links() { return links_; }
     AppInfo& app() { return app_; }
     // The saved store; an in-memory one until the app sets the real one.
@@ -150,6 +173,9 @@ private:
     template <class Fn> void runHooks(std::vector<Component*>& list, Fn&& fn);
     void flushDestroyed();
     bool destroyMarked();
+    // Queues an object or component that became dying by joining a dying tree.
+    void queueDying(SceneObject& object);
+    void queueDying(Component& component);
     void unlistDead();
 
     Clock clock_;
@@ -164,6 +190,8 @@ private:
     std::int64_t physicsAccumulator_ = 0;
     std::uint64_t transformEpoch_ = 0;
     int step_ = 0;
+    bool tornDown_ = false;
+    bool inputHeld_ = false;
 
     InputSource* inputSource_ = nullptr;
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
@@ -172,6 +200,7 @@ private:
     Input input_;
     Random random_;
     Vibration vibration_;
+    Notices notices_{clock_};
     Links links_;
     AppInfo app_;
     KeyValueStore* store_ = nullptr;

@@ -72,7 +72,22 @@ std::vector<AudioSource*> AudioMixer::playingSources() const {
 
 float AudioMixer::heardVolume(const AudioVoice& v) const {
     const AudioSource* s = v.source.get();
-    return s ? clampUnit(s->volume() * v.scale) * volume_ : 0.f;
+    return s ? clampUnit(s->volume() * v.scale) * volume_ * (v.kind == AudioKind::Music ? duck_ : 1.f) : 0.f;
+}
+
+bool AudioMixer::jingleSounds() const {
+    return std::any_of(voices_.begin(), voices_.end(),
+                       [](const AudioVoice& v) { return v.kind == AudioKind::Jingle && v.volume > 0.f; });
+}
+
+void AudioMixer::setDuck(float duck) {
+    if (duck == duck_) return;
+    duck_ = duck;
+    for (AudioVoice& v : voices_)
+        if (v.kind == AudioKind::Music) {
+            v.volume = heardVolume(v);
+            if (backend_) backend_->setVolume(v);
+        }
 }
 
 std::uint32_t AudioMixer::start(AudioSource& source, const AudioClip& clip, bool loop, bool oneShot, float scale) {
@@ -83,11 +98,15 @@ std::uint32_t AudioMixer::start(AudioSource& source, const AudioClip& clip, bool
     v.length = Clock::toUnits(clip.length);
     v.loop = loop;
     v.oneShot = oneShot;
+    v.kind = clip.kind;
     v.scale = scale;
     v.volume = heardVolume(v);
     voices_.push_back(std::move(v));
-    if (backend_) backend_->play(voices_.back());
-    return voices_.back().id;
+    const std::uint32_t id = voices_.back().id;
+    // Ducked before the jingle's first sample, so the two never sound at full together.
+    if (clip.kind == AudioKind::Jingle && jingleSounds()) setDuck(kDuck);
+    if (const AudioVoice* started = voice(id); backend_ && started) backend_->play(*started);
+    return id;
 }
 
 void AudioMixer::end(std::size_t index) {
@@ -142,6 +161,10 @@ void AudioMixer::endOfFrame() {
         else
             end(i);
     }
+    if (jingleSounds())
+        setDuck(kDuck);
+    else if (duck_ < 1.f)
+        setDuck(std::min(1.f, duck_ + float(Clock::toSeconds(dt) / kDuckRelease) * (1.f - kDuck)));
 }
 
 } // namespace ts

@@ -7,10 +7,15 @@
 // during frame 1 is heard through frame 60 and ends in step 8 of frame 60. A non-looping
 // voice ends by itself there; a looping one wraps. Headless runs keep exactly this state;
 // the window's AudioBackend is told every change as it happens.
+//
+// While a jingle sounds, music is ducked: its voices are heard at kDuck of their volume from
+// the moment the jingle starts, and after the last jingle ends they come back to full over
+// kDuckRelease seconds (of unscaled time, in step 8). The sources' own volumes never change.
 #pragma once
 
 #include "engine/core/Handle.hpp"
 #include "engine/core/WorldSystem.hpp"
+#include "engine/media/AudioClip.hpp"
 
 #include <cstdint>
 #include <string>
@@ -22,7 +27,6 @@ class AudioBackend;
 class AudioListener;
 class AudioSource;
 class World;
-struct AudioClip;
 
 struct AudioVoice {
     std::uint32_t id = 0;
@@ -32,8 +36,9 @@ struct AudioVoice {
     std::int64_t position = 0;  // Clock units into the clip
     bool loop = false;
     bool oneShot = false;       // from playOneShot: not the source's own clip
+    AudioKind kind = AudioKind::Effect;  // the clip's
     float scale = 1.f;          // of the source's volume (one-shots)
-    float volume = 0.f;         // heard: source volume x scale x mixer volume
+    float volume = 0.f;         // heard: source volume x scale x mixer volume (x the duck, music)
 
     double positionSeconds() const;
     double lengthSeconds() const;
@@ -44,9 +49,14 @@ public:
     explicit AudioMixer(World& world);
     ~AudioMixer() override;
 
+    static constexpr float kDuck = 0.3f;          // about -10 dB
+    static constexpr double kDuckRelease = 0.6;   // seconds from ducked back to full
+
     float volume() const { return volume_; }
     // Clamped to 0..1; every voice follows at once.
     void setVolume(float volume);
+    // What music is heard at now, of its volume: 1, kDuck under a jingle, or on its way back.
+    float musicDuck() const { return duck_; }
 
     // Not owned: it must outlive the mixer (the world) or be unset first. Null for none
     // (headless). Voices already playing are handed to a new backend.
@@ -78,9 +88,12 @@ private:
 
     float heardVolume(const AudioVoice& v) const;
     void end(std::size_t index);
+    bool jingleSounds() const;
+    void setDuck(float duck);
 
     World& world_;
     float volume_ = 1.f;
+    float duck_ = 1.f;
     AudioBackend* backend_ = nullptr;
     std::uint32_t nextId_ = 1;
     std::vector<AudioVoice> voices_;

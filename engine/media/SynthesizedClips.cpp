@@ -2,6 +2,7 @@
 
 #include "engine/core/ParallelFor.hpp"
 #include "engine/media/AudioClipLibrary.hpp"
+#include "engine/media/Loudness.hpp"
 
 #include <algorithm>
 #include <array>
@@ -198,17 +199,7 @@ public:
         for (std::size_t i = first; i < std::min(n, first + size); ++i) out_[i - first] += samples[i];
     }
 
-    // Scales the whole clip so its loudest sample is `peak`.
-    PcmBuffer finish(float peak) {
-        float loudest = 0.f;
-        for (float v : out_) {
-            const float a = std::fabs(v);
-            loudest = a > loudest ? a : loudest;
-        }
-        const float k = loudest > 0.f ? peak / loudest : 0.f;
-        for (float& v : out_) v *= k;
-        return std::move(pcm_);
-    }
+    PcmBuffer take() { return std::move(pcm_); }
 
 private:
     PcmBuffer pcm_;
@@ -222,6 +213,8 @@ private:
 struct Bar {
     std::array<int, 3> chord;  // MIDI notes of the pad
     int root;                  // MIDI note of the bass
+    bool drums = true;         // false in a break: no kick, snare or hats, the bass on the one only
+    bool fill = false;         // a snare run over the last beat, into the next section
 };
 // A lead note: when (beats into the loop), how long (beats), which (MIDI).
 struct LeadNote {
@@ -239,8 +232,17 @@ struct Song {
     std::vector<double> kicks, snares, hats;  // beats within a bar
     float padGain, bassGain, leadGain, kickGain, snareGain, hatGain;
     Wave leadWave;
+
+    // Appends a phrase whose beats count from `bar`'s start.
+    void phrase(int bar, std::initializer_list<LeadNote> notes) {
+        for (LeadNote n : notes) {
+            n.beat += 4.0 * bar;
+            lead.push_back(n);
+        }
+    }
 };
 
+// Samples before normalising: scale does not matter, only the balance of the parts.
 PcmBuffer renderSong(const Song& s) {
     // Tempos are chosen so a beat is a whole number of frames (and so is a sixteenth).
     const double beat = kRate * 60.0 / s.bpm;
@@ -249,36 +251,70 @@ PcmBuffer renderSong(const Song& s) {
     const std::vector<float> kick = kickSamples(s.kickGain);
     const std::vector<float> snare = noiseSamples(s.snareGain, 0.18, 0.05, 0x2545f491u, 0.6f);
     const std::vector<float> hat = noiseSamples(s.hatGain, 0.05, 0.012, 0x9e3779b9u);
+    // The fill's hits grow louder towards the next bar.
+    std::array<std::vector<float>, 4> fillHits;
+    for (std::size_t k = 0; k < fillHits.size(); ++k)
+        fillHits[k] = noiseSamples(s.snareGain * (0.45f + 0.18f * float(k)), 0.12, 0.035, 0x2545f491u + std::uint32_t(k), 0.6f);
     for (std::size_t b = 0; b < s.bars.size(); ++b) {
         const Bar& bar = s.bars[b];
         const double at = double(b) * 4.0 * beat;
         // The pad holds over into the next bar a little, so chords change without a gap.
         const std::array<double, 3> chord{midiHz(bar.chord[0]), midiHz(bar.chord[1]), midiHz(bar.chord[2])};
         r.play(at, {beat * 4.4, chord, s.padGain * 3.f, Wave::Soft, 0.12, 0, 1, 0.5});
-        for (std::size_t i = 0; i < s.bassPattern.size(); ++i)
-            r.play(at + s.bassPattern[i] * beat, {s.bassBeats * beat, {midiHz(bar.root + s.bassSteps[i]), 0, 0}, s.bassGain,
+        for (std::size_t i = 0; i < s.bassPattern.size(); ++i) {
+            if (!bar.drums && s.bassPattern[i] > 0) break;
+            const double length = bar.drums ? s.bassBeats : 3.5;
+            r.play(at + s.bassPattern[i] * beat, {length * beat, {midiHz(bar.root + s.bassSteps[i]), 0, 0}, s.bassGain,
                                                   Wave::Soft, 0.005, 0.18, 0.45, 0.04});
+        }
+        if (!bar.drums) continue;
+        const double drumsEnd = bar.fill ? 3.0 : 4.0;
         for (double k : s.kicks) r.mix(at + k * beat, kick);
-        for (double sn : s.snares) r.mix(at + sn * beat, snare);
-        for (double h : s.hats) r.mix(at + h * beat, hat);
+        for (double sn : s.snares)
+            if (sn < drumsEnd) r.mix(at + sn * beat, snare);
+        for (double h : s.hats)
+            if (h < drumsEnd) r.mix(at + h * beat, hat);
+        if (bar.fill)
+            for (std::size_t k = 0; k < fillHits.size(); ++k) r.mix(at + (3.0 + 0.25 * double(k)) * beat, fillHits[k]);
     }
     for (const LeadNote& n : s.lead)
         r.play(n.beat * beat,
                {n.beats * beat, {midiHz(n.note), 0, 0}, s.leadGain, s.leadWave, 0.01, 0.25, 0.55, 0.06, 0.004});
-    return r.finish(0.8f);
+    return r.take();
 }
 
-// A calm loop in C major at 100 bpm, four bars (9.6 s): C, Am, F, G.
+// A calm loop in C major at 100 bpm, sixteen bars (38.4 s): the tune twice over C Am F G, a
+// second part over F G Em Am, a two-bar break with no drums, and two bars that lead back.
 PcmBuffer menuMusic() {
     Song s;
     s.bpm = 100;
-    s.bars = {{{60, 64, 67}, 48}, {{57, 60, 64}, 45}, {{57, 60, 65}, 41}, {{55, 59, 62}, 43}};
-    s.lead = {
+    const Bar c{{60, 64, 67}, 48}, am{{57, 60, 64}, 45}, f{{57, 60, 65}, 41}, g{{55, 59, 62}, 43},
+        em{{55, 59, 64}, 40}, dm{{57, 62, 65}, 38};
+    Bar gFill = g, dmBreak = dm, gBreak = g;
+    gFill.fill = true;
+    dmBreak.drums = gBreak.drums = false;
+    s.bars = {c, am, f, g, c, am, f, gFill, f, g, em, am, dmBreak, gBreak, f, gFill};
+    s.phrase(0, {
         {0, 1, 76},   {1, 0.5, 79},  {1.5, 0.5, 77}, {2, 1, 76},    {3, 0.5, 74},   {3.5, 0.5, 72},  // C
         {4, 1, 72},   {5, 1, 76},    {6, 1.5, 81},   {7.5, 0.5, 79},                                   // Am
         {8, 1, 81},   {9, 0.5, 79},  {9.5, 0.5, 77}, {10, 1, 76},   {11, 1, 72},                      // F
         {12, 1, 74},  {13, 0.5, 71}, {13.5, 0.5, 74}, {14, 1.5, 79},                                   // G, rest
-    };
+    });
+    // The second time the tune ends higher and runs on into the second part.
+    s.phrase(4, {
+        {0, 1, 76},   {1, 0.5, 79},  {1.5, 0.5, 77}, {2, 1, 76},    {3, 1, 79},                      // C
+        {4, 1.5, 84}, {5.5, 0.5, 83}, {6, 1, 81},    {7, 1, 76},                                       // Am
+        {8, 1, 77},   {9, 0.5, 81},  {9.5, 0.5, 84}, {10, 1, 81},   {11, 1, 77},                      // F
+        {12, 1, 79},  {13, 1, 74},   {14, 1, 71},    {15, 1, 74},                                      // G
+    });
+    s.phrase(8, {
+        {0, 1.5, 72}, {1.5, 0.5, 74}, {2, 1, 76},    {3, 1, 77},                                       // F
+        {4, 1.5, 79}, {5.5, 0.5, 77}, {6, 2, 74},                                                      // G
+        {8, 1, 71},   {9, 1, 74},    {10, 1.5, 79},  {11.5, 0.5, 76},                                  // Em
+        {12, 2, 76},  {14, 1, 72},   {15, 1, 69},                                                      // Am
+    });
+    s.phrase(12, {{0, 3, 74}, {3, 1, 77}, {4, 3.5, 79}});                        // break: long notes
+    s.phrase(14, {{0, 1, 72}, {1, 1, 76}, {2, 1, 81}, {3, 1, 79}, {4, 2, 74}, {6, 1, 71}});  // back to the top
     s.bassPattern = {0, 1.5, 2, 3.5};
     s.bassSteps = {0, 7, 0, 12};
     s.bassBeats = 1.2;
@@ -290,25 +326,40 @@ PcmBuffer menuMusic() {
     return renderSong(s);
 }
 
-// A driving loop in A minor at 126 bpm, eight bars (15.2 s): Am, F, C, G twice.
+// A driving loop in A minor at 126 bpm, sixteen bars (30.5 s): the riff twice over Am F C G,
+// a second part over Dm F G E, a two-bar break with no drums, and C G with a fill back in.
 PcmBuffer raceMusic() {
     Song s;
     s.bpm = 126;
-    const Bar am{{57, 60, 64}, 45}, f{{57, 60, 65}, 41}, c{{55, 60, 64}, 48}, g{{55, 59, 62}, 43};
-    s.bars = {am, f, c, g, am, f, c, g};
-    const std::vector<LeadNote> riff = {
+    const Bar am{{57, 60, 64}, 45}, f{{57, 60, 65}, 41}, c{{55, 60, 64}, 48}, g{{55, 59, 62}, 43},
+        dm{{57, 62, 65}, 38}, e{{56, 59, 64}, 40};
+    Bar gFill = g, eFill = e, amBreak = am, fBreak = f;
+    gFill.fill = eFill.fill = true;
+    amBreak.drums = fBreak.drums = false;
+    s.bars = {am, f, c, g, am, f, c, gFill, dm, f, g, eFill, amBreak, fBreak, c, gFill};
+    const std::initializer_list<LeadNote> riff = {
         {0, 0.5, 69},  {0.5, 0.5, 72},  {1, 0.5, 76},  {1.5, 0.5, 81},  {2, 1, 79},  {3, 1, 76},  // Am
         {4, 0.5, 81},  {4.5, 0.5, 77},  {5, 0.5, 72},  {5.5, 0.5, 77},  {6, 1, 81},  {7, 1, 79},  // F
         {8, 0.5, 79},  {8.5, 0.5, 76},  {9, 0.5, 72},  {9.5, 0.5, 76},  {10, 1, 79}, {11, 1, 84}, // C
     };
-    for (int half = 0; half < 2; ++half)
-        for (LeadNote n : riff) {
-            n.beat += half * 16;
-            s.lead.push_back(n);
-        }
-    // The first time the phrase stays open, the second time it climbs back to the start.
-    s.lead.insert(s.lead.end(), {{12, 1, 83}, {13, 0.5, 81}, {13.5, 0.5, 79}, {14, 1, 74}});
-    s.lead.insert(s.lead.end(), {{28, 0.5, 74}, {28.5, 0.5, 79}, {29, 0.5, 83}, {29.5, 0.5, 86}, {30, 1, 83}});
+    // The first time the phrase stays open; the second time it runs higher and climbs on.
+    s.phrase(0, riff);
+    s.phrase(3, {{0, 1, 83}, {1, 0.5, 81}, {1.5, 0.5, 79}, {2, 1, 74}});
+    s.phrase(4, {
+        {0, 0.5, 69},  {0.5, 0.5, 72},  {1, 0.5, 76},  {1.5, 0.5, 81},  {2, 1, 84},     {3, 1, 81},  // Am
+        {4, 0.5, 77},  {4.5, 0.5, 81},  {5, 0.5, 84},  {5.5, 0.5, 81},  {6, 0.5, 77},   {6.5, 0.5, 72}, {7, 1, 77},  // F
+        {8, 1, 76},    {9, 0.5, 79},    {9.5, 0.5, 84}, {10, 0.5, 88},  {10.5, 0.5, 84}, {11, 1, 79}, // C
+    });
+    s.phrase(7, {{0, 0.5, 74}, {0.5, 0.5, 79}, {1, 0.5, 83}, {1.5, 0.5, 86}, {2, 1, 83}});
+    s.phrase(8, {
+        {0, 1, 77},    {1, 0.5, 74},   {1.5, 0.5, 77}, {2, 1, 81},     {3, 1, 77},                  // Dm
+        {4, 0.5, 81},  {4.5, 0.5, 84}, {5, 1, 81},     {6, 0.5, 77},   {6.5, 0.5, 72}, {7, 1, 77},  // F
+        {8, 0.5, 79},  {8.5, 0.5, 83}, {9, 0.5, 86},   {9.5, 0.5, 83}, {10, 1, 79},    {11, 1, 74}, // G
+        {12, 1.5, 76}, {13.5, 0.5, 80}, {14, 1, 83},                                                // E
+    });
+    s.phrase(12, {{0, 2, 76}, {2, 2, 72}, {4, 3, 77}});  // break: long notes over the pad
+    s.phrase(14, {{0, 0.5, 76}, {0.5, 0.5, 79}, {1, 0.5, 84}, {1.5, 0.5, 79}, {2, 1, 76},
+                  {4, 0.5, 74}, {4.5, 0.5, 79}, {5, 0.5, 83}, {5.5, 0.5, 79}, {6, 1, 74}});
     s.bassPattern = {0, 0.5, 1, 1.5, 2, 2.5, 3, 3.5};
     s.bassSteps = {0, 0, 12, 0, 0, 0, 12, 7};
     s.bassBeats = 0.45;
@@ -326,10 +377,10 @@ PcmBuffer click() {
     r.play(0, {0.05 * kRate, {1400, 0, 0}, 0.6f, Wave::Sine, 0.001, 0.008, 0, 0.01});
     r.play(0, {0.03 * kRate, {2800, 0, 0}, 0.2f, Wave::Sine, 0.001, 0.004, 0, 0.01});
     r.mix(0, noiseSamples(0.15f, 0.012, 0.003, 0x68e31da4u));
-    return r.finish(0.7f);
+    return r.take();
 }
 
-// Up an arpeggio to a held major chord, 1.5 s.
+// Up an arpeggio to a held major chord with a glitter of short high pings over it, 1.5 s.
 PcmBuffer levelComplete() {
     Renderer r(std::size_t(1.5 * kRate), false);
     const std::array<int, 4> up{72, 76, 79, 84};
@@ -337,13 +388,12 @@ PcmBuffer levelComplete() {
         r.play(double(i) * 0.09 * kRate, {0.2 * kRate, {midiHz(up[i]), 0, 0}, 0.25f, Wave::Soft, 0.005, 0.08, 0.4, 0.05});
     r.play(0.38 * kRate, {1.1 * kRate, {midiHz(72), midiHz(79), midiHz(84)}, 0.42f, Wave::Soft, 0.01, 0.35, 0.3, 0.5});
     r.play(0.38 * kRate, {1.1 * kRate, {midiHz(88), midiHz(91), 0}, 0.28f, Wave::Soft, 0.01, 0.35, 0.3, 0.5});
-    const std::vector<float> sparkle = noiseSamples(0.1f, 0.06, 0.015, 0xb5297a4du);
-    for (int i = 0; i < 6; ++i) {
-        std::vector<float> quieter = sparkle;
-        for (float& v : quieter) v /= float(i + 1);
-        r.mix((0.38 + 0.08 * i) * kRate, quieter);
-    }
-    return r.finish(0.8f);
+    // Notes of the chord two octaves up, struck like a bell and fading one after another.
+    const std::array<int, 6> glints{96, 100, 103, 108, 103, 107};
+    for (std::size_t i = 0; i < glints.size(); ++i)
+        r.play((0.38 + 0.075 * double(i)) * kRate,
+               {0.16 * kRate, {midiHz(glints[i]), 0, 0}, 0.12f / (1.f + 0.25f * float(i)), Wave::Sine, 0.002, 0.035, 0, 0.03});
+    return r.take();
 }
 
 // Down four steps, the last one long and wavering, 1.5 s.
@@ -357,21 +407,36 @@ PcmBuffer levelFailed() {
         r.play(at, {length, {midiHz(down[i]), 0, 0}, 0.3f, Wave::Reed, 0.01, decay, 0.5, release, vibrato});
         r.play(at, {length, {midiHz(down[i] - 12), 0, 0}, 0.2f, Wave::Soft, 0.01, 0.3, 0.5, release});
     }
-    return r.finish(0.75f);
+    return r.take();
 }
 
 struct Maker {
     const char* name;
-    bool loops;
+    AudioKind kind;
     PcmBuffer (*make)();
+    std::size_t frames;  // what make() gives
 };
+// Music: sixteen bars of four whole-frame beats (26460 frames at 100 bpm, 21000 at 126).
 constexpr std::array<Maker, 5> kMakers{{
-    {"MenuMusic", true, menuMusic},
-    {"RaceMusic", true, raceMusic},
-    {"Click", false, click},
-    {"LevelComplete", false, levelComplete},
-    {"LevelFailed", false, levelFailed},
+    {"MenuMusic", AudioKind::Music, menuMusic, 64 * 26460},
+    {"RaceMusic", AudioKind::Music, raceMusic, 64 * 21000},
+    {"Click", AudioKind::Effect, click, std::size_t(0.05 * kRate)},
+    {"LevelComplete", AudioKind::Jingle, levelComplete, std::size_t(1.5 * kRate)},
+    {"LevelFailed", AudioKind::Jingle, levelFailed, std::size_t(1.5 * kRate)},
 }};
+
+const Maker* maker(std::string_view name) {
+    for (const Maker& m : kMakers)
+        if (name == m.name) return &m;
+    return nullptr;
+}
+
+PcmBuffer made(const Maker& m) {
+    PcmBuffer pcm = m.make();
+    const float gain = Loudness::gainTo(pcm, SynthesizedClips::targetLoudness(m.kind));
+    for (float& v : pcm.floats()) v *= gain;
+    return pcm;
+}
 
 } // namespace
 
@@ -381,25 +446,43 @@ std::vector<std::string> SynthesizedClips::names() {
     return out;
 }
 
-bool SynthesizedClips::loops(std::string_view name) {
-    for (const Maker& m : kMakers)
-        if (name == m.name) return m.loops;
-    return false;
+bool SynthesizedClips::loops(std::string_view name) { return kind(name) == AudioKind::Music; }
+
+AudioKind SynthesizedClips::kind(std::string_view name) {
+    const Maker* m = maker(name);
+    return m ? m->kind : AudioKind::Effect;
+}
+
+double SynthesizedClips::targetLoudness(AudioKind kind) {
+    switch (kind) {
+    case AudioKind::Music: return -18.0;
+    case AudioKind::Jingle: return -17.0;
+    case AudioKind::Effect: break;
+    }
+    return -20.0;
 }
 
 PcmBuffer SynthesizedClips::synthesize(std::string_view name) {
-    for (const Maker& m : kMakers)
-        if (name == m.name) return m.make();
-    return {};
+    const Maker* m = maker(name);
+    return m ? made(*m) : PcmBuffer{};
 }
 
 void registerSynthesizedClips(AudioClipLibrary& library) {
-    std::array<PcmBuffer, kMakers.size()> made;
-    parallelFor(kMakers.size(), [&](std::size_t i) { made[i] = kMakers[i].make(); });
-    for (std::size_t i = 0; i < kMakers.size(); ++i) {
-        auto samples = std::make_shared<const PcmBuffer>(std::move(made[i]));
-        library.add({kMakers[i].name, samples->seconds(), kMakers[i].loops, samples});
+    // The short clips are made now; the music (tens of milliseconds a loop) when a sound
+    // device first needs it. Lengths come from the makers' own frame counts.
+    std::vector<std::size_t> now;
+    for (std::size_t i = 0; i < kMakers.size(); ++i)
+        if (kMakers[i].kind != AudioKind::Music) now.push_back(i);
+    std::vector<PcmBuffer> pcm(now.size());
+    parallelFor(now.size(), [&](std::size_t i) { pcm[i] = made(kMakers[now[i]]); });
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const Maker& m = kMakers[now[i]];
+        auto samples = std::make_shared<const PcmBuffer>(std::move(pcm[i]));
+        library.add({m.name, samples->seconds(), false, samples, m.kind});
     }
+    for (const Maker& m : kMakers)
+        if (m.kind == AudioKind::Music)
+            library.add({m.name, double(m.frames) / PcmBuffer::kRate, true, nullptr, m.kind, [&m] { return made(m); }});
 }
 
 void registerSynthesizedClips() { registerSynthesizedClips(AudioClipLibrary::global()); }

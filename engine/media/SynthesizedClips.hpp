@@ -1,13 +1,16 @@
-// SynthesizedClips: the game's music and sounds, made by code at start-up: two music loops
-// ("MenuMusic", "RaceMusic"), a button "Click" and the "LevelComplete" / "LevelFailed"
-// jingles. Mono float samples at 44100 Hz, the same every run; nothing is read from or cached
-// on disk.
+// SynthesizedClips: the game's music and sounds, made by code: two music loops ("MenuMusic",
+// "RaceMusic", each over 30 s with a second part, a break and fills), a button "Click" and the
+// "LevelComplete" / "LevelFailed" jingles. Mono float samples at 44100 Hz, the same every run;
+// nothing is read from or cached on disk. Each is scaled to the loudness of its kind. The
+// short clips are made at registration, the loops when a sound device first needs them (see
+// AudioClipLibrary).
 //
 // The loops are whole bars, rendered round the loop point (a note still sounding at the end
 // carries on from the start), so they repeat without a seam. registerSynthesizedClips() must
 // run before any scene naming these clips loads or is validated. Main thread only.
 #pragma once
 
+#include "engine/media/AudioClip.hpp"
 #include "engine/media/PcmBuffer.hpp"
 
 #include <string>
@@ -24,6 +27,11 @@ public:
     static std::vector<std::string> names();
     // Whether the clip is a loop (music).
     static bool loops(std::string_view name);
+    // Music, effect or jingle; an unknown name reads as an effect.
+    static AudioKind kind(std::string_view name);
+    // Every clip is scaled to the integrated loudness of its kind (LUFS, see Loudness): music
+    // and effects a little under the jingles, which stand out as rewards.
+    static double targetLoudness(AudioKind kind);
     // The clip's samples, made now; empty when none has that name.
     static PcmBuffer synthesize(std::string_view name);
 };

@@ -106,13 +106,24 @@ bool SceneManager::load(std::string_view name) {
 }
 
 void SceneManager::unloadCurrent() {
-    for (const auto& root : world_.roots())
-        if (!root->keep_) world_.destroy(*root);
-    world_.flushDestroyed();
+    // The old scene's hooks may make new roots: those go with it too, round after round.
+    for (int round = 0; round < World::kMaxDestroyPasses; ++round) {
+        bool any = false;
+        for (std::size_t i = 0; i < world_.roots().size(); ++i) {
+            SceneObject& root = *world_.roots()[i];
+            if (root.keep_ || root.destroyed_) continue;
+            world_.destroy(root);
+            any = true;
+        }
+        if (!any) break;
+        world_.flushDestroyed();
+    }
 }
 
 void SceneManager::swapIn(int index, SceneBuild& build) {
+    swapping_ = true;
     unloadCurrent();
+    swapping_ = false;
     active_ = index;
     auto keep = build.keepFlags();
     auto roots = build.takeRoots();
@@ -122,20 +133,32 @@ void SceneManager::swapIn(int index, SceneBuild& build) {
     }
 }
 
+void SceneManager::release(const Background& bg, float scale) {
+    if (!bg.hold) return;
+    world_.setTimeScale(scale);
+    world_.holdInput(false);
+}
+
 void SceneManager::abandonBackground(const std::string& why) {
     if (!background_) return;
     // Whoever waits on it (a loading screen) must hear that it ended.
     background_->progress->errors.push_back(nameOf(background_->index) + ": " + why);
     background_->progress->failed = true;
     background_->progress->done = true;
+    release(*background_, background_->timeScaleBefore);
     background_.reset();
 }
 
 bool SceneManager::loadNow(int index, std::vector<std::string>* errors) {
-    if (world_.step() != 0 && world_.step() != 8) {
-        // Inside a frame the current scene must not be freed under running hooks: wait for step 8.
+    if (world_.step() != 0 || swapping_) {
+        // Inside a frame the current scene must not be freed under running hooks, nor one scene
+        // swapped in inside another's swap: wait for step 8.
         return load(index);
     }
+    return buildAndSwap(index, errors);
+}
+
+bool SceneManager::buildAndSwap(int index, std::vector<std::string>* errors) {
     if (!scenes_.count(index)) {
         if (errors) errors->push_back("scene " + std::to_string(index) + " is not in the build");
         return false;
@@ -171,6 +194,19 @@ std::shared_ptr<const SceneLoadProgress> SceneManager::loadInBackground(std::str
     return loadInBackground(index);
 }
 
+std::shared_ptr<const SceneLoadProgress> SceneManager::loadInBackgroundHeld(std::string_view name, float timeScaleAfter) {
+    // A hold already under way keeps the time scale it found, not its own 0.
+    const float before = holding() ? background_->timeScaleBefore : world_.timeScale();
+    auto progress = loadInBackground(name);
+    if (!progress) return nullptr;
+    background_->hold = true;
+    background_->timeScaleBefore = before;
+    background_->timeScaleAfter = timeScaleAfter;
+    world_.setTimeScale(0.f);
+    world_.holdInput(true);
+    return progress;
+}
+
 bool SceneManager::addFile(const std::string& file, std::vector<std::string>* errors) {
     auto build = makeBuild(file);
     build->finish();
@@ -198,7 +234,7 @@ void SceneManager::applyPending() {
         int index = *pending_;
         pending_.reset();
         abandonBackground("replaced by a direct load");
-        loadNow(index);
+        buildAndSwap(index, nullptr);
         return;
     }
     if (!background_) return;
@@ -211,14 +247,18 @@ void SceneManager::applyPending() {
         bg.progress->errors = bg.build->errors();
         bg.progress->failed = true;
         bg.progress->done = true;
+        release(bg, bg.timeScaleBefore);
         background_.reset();
         return;
     }
     auto progress = bg.progress;
     int index = bg.index;
     auto build = std::move(bg.build);
+    const Background held{bg.index, nullptr, nullptr, bg.hold, bg.timeScaleBefore, bg.timeScaleAfter};
     background_.reset();
     swapIn(index, *build);
+    // The old scene stayed still to the last; the new one starts at the scale asked for.
+    release(held, held.timeScaleAfter);
     progress->progress = 1.f;
     progress->done = true;
 }

@@ -6,6 +6,11 @@
 // objects are attached. A background load builds the new scene a slice per frame, reporting
 // progress 0..1, and swaps it in once built; progress reads 1 and done true from then on.
 // A scene with errors does not start: the errors are logged and the current scene stays.
+//
+// Unloading delivers the old scene's onDisable and onDestroy. A scene change asked for from
+// those hooks (load, loadNow or a background load) is queued for the end of the next frame,
+// never applied inside the swap, and whatever those hooks create (roots not kept) goes with the
+// old scene.
 #pragma once
 
 #include "engine/scene/SceneBuild.hpp"
@@ -58,11 +63,18 @@ public:
     bool load(int index);
     bool load(std::string_view name);
     // Builds the scene now and swaps it in at once: for start-up and tests. Called from inside
-    // a frame it becomes load(index), applied in step 8.
+    // a frame, or from a hook of an unload, it becomes load(index), applied in step 8.
     bool loadNow(int index, std::vector<std::string>* errors = nullptr);
     // Builds over the coming frames; null for an unknown scene.
     std::shared_ptr<const SceneLoadProgress> loadInBackground(int index);
     std::shared_ptr<const SceneLoadProgress> loadInBackground(std::string_view name);
+    // A background load that holds the current scene still until the new one replaces it:
+    // scaled time stands (time scale 0) and the world holds input. The swap sets the time scale
+    // to `timeScaleAfter` and lets input go; a load that fails or is replaced gives back the
+    // time scale it found, and the input.
+    std::shared_ptr<const SceneLoadProgress> loadInBackgroundHeld(std::string_view name, float timeScaleAfter);
+    // True while a held background load is building.
+    bool holding() const { return background_ && background_->hold; }
 
     // Builds any file as a scene and attaches its objects without unloading anything (tests,
     // tools). Returns false with the errors.
@@ -85,12 +97,18 @@ private:
         int index;
         std::unique_ptr<SceneBuild> build;
         std::shared_ptr<SceneLoadProgress> progress;
+        bool hold = false;
+        float timeScaleBefore = 1.f;
+        float timeScaleAfter = 1.f;
     };
 
     std::unique_ptr<SceneBuild> makeBuild(const std::string& file);
+    bool buildAndSwap(int index, std::vector<std::string>* errors);
     void swapIn(int index, SceneBuild& build);
     void unloadCurrent();
     void abandonBackground(const std::string& why);
+    // Ends a held load's hold: the time scale becomes `scale` and input goes free.
+    void release(const Background& bg, float scale);
 
     World& world_;
     std::string contentRoot_;
@@ -100,6 +118,7 @@ private:
     std::optional<Background> background_;
     std::map<std::string, std::unique_ptr<SceneObject>> templates_;
     std::vector<std::string> templatesLoading_;
+    bool swapping_ = false;  // inside swapIn: the old scene's hooks are running
 };
 
 } // namespace ts

@@ -32,4 +32,11 @@ void Input::beginFrame() {
     clickedObjects_.clear();
 }
 
+void Input::dropFrame() {
+    touching_ = false;
+    for (bool& k : keysDown_) k = false;
+    clickedPaths_.clear();
+    clickedObjects_.clear();
+}
+
 } // namespace ts

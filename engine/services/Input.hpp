@@ -36,6 +36,8 @@ public:
 
     // ---- For input sources, inside step 1 ----
     void beginFrame();
+    // Forgets what the source gave this frame (the world holds input): nothing held or pressed.
+    void dropFrame();
     void setTouching(bool touching) { touching_ = touching; }
     void pressKey(Key key) { keysDown_[int(key)] = true; }
     void setPointer(glm::vec2 p) { pointer_ = p; }

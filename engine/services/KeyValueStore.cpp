@@ -7,6 +7,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -135,6 +136,7 @@ KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {
 
     Log::errorf("save store ", path_, " cannot be used (", why, "): progress is kept in memory only until the game quits");
     inMemory_ = true;
+    fallback_ = true;
     if (open(kMemoryPath, why) != Opened::Ok) {
         close();
         Log::errorf("save store: not even a store in memory could be opened (", why, ")");
@@ -147,15 +149,17 @@ KeyValueStore::Opened KeyValueStore::open(const std::string& file, std::string& 
     auto failed = [&](int rc) {
         why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         switch (rc & 0xff) {
-        // What the file holds is at fault (or it is no file SQLite can open): move it aside.
+        // What the file holds is at fault: move it aside.
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
         case SQLITE_FORMAT:
-        case SQLITE_CANTOPEN:
         case SQLITE_ERROR: // our own statements fail only on a schema that is not ours
             return Opened::Unreadable;
-        // Busy, read-only, I/O, full, out of memory: the file may be fine, leave it be.
+        // Could not be opened at all (no permission, a folder, a path through a file), busy,
+        // read-only, I/O, full, out of memory: the file may be fine, leave it be.
         default:
+            if (const int err = db_ ? sqlite3_system_errno(db_) : 0; err != 0 && (rc & 0xff) == SQLITE_CANTOPEN)
+                why += std::string(" (") + std::strerror(err) + ")";
             return Opened::Failed;
         }
     };
@@ -243,7 +247,24 @@ bool KeyValueStore::findRow(std::string_view key, std::string_view type) const {
     return false;
 }
 
+const KeyValueStore::Kept* KeyValueStore::kept(std::string_view key) const {
+    if (kept_.empty()) return nullptr;
+    auto it = kept_.find(key);
+    return it == kept_.end() ? nullptr : &it->second;
+}
+
+bool KeyValueStore::keep(std::string_view key, bool saved, Kept value) {
+    if (saved) {
+        // In a store that lives in memory the value is held, but not saved.
+        kept_.erase(std::string(key));
+        return !fallback_;
+    }
+    kept_.insert_or_assign(std::string(key), std::move(value));
+    return false;
+}
+
 int KeyValueStore::readInt(std::string_view key, int fallback) const {
+    if (const Kept* k = kept(key)) return k->type == kInt ? int(k->number) : fallback;
     const auto reset = resetOnExit(select_);
     if (!findRow(key, kInt) || sqlite3_column_type(select_, 0) != SQLITE_INTEGER) return fallback;
     const sqlite3_int64 value = sqlite3_column_int64(select_, 0);
@@ -252,6 +273,7 @@ int KeyValueStore::readInt(std::string_view key, int fallback) const {
 }
 
 float KeyValueStore::readFloat(std::string_view key, float fallback) const {
+    if (const Kept* k = kept(key)) return k->type == kFloat ? std::bit_cast<float>(std::uint32_t(k->number)) : fallback;
     const auto reset = resetOnExit(select_);
     std::uint32_t bits = 0;
     if (!findRow(key, kFloat) || !floatBits(select_, 0, bits)) return fallback;
@@ -259,50 +281,54 @@ float KeyValueStore::readFloat(std::string_view key, float fallback) const {
 }
 
 std::string KeyValueStore::readString(std::string_view key, std::string_view fallback) const {
+    if (const Kept* k = kept(key)) return k->type == kString ? k->text : std::string(fallback);
     const auto reset = resetOnExit(select_);
     if (!findRow(key, kString) || sqlite3_column_type(select_, 0) != SQLITE_TEXT) return std::string(fallback);
     return columnText(select_, 0);
 }
 
-void KeyValueStore::writeInt(std::string_view key, int value) {
+bool KeyValueStore::writeInt(std::string_view key, int value) {
     if (upsert_) {
         bindText(upsert_, 1, key);
         bindText(upsert_, 2, kInt);
         sqlite3_bind_int64(upsert_, 3, value);
     }
-    commitWrite(key);
+    return keep(key, commitWrite(key), Kept{kInt, value, {}});
 }
 
-void KeyValueStore::writeFloat(std::string_view key, float value) {
+bool KeyValueStore::writeFloat(std::string_view key, float value) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
     if (upsert_) {
         bindText(upsert_, 1, key);
         bindText(upsert_, 2, kFloat);
-        sqlite3_bind_int64(upsert_, 3, sqlite3_int64(std::bit_cast<std::uint32_t>(value)));
+        sqlite3_bind_int64(upsert_, 3, sqlite3_int64(bits));
     }
-    commitWrite(key);
+    return keep(key, commitWrite(key), Kept{kFloat, std::int64_t(bits), {}});
 }
 
-void KeyValueStore::writeString(std::string_view key, std::string_view value) {
+bool KeyValueStore::writeString(std::string_view key, std::string_view value) {
     if (upsert_) {
         bindText(upsert_, 1, key);
         bindText(upsert_, 2, kString);
         bindText(upsert_, 3, value);
     }
-    commitWrite(key);
+    return keep(key, commitWrite(key), Kept{kString, 0, std::string(value)});
 }
 
 // Outside a transaction the step is its own commit: done means on disk.
-void KeyValueStore::commitWrite(std::string_view key) {
+bool KeyValueStore::commitWrite(std::string_view key) {
     if (!upsert_) {
-        Log::errorf("save store: \"", key, "\" was not saved: no store is open");
-        return;
+        Log::errorf("save store: \"", key, "\" was not saved: no store is open (kept until the game quits)");
+        return false;
     }
     const auto reset = resetOnExit(upsert_);
-    if (sqlite3_step(upsert_) != SQLITE_DONE)
-        Log::errorf("save store: \"", key, "\" was not saved: ", sqlite3_errmsg(db_));
+    if (sqlite3_step(upsert_) == SQLITE_DONE) return true;
+    Log::errorf("save store: \"", key, "\" was not saved: ", sqlite3_errmsg(db_), " (kept until the game quits)");
+    return false;
 }
 
 bool KeyValueStore::has(std::string_view key) const {
+    if (kept(key)) return true;
     if (!exists_) return false;
     const auto reset = resetOnExit(exists_);
     bindText(exists_, 1, key);
@@ -313,13 +339,18 @@ bool KeyValueStore::has(std::string_view key) const {
 }
 
 // One statement, so one transaction: all entries go, or none.
-void KeyValueStore::clearAll() {
+bool KeyValueStore::clearAll() {
     if (!deleteAll_) {
         Log::error("save store: not cleared: no store is open");
-        return;
+        return false;
     }
     const auto reset = resetOnExit(deleteAll_);
-    if (sqlite3_step(deleteAll_) != SQLITE_DONE) Log::errorf("save store: not cleared: ", sqlite3_errmsg(db_));
+    if (sqlite3_step(deleteAll_) != SQLITE_DONE) {
+        Log::errorf("save store: not cleared: ", sqlite3_errmsg(db_));
+        return false;
+    }
+    kept_.clear();
+    return !fallback_;
 }
 
 void KeyValueStore::flush() {

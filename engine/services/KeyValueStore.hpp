@@ -2,10 +2,13 @@
 //
 // Integer (32-bit), float and string values under case-sensitive keys, in one SQLite file
 // (WAL journal, synchronous=FULL). Every write is committed before it returns, so a crash or a
-// kill loses nothing that was written. Failures never throw into the game: they are logged and
-// play goes on. One connection with cached statements: main thread only.
+// kill loses nothing that was written. Failures never throw into the game: they are logged,
+// writes tell their caller, and play goes on. One connection with cached statements: main
+// thread only.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +27,9 @@ public:
     // (tests). A file SQLite cannot open, or one that fails its integrity check, is moved aside
     // (renamed to "<file>.corrupt-<UTC yyyymmdd-hhmmss>", with its -wal/-shm companions) with
     // exactly one log line (Log::warning), and a fresh empty store is used: play goes on.
-    // When not even a fresh file can be made there, one Log::error and the store lives in
-    // memory for this run.
+    // A file or folder SQLite cannot open at all (no permission, a folder in its place, a path
+    // through a file) is left as it is: one Log::error, and the store lives in memory for this
+    // run, as it does when not even a fresh file can be made there.
     explicit KeyValueStore(std::string path);
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
@@ -38,14 +42,17 @@ public:
     float readFloat(std::string_view key, float fallback) const;
     std::string readString(std::string_view key, std::string_view fallback) const;
 
-    // Committed when they return. A key written with another type changes type. A write that
-    // SQLite refuses (disk full...) logs an error naming the key and is lost.
-    void writeInt(std::string_view key, int value);
-    void writeFloat(std::string_view key, float value);
-    void writeString(std::string_view key, std::string_view value);
+    // Committed when they return. A key written with another type changes type. True when the
+    // value was saved. False when it could not be (disk full, read-only file, or a store that
+    // lives in memory because its file could not be used): an error naming the key is logged,
+    // and the value is still kept for this run, so reads give it back until the game quits.
+    bool writeInt(std::string_view key, int value);
+    bool writeFloat(std::string_view key, float value);
+    bool writeString(std::string_view key, std::string_view value);
 
     bool has(std::string_view key) const;
-    void clearAll(); // one transaction
+    // One transaction. False when it did not happen (logged): every value stays as it was.
+    bool clearAll();
     // Writes are already committed; this checkpoints the journal into the file (call it when
     // the game goes to the background or quits).
     void flush();
@@ -63,6 +70,8 @@ public:
     bool movedAside() const { return movedAside_; }
     // True when nothing reaches a file: ":memory:", or the file could not be used at all.
     bool inMemory() const { return inMemory_; }
+    // True when writes cannot be saved: the file could not be used at all (not ":memory:").
+    bool unsaved() const { return fallback_; }
 
 private:
     enum class Opened { Ok, Unreadable, Failed };
@@ -70,7 +79,15 @@ private:
     void close();
     bool moveAside(std::string& target, std::string& why);
     bool findRow(std::string_view key, std::string_view type) const;
-    void commitWrite(std::string_view key);
+    bool commitWrite(std::string_view key);
+    // A value a write could not save, kept for the run: its type and the value as bound.
+    struct Kept {
+        std::string_view type;
+        std::int64_t number = 0;
+        std::string text;
+    };
+    const Kept* kept(std::string_view key) const;
+    bool keep(std::string_view key, bool saved, Kept value);
 
     std::string path_;
     sqlite3* db_ = nullptr;
@@ -81,6 +98,8 @@ private:
     sqlite3_stmt* list_ = nullptr;
     bool movedAside_ = false;
     bool inMemory_ = false;
+    bool fallback_ = false;  // in memory because the file could not be used
+    std::map<std::string, Kept, std::less<>> kept_;
 };
 
 } // namespace ts

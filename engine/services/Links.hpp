@@ -21,6 +21,10 @@ public:
     // Returns true only when the platform's opener reports that it opened the link.
     bool open(std::string_view url);
     static bool allowed(std::string_view url);
+    // `text` as the value of a query key: letters, digits and "-._~" stay, a blank becomes
+    // '+', every other byte %XX. What comes from outside (an application identifier) goes into
+    // a link only this way, so it can never add a key, a path or a fragment.
+    static std::string queryValue(std::string_view text);
 
     const std::vector<Request>& requests() const { return requests_; }
     void clearRequests() { requests_.clear(); }

@@ -1,4 +1,8 @@
 // The game executable, as a player or a script runs it.
+#include "app/Game.hpp"
+#include "engine/core/World.hpp"
+#include "engine/scene/Schema.hpp"
+#include "engine/services/KeyValueStore.hpp"
 #include "tests/support/RunProcess.hpp"
 
 #include <gtest/gtest.h>
@@ -58,6 +62,38 @@ TEST(GameRun, BadArgumentsAndContentFailWithAMessage) {
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.out << r.err;
     }
+}
+
+namespace {
+
+// Saves as the game goes away, as a component that keeps progress on exit would.
+class SavesOnExit : public ts::Component {
+public:
+    void onDisable() override { saved = world().store().writeInt("SavedOnDisable", 1); }
+    void onDestroy() override { world().store().writeInt("SavedOnDestroy", saved ? 1 : 2); }
+
+private:
+    bool saved = false;
+};
+
+} // namespace
+
+// Tear-down: the world goes before the store it refers to, and its components hear onDisable
+// and onDestroy on the way out, so what they save reaches the file.
+TEST(GameRun, ComponentsThatSaveOnTheWayOutReachTheFile) {
+    ts::registerComponent<SavesOnExit>("SavesOnExit");
+    TempDir data;
+    data.write("saver.json", R"({"objects": [{"name": "Saver", "keep": true, "components": [{"type": "SavesOnExit"}]}]})");
+    ts::Options options;
+    options.headless = true;
+    options.frames = 3;
+    options.dataDir = data.path();
+    options.startScene = data.file("saver.json");
+    std::ostringstream out, err;
+    ASSERT_EQ(ts::Game().run(options, out, err), 0) << err.str();
+    ts::KeyValueStore saved(data.file(ts::kStoreFileName));
+    EXPECT_EQ(saved.readInt("SavedOnDisable", 0), 1);
+    EXPECT_EQ(saved.readInt("SavedOnDestroy", 0), 1);
 }
 
 TEST(GameRun, TheSaveCommandWorksOnTheDataFolderOfARun) {

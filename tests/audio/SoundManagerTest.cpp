@@ -1,11 +1,17 @@
 // The game's sound managers: one long-lived SoundManager whatever scene copies come along, its
-// sources and volumes, and the per-scene GameSoundManager's sounds by name.
+// sources and volumes, the per-scene GameSoundManager's sounds by name, and the game's own
+// clips as a race mixes them.
 #include "engine/media/AudioClipLibrary.hpp"
+#include "engine/core/Clock.hpp"
 #include "engine/media/AudioMixer.hpp"
+#include "engine/media/AudioOutput.hpp"
+#include "engine/media/PcmBuffer.hpp"
+#include "engine/media/SynthesizedClips.hpp"
 #include "tests/race/RaceTestSupport.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -192,4 +198,77 @@ TEST_F(SoundTest, GameSoundsPlayByNameAndTheJinglesReplaceTheMusic) {
     EXPECT_FALSE(sounds.musicSource->loop());
     EXPECT_EQ(mixer().voices().size(), 1u);
     EXPECT_FALSE(sounds.soundSource->isPlaying());
+}
+
+// ---- The game's own clips, mixed as a race plays them ----
+
+namespace {
+
+// The race scene's volumes: its music cue plays the race music at 0.65, the jingles' source
+// stands at 1.0 (content/scenes/Race.json).
+constexpr float kRaceMusicVolume = 0.65f;
+constexpr int kFrameSamples = PcmBuffer::kRate / 60;
+
+struct RaceMix : SoundTest {
+    void SetUp() override {
+        SoundTest::SetUp();
+        registerSynthesizedClips();
+        manager.manager->gamePlaySound = "RaceMusic";
+        manager.manager->levelFailed = "LevelFailed";
+        manager.manager->levelComplete = "LevelComplete";
+        manager.jingles->setVolume(1.f);
+    }
+    // Renders one frame of sound, then runs the frame; returns the block's largest |sample|.
+    float frame() {
+        out.render(block, 2);
+        w.runFrame();
+        float peak = 0.f;
+        for (float v : block) peak = std::max(peak, std::abs(v));
+        return peak;
+    }
+    Manager manager{w};
+    AudioOutput out;
+    std::vector<float> block = std::vector<float>(2 * kFrameSamples);
+};
+
+} // namespace
+
+TEST_F(RaceMix, EachJingleOverTheRaceMusicStaysClearOfFullScaleWhereverItLands) {
+    const double loop = AudioClipLibrary::global().find("RaceMusic")->length;
+    const int offsets = 55;
+    for (const char* jingle : {"LevelFailed", "LevelComplete"}) {
+        float peak = 0.f;
+        for (int k = 0; k < offsets; ++k) {
+            // The music that far into its loop (unheard), then the device and the jingle.
+            manager.manager->playGameplaySounds(kRaceMusicVolume);
+            w.runFrame(Clock::toUnits(loop * k / offsets));
+            mixer().setBackend(&out);
+            jingle == std::string("LevelFailed") ? manager.manager->playLevelFailedSound()
+                                                 : manager.manager->playLevelCompleteSound();
+            for (int f = 0; f < 60 * 17 / 10; ++f) peak = std::max(peak, frame());  // the jingle's 1.5 s and a little
+            mixer().setBackend(nullptr);
+        }
+        EXPECT_LE(peak, 1.f) << jingle;
+        // Not even the limiter's knee: the loudness, headroom and duck keep the mix clean.
+        EXPECT_LT(peak, AudioOutput::kKnee) << jingle;
+        EXPECT_GT(peak, 0.3f) << jingle << " and the music barely sound";
+    }
+}
+
+TEST_F(RaceMix, TheMusicDropsUnderAJingleAndComesBack) {
+    manager.manager->playGameplaySounds(kRaceMusicVolume);
+    mixer().setBackend(&out);
+    const std::uint32_t music = mixer().voicesOf(*manager.music).front()->id;
+    for (int f = 0; f < 60; ++f) frame();
+    EXPECT_FLOAT_EQ(out.volumeOf(music), kRaceMusicVolume);
+    manager.manager->playLevelCompleteSound();
+    EXPECT_FLOAT_EQ(out.volumeOf(music), kRaceMusicVolume * AudioMixer::kDuck);
+    EXPECT_FLOAT_EQ(manager.music->volume(), kRaceMusicVolume) << "the source keeps the volume it was given";
+    for (int f = 0; f < 60; ++f) frame();
+    EXPECT_TRUE(manager.music->isPlaying()) << "the music plays on under the jingle";
+    EXPECT_FLOAT_EQ(out.volumeOf(music), kRaceMusicVolume * AudioMixer::kDuck);
+    for (int f = 0; f < 60 * 2; ++f) frame();
+    EXPECT_FALSE(manager.jingles->isPlaying());
+    EXPECT_FLOAT_EQ(out.volumeOf(music), kRaceMusicVolume);
+    mixer().setBackend(nullptr);
 }

@@ -1,7 +1,10 @@
 // The race controller: what a win or a loss records and pays, that the first result stands, the
 // buttons that leave the race, the level labels and the count-down.
+#include "engine/core/Log.hpp"
 #include "engine/media/AudioMixer.hpp"
+#include "engine/services/Notices.hpp"
 #include "race/FailReason.hpp"
+#include "tests/support/RunProcess.hpp"
 #include "tests/race/RaceTestSupport.hpp"
 
 #include <functional>
@@ -166,11 +169,73 @@ TEST(RaceButtons, LeavingThePausedRaceGivesBackTimeAndSound) {
         Ref<SceneObject> race(rig.controller);
         rig.game->PauseButton();
         home ? rig.game->home() : rig.game->Restart();
-        EXPECT_FLOAT_EQ(rig.world.timeScale(), 1.f);
+        EXPECT_FLOAT_EQ(rig.world.timeScale(), home ? 1.f : 0.f);  // a restart holds the old race still
         framesUntilGone(rig, race);
         EXPECT_FLOAT_EQ(rig.world.timeScale(), 1.f);
         EXPECT_FLOAT_EQ(rig.world.system<AudioMixer>().volume(), 1.f);  // the next scene is not silent
     }
+}
+
+// Restart: the old race stands still behind its panel (no game time, no input) until the new
+// race replaces it, which starts at time scale 1. Nothing moves, fails or plays meanwhile.
+TEST(RaceButtons, RestartHoldsTheOldRaceStillUntilTheNewOneIsIn) {
+    for (const bool paused : {true, false}) {
+        SCOPED_TRACE(paused ? "from the pause panel" : "while racing");
+        RaceRig rig;
+        rig.startRace();
+        rig.world.runFrames(30);
+        Ref<SceneObject> race(rig.controller);
+        Ref<SceneObject> rival(rig.rival);
+        if (paused) rig.game->PauseButton();
+        const std::int64_t before = rig.world.clock().now();
+        const glm::vec3 rivalAt = rig.rival->transform().position();
+        rig.touch.down = true;
+        rig.game->Restart();
+        int frames = 0;
+        while (race && frames < 30) {
+            rig.world.runFrame();
+            ++frames;
+            EXPECT_EQ(rig.world.clock().now(), before) << "frame " << frames;
+            EXPECT_FALSE(rig.world.input().touching()) << "frame " << frames;
+            if (rival) {
+                EXPECT_EQ(rival->transform().position(), rivalAt) << "frame " << frames;
+            }
+        }
+        EXPECT_FALSE(race);
+        EXPECT_FLOAT_EQ(rig.world.timeScale(), 1.f);
+        EXPECT_FLOAT_EQ(rig.world.system<AudioMixer>().volume(), 1.f);
+        rig.world.runFrame();
+        EXPECT_GT(rig.world.clock().now(), before);
+        EXPECT_TRUE(rig.world.input().touching());
+    }
+}
+
+// When progress cannot be saved (here the save folder is a path through a file), the race goes
+// on with what it would have saved, for the rest of the run, and the player is told once.
+TEST(RaceResult, UnsavedProgressIsKeptForTheRunAndThePlayerToldOnce) {
+    TempDir folder;
+    folder.write("blocker", "a file, not a folder");
+    LogCapture log;
+    KeyValueStore unsaved(folder.file("blocker") + "/save.db");
+    RaceRig rig(3);
+    rig.world.setStore(&unsaved);
+    rig.addWallet({10, 20, 30}).setTotalEarnedCoins(500);
+    rig.world.runFrame();
+    rig.game->LevelComplete();
+    EXPECT_EQ(saved(rig, SavedKeys::TotalLevelsUnlocked), 1);
+    EXPECT_EQ(saved(rig, SavedKeys::TotalCoinsEarned), 510);
+    EXPECT_EQ(rig.coins->text, "510");
+
+    rig.game->next();
+    rig.world.runFrame();
+    EXPECT_EQ(saved(rig, SavedKeys::SelectedLevel), 1);  // the next race is level 1
+    const auto& shown = rig.world.notices().shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "progress cannot be saved");
+    EXPECT_EQ(shown[0].frame, 0u);  // at the first write that failed, the wallet's before any frame
+    EXPECT_NE(rig.world.notices().current(), nullptr);
+    rig.world.runFrames(int(Notices::kShownSeconds * 60));
+    EXPECT_EQ(rig.world.notices().current(), nullptr);  // a short notice
 }
 
 TEST(RaceLabels, TheLevelLabelsCountToForty) {
@@ -212,6 +277,26 @@ TEST(RaceCountDown, ThePicturesFollowOneSecondApartAfterAFirstSecond) {
     }
     rig.world.runFrames(120);
     EXPECT_EQ(shownNumber(rig), 4);  // the last one stays for its button
+}
+
+// With frames of 0.07 s (a slow phone) the count still keeps time: each picture one second
+// after the last was due, in the first frame at or past that moment.
+TEST(RaceCountDown, ThePicturesKeepTimeWhenFramesDoNotDivideASecond) {
+    RaceRig rig;
+    const std::int64_t frame = Clock::toUnits(0.07);
+    rig.world.runFrame(frame);  // the count-down starts here, at 0.07 s
+    std::vector<int> firstShown(5, -1), due(5);
+    for (int n = 2; n <= 80; ++n) {
+        rig.world.runFrame(frame);
+        const int shown = shownNumber(rig);
+        if (shown >= 0 && firstShown[std::size_t(shown)] < 0) firstShown[std::size_t(shown)] = n;
+    }
+    for (int i = 0; i < 5; ++i) {
+        const std::int64_t at = frame + (i + 1) * Clock::kUnitsPerSecond;
+        due[std::size_t(i)] = int((at + frame - 1) / frame);
+    }
+    EXPECT_EQ(due, (std::vector<int>{16, 30, 44, 59, 73}));
+    EXPECT_EQ(firstShown, due);
 }
 
 TEST(RaceCountDown, APauseStretchesEachStepToAHundredSeconds) {

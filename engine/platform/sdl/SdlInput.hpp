@@ -30,6 +30,9 @@ public:
     void setRouter(UiPointer* router) { router_ = router; }
     // True once per F12 press.
     bool takeScreenshotRequest();
+    // Ends every press and held key without a click, as a lost focus does (an ad came over
+    // the game).
+    void releaseAll();
 
 private:
     struct PointerEvent {
@@ -42,7 +45,6 @@ private:
     bool pointerHeld() const { return mouseButtons_ != 0 || primaryFinger_ != kNoFinger; }
     // Space, or a finger that is not the pointer (still down after the pointer's finger lifted).
     bool otherTouch() const { return spaceHeld_ || fingers_.size() > (primaryFinger_ != kNoFinger ? 1u : 0u); }
-    void releaseAll();
 
     UiPointer* router_ = nullptr;
     std::uint32_t mouseButtons_ = 0;  // SDL_BUTTON bits

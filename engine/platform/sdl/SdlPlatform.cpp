@@ -5,6 +5,7 @@
 #include "engine/core/World.hpp"
 #include "engine/media/AudioMixer.hpp"
 #include "engine/platform/sdl/LinkOpener.hpp"
+#include "engine/services/AdServices.hpp"
 
 #include <SDL.h>
 #include <algorithm>
@@ -33,6 +34,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const Config& config, std::stri
 
 SdlPlatform::~SdlPlatform() {
     if (!world_) return;
+    ads_.reset();
     if (AudioMixer* mixer = world_->findSystem<AudioMixer>(); mixer && mixer->backend() == &audio_) mixer->setBackend(nullptr);
     world_->vibration().setBackend({});
     world_->links().setOpener({});
@@ -48,16 +50,18 @@ void SdlPlatform::connect(World& world) {
     world.vibration().setBackend([this](int ms) { haptics_.vibrate(ms, world_->clock().unscaledTime()); });
     world.links().setOpener(&LinkOpener::open);
     if (audio_.isOpen()) world.system<AudioMixer>().setBackend(&audio_);
+    ads_ = std::make_unique<AdOverlay>(world.system<AdServices>().simulation());
 }
 
 bool SdlPlatform::pollEvents() {
     SDL_Event e;
     const glm::ivec2 size = window_.windowSize();
     if (pointer_) pointer_->setScreenSize(glm::vec2(size));
+    if (ads_) ads_->watch(input_);
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) quit_ = true;
         if (e.type == SDL_CONTROLLERDEVICEADDED) haptics_.deviceAdded(e.cdevice.which);
-        input_.handle(e, size);
+        if (!ads_ || !ads_->handle(e, size, input_)) input_.handle(e, size);
     }
     return !quit_;
 }
@@ -97,7 +101,10 @@ void SdlPlatform::draw(World& world) {
     }
 }
 
-void SdlPlatform::drawInterface(World& world) { ui_.draw(world, window_.drawableSize()); }
+void SdlPlatform::drawInterface(World& world) {
+    const glm::ivec2 size = window_.drawableSize();
+    ui_.draw(world, size, ads_ ? ads_->boxes(size) : std::vector<UiRenderer::Box>{});
+}
 
 void SdlPlatform::pace() {
     // Where swaps do not wait (no vsync, an offscreen window), sleep out the rest of 1/60 s

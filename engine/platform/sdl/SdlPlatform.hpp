@@ -7,11 +7,13 @@
 // read-back a screenshot needs, then the swap; where swaps do not wait for the display, it then
 // sleeps so that frames come at most 60 a second (unless Config::vsync is off). The world handed to connect() must outlive the
 // platform's use of it; the destructor takes the backend's hooks out of that world again.
-// Presses reach the world's buttons through a UiPointer in window pixels. The world's
+// Presses reach the world's buttons through a UiPointer in window pixels, unless a full-screen
+// ad takes them (AdOverlay), which is drawn over the interface. The world's
 // AudioMixer plays through SdlAudio from connect() on (a dummy device when there is none).
 #pragma once
 
 #include "engine/media/ui/UiPointer.hpp"
+#include "engine/platform/sdl/AdOverlay.hpp"
 #include "engine/platform/Platform.hpp"
 #include "engine/platform/sdl/GlRenderer.hpp"
 #include "engine/platform/sdl/Screenshot.hpp"
@@ -75,6 +77,7 @@ private:
     SdlHaptics haptics_;
     World* world_ = nullptr;
     std::unique_ptr<UiPointer> pointer_;  // the world's buttons, from connect() on
+    std::unique_ptr<AdOverlay> ads_;      // the world's simulated ads, from connect() on
     FramePixels lastFrame_;
     std::uint64_t lastCounter_ = 0;
     std::uint64_t lastSwap_ = 0;

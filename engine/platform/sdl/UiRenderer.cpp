@@ -54,6 +54,9 @@ constexpr float kPressedShade = 0.75f;   // a held button's image
 constexpr float kPlaceholderAlpha = 0.5f;
 constexpr float kFieldFontSize = 48.f;   // a TextField with no TextLabel beside it
 const Color kFieldText{0.13f, 0.13f, 0.15f, 1.f};
+// The engine's notice: a dark band across the lower screen, its text white, sized by height.
+constexpr float kNoticeTop = 0.80f, kNoticeHeight = 0.07f, kNoticeFont = 0.028f;
+const glm::vec4 kNoticeBand{0.f, 0.f, 0.f, 0.78f};
 
 bool shown(const SceneObject& o) { return o.activeInHierarchy() && !o.markedForDestroy(); }
 
@@ -296,6 +299,27 @@ void UiRenderer::drawObject(const SceneObject& o, glm::vec2 screen) {
     }
 }
 
+void UiRenderer::addNotice(const std::string& notice, glm::vec2 screen) {
+    const float top = std::round(screen.y * kNoticeTop), bottom = std::round(screen.y * (kNoticeTop + kNoticeHeight));
+    const glm::vec4 band = premultiplied(kNoticeBand);
+    const Vertex tl{{0.f, top}, {0, 0}, band, 0}, tr{{screen.x, top}, {1, 0}, band, 0}, bl{{0.f, bottom}, {0, 1}, band, 0},
+        br{{screen.x, bottom}, {1, 1}, band, 0};
+    addTriangle(white_, tl, bl, tr);
+    addTriangle(white_, tr, bl, br);
+    const int px = std::max(1, int(std::lround(screen.y * kNoticeFont)));
+    const TextCache::Texture* t = text_.get(notice, TextCache::Face::Bold, px, Color{1.f, 1.f, 1.f, 1.f},
+                                            std::max(0, int(screen.x)), TextCache::Lines::Center);
+    if (!t) return;
+    const glm::vec2 tex{glm::vec2(t->size)};
+    const glm::vec2 at{std::round((screen.x - tex.x) * 0.5f), std::round((top + bottom - tex.y) * 0.5f)};
+    const glm::vec4 white{1.f, 1.f, 1.f, 1.f};
+    const Vertex a{at, {0, 0}, white, 0}, b{{at.x + tex.x, at.y}, {1, 0}, white, 0}, c{{at.x, at.y + tex.y}, {0, 1}, white, 0},
+        d{at + tex, {1, 1}, white, 0};
+    addTriangle(t->id, a, c, b);
+    addTriangle(t->id, b, c, d);
+    ++stats_.texts;
+}
+
 void UiRenderer::drawLayer(const SceneObject& o, bool layerRoot, glm::vec2 screen) {
     if (!shown(o)) return;
     if (!layerRoot && o.getComponent<Canvas>()) return;  // drawn as its own layer
@@ -303,7 +327,32 @@ void UiRenderer::drawLayer(const SceneObject& o, bool layerRoot, glm::vec2 scree
     for (std::size_t i = 0; i < o.childCount(); ++i) drawLayer(*o.child(i), false, screen);
 }
 
-void UiRenderer::draw(World& world, glm::ivec2 size) {
+void UiRenderer::addBox(const Box& box) {
+    const glm::vec2 size = box.rect.size();
+    if (size.x <= 0.f || size.y <= 0.f) return;
+    const glm::vec4 color = premultiplied(box.color);
+    const Vertex tl{box.rect.min, {0, 0}, color, 0}, tr{{box.rect.max.x, box.rect.min.y}, {1, 0}, color, 0},
+        bl{{box.rect.min.x, box.rect.max.y}, {0, 1}, color, 0}, br{box.rect.max, {1, 1}, color, 0};
+    if (color.a > 0.f) {
+        addTriangle(white_, tl, bl, tr);
+        addTriangle(white_, tr, bl, br);
+        ++stats_.images;
+    }
+    if (box.text.empty() || box.textPixels < 1.f) return;
+    const Color c{box.textColor.r, box.textColor.g, box.textColor.b, box.textColor.a};
+    const TextCache::Texture* t = text_.get(box.text, TextCache::Face::Bold, int(std::lround(box.textPixels)), c, int(size.x));
+    if (!t) return;
+    const glm::vec2 tex{glm::vec2(t->size)};
+    const glm::vec2 at{std::round(box.rect.min.x + (size.x - tex.x) * 0.5f), std::round(box.rect.min.y + (size.y - tex.y) * 0.5f)};
+    const glm::vec4 white = premultiplied({1.f, 1.f, 1.f, c.a});
+    const Vertex a{at, {0, 0}, white, 0}, b{{at.x + tex.x, at.y}, {1, 0}, white, 0}, d{{at.x, at.y + tex.y}, {0, 1}, white, 0},
+        e{at + tex, {1, 1}, white, 0};
+    addTriangle(t->id, a, d, b);
+    addTriangle(t->id, b, d, e);
+    ++stats_.texts;
+}
+
+void UiRenderer::draw(World& world, glm::ivec2 size, const std::vector<Box>& over) {
     stats_ = {};
     vertices_.clear();
     runs_.clear();
@@ -313,6 +362,8 @@ void UiRenderer::draw(World& world, glm::ivec2 size) {
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     for (const Canvas* c : canvases) drawLayer(c->object(), true, screen);
+    for (const Box& box : over) addBox(box);
+    if (const std::string* notice = world.notices().current()) addNotice(*notice, screen);
 
     if (!vertices_.empty() && size.x > 0 && size.y > 0) {
         glViewport(0, 0, size.x, size.y);

@@ -9,7 +9,7 @@
 // not interactable. TextLabels (bold) and TextFields (regular) draw through TextCache, wrapped
 // at their rect's width and placed by their alignment; a TextField shows its text in the style
 // of a TextLabel on its object, instead of the label's text. Camera-space canvases are drawn
-// like screen overlays for now.
+// like screen overlays for now. Over everything, the world's current notice (Notices.hpp).
 //
 // Needs the window's GL context current from init() to destruction. draw() leaves blending on
 // and depth testing off; the 3D pass sets its own state every frame.
@@ -51,8 +51,19 @@ public:
     // Builds the shader for the context's flavour; false with the reason. Text that cannot be
     // had (no SDL_ttf, no fonts) is logged once and left out; it does not fail this.
     bool init(bool gles, std::string& why);
-    // Draws into the bound framebuffer of `size` pixels, which is also the layout's screen.
-    void draw(World& world, glm::ivec2 size);
+    // A plain box drawn over every canvas (the ad stand-ins): a colour, and a bold text
+    // centred in it when not empty.
+    struct Box {
+        PixelRect rect;
+        glm::vec4 color{1.f};
+        std::string text;
+        float textPixels = 0.f;
+        glm::vec4 textColor{1.f};
+    };
+
+    // Draws into the bound framebuffer of `size` pixels, which is also the layout's screen;
+    // `over` goes on top, in its order.
+    void draw(World& world, glm::ivec2 size, const std::vector<Box>& over = {});
 
     const Stats& stats() const { return stats_; }
     TextCache& text() { return text_; }
@@ -77,6 +88,9 @@ private:
 
     void drawLayer(const SceneObject& o, bool layerRoot, glm::vec2 screen);
     void drawObject(const SceneObject& o, glm::vec2 screen);
+    // The world's notice, over the interface.
+    void addNotice(const std::string& notice, glm::vec2 screen);
+    void addBox(const Box& box);
     void addImage(const Image& image, const PixelRect& rect, float scale, glm::vec4 tint, float grey);
     void addTriangle(GLuint texture, const Vertex& a, const Vertex& b, const Vertex& c);
     GLuint pictureTexture(const Picture* picture);

@@ -1,6 +1,7 @@
 // Objects created, activated, deactivated and destroyed, also from inside hooks.
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
+#include "engine/scene/Schema.hpp"
 #include "tests/support/Recorder.hpp"
 
 #include <algorithm>
@@ -13,8 +14,8 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 TEST(Lifecycle, InactiveObjectsGetCreationHooksWhenFirstActivated) {
+    Journal j;  // outlives the world, whose tear-down still reports
     World w;
-    Journal j;
     auto tree = w.makeDetached("root");
     addRecorder(*tree, j);
     auto child = w.makeDetached("child");
@@ -42,8 +43,8 @@ TEST(Lifecycle, InactiveObjectsGetCreationHooksWhenFirstActivated) {
 }
 
 TEST(Lifecycle, ADisabledComponentWaitsForItsCreateAndFirstFrame) {
+    Journal j;  // outlives the world, whose tear-down still reports
     World w;
-    Journal j;
     SceneObject& o = w.createObject("o");
     Recorder& r = addRecorder(o, j);
     j.clear();
@@ -57,8 +58,8 @@ TEST(Lifecycle, ADisabledComponentWaitsForItsCreateAndFirstFrame) {
 }
 
 TEST(Lifecycle, ObjectsCreatedInAHookStartTheirFramesNextFrame) {
+    Journal j;  // outlives the world, whose tear-down still reports
     World w;
-    Journal j;
     Recorder& r = addRecorder(w.createObject("maker"), j);
     r.onFrameDo = [&](Recorder& self) {
         self.onFrameDo = nullptr;
@@ -73,8 +74,8 @@ TEST(Lifecycle, ObjectsCreatedInAHookStartTheirFramesNextFrame) {
 }
 
 TEST(Lifecycle, DeactivatingAnotherObjectInsideAHookStopsItsHooksAtOnce) {
+    Journal j;  // outlives the world, whose tear-down still reports
     World w;
-    Journal j;
     Recorder& a = addRecorder(w.createObject("a"), j);
     SceneObject& b = w.createObject("b");
     addRecorder(b, j);
@@ -86,8 +87,8 @@ TEST(Lifecycle, DeactivatingAnotherObjectInsideAHookStopsItsHooksAtOnce) {
 }
 
 TEST(Lifecycle, AnOnEnableThatDeactivatesItsOwnObjectIsBalanced) {
+    Journal j;  // outlives the world, whose tear-down still reports
     World w;
-    Journal j;
     auto tree = w.makeDetached("o");
     Recorder& r = addRecorder(*tree, j);
     r.onEnableDo = [](Recorder& self) { self.object().setActive(false); };
@@ -97,8 +98,8 @@ TEST(Lifecycle, AnOnEnableThatDeactivatesItsOwnObjectIsBalanced) {
 }
 
 TEST(Lifecycle, DestroyIsDeferredToTheEndOfTheFrame) {
+    Journal j;  // outlives the world, whose tear-down still reports
     World w;
-    Journal j;
     SceneObject& doomed = w.createObject("doomed");
     addRecorder(doomed, j);
     SceneObject& child = w.createObject("child", &doomed);
@@ -126,8 +127,8 @@ TEST(Lifecycle, DestroyIsDeferredToTheEndOfTheFrame) {
 }
 
 TEST(Lifecycle, DestroyFromInsideOnDestroyIsFlushedTooAndAComponentCanGoAlone) {
+    Journal j;  // outlives the world, whose tear-down still reports
     World w;
-    Journal j;
     SceneObject& a = w.createObject("a");
     SceneObject& b = w.createObject("b");
     Recorder& ra = addRecorder(a, j);
@@ -146,6 +147,149 @@ TEST(Lifecycle, DestroyFromInsideOnDestroyIsFlushedTooAndAComponentCanGoAlone) {
     // teardown and goes in the next round of the same flush.
     EXPECT_THAT(j.lines, ElementsAre("extra:frame", "kept:frame", "extra:after", "kept:after", "a:disable", "a:destroy",
                                      "extra:disable", "extra:destroy"));
+}
+
+namespace {
+
+// A recorder that a copy keeps: registered, and writing to one journal whoever made it.
+Journal& probeJournal() {
+    static Journal j;
+    return j;
+}
+struct Probe : Recorder {
+    Probe() : Recorder(&probeJournal()) {}
+};
+
+} // namespace
+
+// Whatever joins a tree in the frame its root was destroyed dies with it: its creation hooks,
+// then onDisable and onDestroy at step 8, and nothing of it runs, or is called, afterwards.
+TEST(Lifecycle, WhatJoinsADyingTreeDiesWithIt) {
+    registerComponent<Probe>("LifecycleProbe");
+    enum class Join { ChildMade, GrandchildMade, ComponentAdded, TemplateCopied, ObjectMovedIn };
+    struct Case {
+        const char* name;
+        Join join;
+        std::vector<std::string> hooks;
+    };
+    const std::vector<std::string> made = {"late:create", "late:enable", "late:disable", "late:destroy"};
+    const Case cases[] = {
+        {"a child made", Join::ChildMade, made},
+        {"a child made under a dying child", Join::GrandchildMade, made},
+        {"a component added", Join::ComponentAdded, {"doomed:create", "doomed:enable", "doomed:disable", "doomed:destroy"}},
+        {"a template copied", Join::TemplateCopied, made},
+        {"a live object moved in", Join::ObjectMovedIn, {"late:disable", "late:destroy"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Journal& j = probeJournal();
+        World w;
+        Recorder& killer = w.createObject("killer").addComponent<Recorder>();  // its hooks come first
+        SceneObject& doomed = w.createObject("doomed");
+        SceneObject& mid = w.createObject("mid", &doomed);
+        SceneObject& outsider = w.createObject("late");
+        if (c.join == Join::ObjectMovedIn) outsider.addComponent<Probe>();
+        auto original = w.makeDetached("late");
+        addRegistered<Probe>(*original);
+        w.runFrame();
+        j.clear();
+
+        Ref<SceneObject> joined;
+        killer.onFrameDo = [&](Recorder& self) {
+            self.onFrameDo = nullptr;
+            w.destroy(doomed);
+            switch (c.join) {
+            case Join::ChildMade: joined = &w.createObject("late", &doomed); break;
+            case Join::GrandchildMade: joined = &w.createObject("late", &mid); break;
+            case Join::ComponentAdded: joined = &doomed; break;
+            case Join::TemplateCopied: joined = &w.instantiate(*original, &doomed); break;
+            case Join::ObjectMovedIn: joined = &outsider; break;
+            }
+            if (c.join == Join::ChildMade || c.join == Join::GrandchildMade || c.join == Join::ComponentAdded)
+                joined->addComponent<Probe>();
+            if (c.join == Join::ObjectMovedIn) outsider.setParent(&doomed);
+            if (c.join != Join::ObjectMovedIn) w.destroy(outsider);
+        };
+        w.runFrames(3);
+        EXPECT_EQ(j.lines, c.hooks);
+        EXPECT_FALSE(joined);
+        EXPECT_EQ(w.roots().size(), 1u);  // the killer
+        EXPECT_NE(w.find("killer"), nullptr);
+        j.clear();
+    }
+}
+
+// The re-parent rule. Moved out of a dying tree before the end of the frame: it lives on,
+// unmarked. Destroyed itself, or moved once step 8 has begun the tree's hooks: it goes.
+TEST(Lifecycle, AChildMovedOutOfADyingTreeLivesUnlessItWasDestroyedItself) {
+    enum class Move { InTheFrame, AfterBeingDestroyed, FromItsParentsOnDisable };
+    struct Case {
+        const char* name;
+        Move move;
+        bool lives;
+    };
+    for (const Case& c : {Case{"moved out in the frame", Move::InTheFrame, true},
+                          Case{"destroyed itself, then moved out", Move::AfterBeingDestroyed, false},
+                          Case{"moved out by its parent's onDisable", Move::FromItsParentsOnDisable, false}}) {
+        SCOPED_TRACE(c.name);
+        Journal j;
+        World w;
+        Recorder& mover = w.createObject("mover").addComponent<Recorder>();  // its hooks come first
+        SceneObject& doomed = w.createObject("doomed");
+        Recorder& parentHooks = doomed.addComponent<Recorder>();
+        SceneObject& child = w.createObject("child", &doomed);
+        addRecorder(child, j);
+        w.runFrame();
+        j.clear();
+        Ref<SceneObject> childRef(child);
+        mover.onFrameDo = [&](Recorder& self) {
+            self.onFrameDo = nullptr;
+            w.destroy(doomed);
+            if (c.move == Move::AfterBeingDestroyed) w.destroy(child);
+            if (c.move == Move::FromItsParentsOnDisable)
+                parentHooks.onDisableDo = [&](Recorder&) { child.setParent(nullptr); };
+            else
+                child.setParent(nullptr);
+        };
+        w.runFrames(2);
+        if (c.lives) {
+            ASSERT_TRUE(childRef);
+            EXPECT_FALSE(child.markedForDestroy());
+            EXPECT_EQ(w.find("child"), &child);
+            EXPECT_EQ(child.parent(), nullptr);
+            EXPECT_THAT(j.lines, ElementsAre("child:frame", "child:after", "child:frame", "child:after"));
+        } else {
+            EXPECT_FALSE(childRef);
+            EXPECT_THAT(j.lines, ElementsAre("child:disable", "child:destroy"));
+        }
+        EXPECT_EQ(w.roots().size(), c.lives ? 2u : 1u);
+    }
+}
+
+// Tear-down: a world going away delivers onDisable and onDestroy to everything it holds, kept
+// objects too, and what those hooks make goes as well.
+TEST(Lifecycle, AWorldGoingAwayDeliversOnDisableAndOnDestroy) {
+    Journal j;
+    {
+        World w;
+        SceneObject& kept = w.createObject("kept");
+        addRecorder(kept, j);
+        w.keepAcrossLoads(kept);
+        SceneObject& parent = w.createObject("parent");
+        Recorder& maker = addRecorder(parent, j);
+        addRecorder(w.createObject("child", &parent), j);
+        SceneObject& hidden = w.createObject("hidden");
+        hidden.setActive(false);
+        addRecorder(hidden, j);  // never ran: hears nothing
+        maker.onDisableDo = [&](Recorder& self) {
+            self.onDisableDo = nullptr;
+            addRecorder(w.createObject("late"), j);
+        };
+        w.runFrame();
+        j.clear();
+    }
+    EXPECT_THAT(j.lines, ElementsAre("kept:disable", "kept:destroy", "parent:disable", "late:create", "late:enable",
+                                     "parent:destroy", "child:disable", "child:destroy", "late:disable", "late:destroy"));
 }
 
 // A destroyed target reads as not set through every kind of handle, static fields included.
@@ -214,8 +358,8 @@ TEST(Finding, ByNamePathTagChildIndexAndType) {
 }
 
 TEST(Clicks, AScriptedClickReachesTheRunningComponentsOfThatObject) {
+    Journal j;  // outlives the world, whose tear-down still reports
     World w;
-    Journal j;
     SceneObject& button = w.createObject("Button", &w.createObject("Canvas"));
     addRecorder(button, j);
     struct OneClick : InputSource {

@@ -203,3 +203,59 @@ TEST(Sequences, UnscaledWaitsIgnoreTheTimeScale) {
     f.world.runFrame();
     EXPECT_EQ(done, 1);
 }
+
+// A step repeated on a timer keeps its period with a RepeatingWait: each wait ends a period
+// after the last one was due, so the frames' remainders carry over. waitSeconds in the same
+// loop measures from the frame it resumed in and rounds every period up to whole frames.
+TEST(Sequences, ARepeatingWaitKeepsItsPeriod) {
+    struct Case {
+        const char* name;
+        bool repeating;
+        double period;
+        int ticks;  // in 60 s of 60 frames a second
+    };
+    for (const Case& c : {Case{"0.07 s, waitSeconds", false, 0.07, 720}, Case{"0.07 s, RepeatingWait", true, 0.07, 857},
+                          Case{"1 s, RepeatingWait", true, 1.0, 60}, Case{"0.05 s, RepeatingWait", true, 0.05, 1200}}) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        int ticks = 0;
+        auto loop = [&]() -> Sequence {
+            RepeatingWait every(c.period);
+            for (;;) {
+                if (c.repeating)
+                    co_await every;
+                else
+                    co_await waitSeconds(c.period);
+                ++ticks;
+            }
+        };
+        f.stepper.startSequence(loop());
+        f.world.runFrames(3600);
+        EXPECT_EQ(ticks, c.ticks);
+    }
+}
+
+// A frame longer than the period resumes the loop once and says how many periods it covered;
+// the period after it starts where the last covered one ended.
+TEST(Sequences, ARepeatingWaitCountsThePeriodsALongFrameCovered) {
+    Fixture f;
+    std::vector<std::pair<int, double>> resumed;  // periods, scaled time
+    auto loop = [&]() -> Sequence {
+        RepeatingWait every(0.1);
+        for (;;) {
+            const int periods = co_await every;
+            resumed.emplace_back(periods, f.world.clock().time());
+        }
+    };
+    f.stepper.startSequence(loop());
+    f.world.runFrame(Clock::toUnits(0.25));  // covers 0.1 and 0.2
+    f.world.runFrame(Clock::toUnits(0.06));  // 0.31: past 0.3
+    f.world.runFrame(Clock::toUnits(0.05));  // 0.36: nothing due
+    f.world.runFrame(Clock::toUnits(0.05));  // 0.41: past 0.4
+    ASSERT_EQ(resumed.size(), 3u);
+    EXPECT_EQ(resumed[0].first, 2);
+    EXPECT_EQ(resumed[1].first, 1);
+    EXPECT_NEAR(resumed[1].second, 0.31, 1e-9);
+    EXPECT_EQ(resumed[2].first, 1);
+    EXPECT_NEAR(resumed[2].second, 0.41, 1e-9);
+}

@@ -22,8 +22,8 @@ Recorder& detachedWithRecorder(World& w, std::unique_ptr<SceneObject>& out, cons
 } // namespace
 
 TEST(WorldFrameOrder, HooksRunInTheDocumentedOrder) {
+    Journal j;  // outlives the world, whose tear-down still reports
     World w;
-    Journal j;
     j.physics = true;
     std::unique_ptr<SceneObject> a, b;
     detachedWithRecorder(w, a, "A", j);
@@ -53,8 +53,8 @@ TEST(WorldFrameOrder, HooksRunInTheDocumentedOrder) {
 }
 
 TEST(WorldFrameOrder, PhysicsStepsFollowScaledTime) {
+    Journal j;  // outlives the world, whose tear-down still reports
     World w;
-    Journal j;
     j.physics = true;
     addRecorder(w.createObject("A"), j);
     auto physicsSteps = [&](int frames) {

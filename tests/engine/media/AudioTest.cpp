@@ -44,6 +44,8 @@ protected:
         AudioClipLibrary::global().add({"music", 2.0, true});
         AudioClipLibrary::global().add({"one-second", 1.0, false});
         AudioClipLibrary::global().add({"jump", 0.5, false});
+        AudioClipLibrary::global().add({"bed", 10.0, true, nullptr, AudioKind::Music});
+        AudioClipLibrary::global().add({"fanfare", 1.0, false, nullptr, AudioKind::Jingle});
     }
 
     AudioSource& source(const std::string& clip, float volume = 1.f, bool loop = false, bool playOnCreate = true) {
@@ -183,6 +185,42 @@ TEST_F(AudioTest, TheBackendIsToldEveryChangeAsItHappens) {
     EXPECT_THAT(device.calls, ElementsAre("play music 0.5 loop", "play jump 1", "volume music 0.25 loop", "volume jump 0.5",
                                           "stop jump 0.5", "volume music 0.5 loop", "stop music 0.5 loop"));
     EXPECT_FALSE(s.isPlaying());
+}
+
+TEST_F(AudioTest, MusicDucksUnderAJingleAndComesBackAfter) {
+    RecordingBackend device;
+    mixer().setBackend(&device);
+    AudioSource& music = source("bed", 0.5f, true);
+    AudioSource& click = source("jump", 1.f);
+    auto heard = [&](const AudioSource& s) { return mixer().voicesOf(s).front()->volume; };
+    device.calls.clear();
+    AudioSource& jingle = source("fanfare", 1.f);
+    // Ducked before the jingle's first sample; the source keeps its own volume.
+    EXPECT_THAT(device.calls, ElementsAre("volume bed 0.15 loop", "play fanfare 1"));
+    EXPECT_FLOAT_EQ(heard(music), 0.5f * AudioMixer::kDuck);
+    EXPECT_FLOAT_EQ(music.volume(), 0.5f);
+    EXPECT_FLOAT_EQ(heard(click), 1.f) << "effects are not ducked";
+    w.runFrames(59);
+    EXPECT_FLOAT_EQ(heard(music), 0.5f * AudioMixer::kDuck) << "ducked while the jingle sounds";
+    // The jingle ends on frame 60; the music comes back step by step over kDuckRelease.
+    w.runFrame();
+    EXPECT_FALSE(jingle.isPlaying());
+    float last = heard(music);
+    const int releaseFrames = int(AudioMixer::kDuckRelease * 60 + 0.5);
+    for (int f = 2; f < releaseFrames; ++f) {  // the first step came with frame 60
+        w.runFrame();
+        EXPECT_GT(heard(music), last) << f;
+        EXPECT_LT(heard(music), 0.5f) << f;
+        last = heard(music);
+    }
+    w.runFrames(2);
+    EXPECT_FLOAT_EQ(heard(music), 0.5f);
+    EXPECT_FLOAT_EQ(mixer().musicDuck(), 1.f);
+    // A muted jingle ducks nothing.
+    jingle.setVolume(0.f);
+    jingle.play();
+    EXPECT_FLOAT_EQ(heard(music), 0.5f);
+    mixer().setBackend(nullptr);  // the device goes before the world
 }
 
 TEST_F(AudioTest, TheMixerHearsTheFirstRunningListener) {

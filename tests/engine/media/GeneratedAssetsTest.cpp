@@ -3,12 +3,15 @@
 // blank, within range, loops without a seam, and the same every run.
 #include "engine/media/AudioClipLibrary.hpp"
 #include "engine/media/GeneratedPictures.hpp"
+#include "engine/media/Loudness.hpp"
 #include "engine/media/PcmBuffer.hpp"
 #include "engine/media/PixelImage.hpp"
 #include "engine/media/SynthesizedClips.hpp"
 #include "engine/media/ui/PictureLibrary.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <future>
 #include <gtest/gtest.h>
 #include <numbers>
 
@@ -187,6 +190,51 @@ TEST_F(GeneratedPicturesTest, DrawingAgainGivesTheSamePixels) {
     EXPECT_TRUE(GeneratedPictures::draw("NoSuchPicture").empty());
 }
 
+// ---- Loudness ----
+
+namespace {
+
+PcmBuffer sine(double hz, float amplitude, double seconds, int channels = 1) {
+    PcmBuffer pcm(std::size_t(seconds * PcmBuffer::kRate), channels);
+    for (std::size_t i = 0; i < pcm.frames(); ++i)
+        for (int c = 0; c < channels; ++c)
+            pcm.setSample(i, c, amplitude * float(std::sin(2 * std::numbers::pi * hz * double(i) / PcmBuffer::kRate)));
+    return pcm;
+}
+
+} // namespace
+
+TEST(LoudnessMeasure, ReadsTheBroadcastReferencesAndWeighsBassLess) {
+    // The broadcast calibration: a 997 Hz sine at -23 dBFS on both channels reads -23 LUFS; one
+    // channel of it reads 3 dB less.
+    const float a23 = float(std::pow(10.0, -23.0 / 20.0));
+    EXPECT_NEAR(Loudness::integrated(sine(997, a23, 3.0, 2)), -23.0, 0.1);
+    EXPECT_NEAR(Loudness::integrated(sine(997, a23, 3.0, 1)), -26.0, 0.1);
+    EXPECT_NEAR(Loudness::integrated(sine(997, 1.f, 3.0)), -3.0, 0.1);
+    // The weighting: deep bass counts for far less, the presence range for more.
+    const double at1k = Loudness::integrated(sine(1000, 0.3f, 2.0));
+    EXPECT_LT(Loudness::integrated(sine(25, 0.3f, 2.0)), at1k - 6.0);
+    EXPECT_GT(Loudness::integrated(sine(4000, 0.3f, 2.0)), at1k + 2.0);
+    EXPECT_EQ(Loudness::integrated(PcmBuffer(44100)), Loudness::kSilence);
+    EXPECT_EQ(Loudness::integrated(PcmBuffer()), Loudness::kSilence);
+}
+
+TEST(LoudnessMeasure, SilenceAroundASoundDoesNotPullItDown) {
+    const PcmBuffer tone = sine(440, 0.2f, 2.0);
+    PcmBuffer padded(tone.frames() * 3);
+    for (std::size_t i = 0; i < tone.frames(); ++i) padded.setSample(tone.frames() + i, 0, tone.sample(i));
+    // (Blocks that straddle an edge still count, a little under the tone.)
+    EXPECT_NEAR(Loudness::integrated(padded), Loudness::integrated(tone), 1.0);
+    // Shorter than a block: measured over its own length.
+    EXPECT_NEAR(Loudness::integrated(sine(997, 1.f, 0.05)), -3.0, 0.3);
+    // And the gain it gives lands there.
+    PcmBuffer scaled = tone;
+    const float k = Loudness::gainTo(tone, -20.0);
+    for (float& v : scaled.floats()) v *= k;
+    EXPECT_NEAR(Loudness::integrated(scaled), -20.0, 0.01);
+    EXPECT_EQ(Loudness::gainTo(PcmBuffer(100), -20.0), 0.f);
+}
+
 // ---- The synthesized clips ----
 
 class SynthesizedClipsTest : public ::testing::Test {
@@ -199,48 +247,88 @@ protected:
         delete library;
         library = nullptr;
     }
+    static const PcmBuffer& samples(const std::string& name) { return *library->samples(name); }
     static AudioClipLibrary* library;
 };
 AudioClipLibrary* SynthesizedClipsTest::library = nullptr;
 
-TEST_F(SynthesizedClipsTest, EveryClipHasItsLengthAndStaysInRange) {
+TEST_F(SynthesizedClipsTest, EveryClipHasItsLengthKindAndLoudness) {
     struct Case {
         const char* name;
         double shortest, longest;  // seconds
-        bool loops;
+        AudioKind kind;
     };
     const Case cases[] = {
-        {"MenuMusic", 8.0, 16.0, true},      {"RaceMusic", 8.0, 16.0, true}, {"Click", 0.005, 0.1, false},
-        {"LevelComplete", 1.2, 1.8, false}, {"LevelFailed", 1.2, 1.8, false},
+        {"MenuMusic", 30.0, 45.0, AudioKind::Music},       {"RaceMusic", 30.0, 45.0, AudioKind::Music},
+        {"Click", 0.005, 0.1, AudioKind::Effect},          {"LevelComplete", 1.2, 1.8, AudioKind::Jingle},
+        {"LevelFailed", 1.2, 1.8, AudioKind::Jingle},
     };
     EXPECT_EQ(library->names().size(), std::size(cases));
     for (const Case& c : cases) {
         const AudioClip* clip = library->find(c.name);
         ASSERT_NE(clip, nullptr) << c.name;
-        ASSERT_NE(clip->samples, nullptr) << c.name;
-        const PcmBuffer& pcm = *clip->samples;
+        EXPECT_EQ(clip->kind, c.kind) << c.name;
+        EXPECT_EQ(clip->loopsCleanly, c.kind == AudioKind::Music) << c.name;
+        ASSERT_NE(library->samples(c.name), nullptr) << c.name;
+        const PcmBuffer& pcm = samples(c.name);
         EXPECT_EQ(pcm.format(), SampleFormat::Float32) << c.name;
         EXPECT_DOUBLE_EQ(clip->length, double(pcm.frames()) / PcmBuffer::kRate) << c.name;
         EXPECT_GE(clip->length, c.shortest) << c.name;
         EXPECT_LE(clip->length, c.longest) << c.name;
-        EXPECT_EQ(clip->loopsCleanly, c.loops) << c.name;
-        EXPECT_LE(pcm.peak(), 1.f) << c.name << " clips";
-        EXPECT_GT(pcm.peak(), 0.3f) << c.name << " is nearly silent";
-        if (!c.loops) {  // a one-shot fades in and out rather than clicking
+        // Matched by how loud they are heard, with room left under full scale.
+        EXPECT_NEAR(Loudness::integrated(pcm), SynthesizedClips::targetLoudness(c.kind), 1.0) << c.name;
+        EXPECT_LE(pcm.peak(), 0.9f) << c.name << " comes close to clipping at its loudness";
+        if (c.kind != AudioKind::Music) {  // a one-shot fades in and out rather than clicking
             EXPECT_LT(std::abs(pcm.sample(0)), 0.05f) << c.name;
             EXPECT_LT(std::abs(pcm.sample(pcm.frames() - 1)), 0.01f) << c.name;
         }
     }
+    // Music sits under the jingles, effects under the music.
+    EXPECT_LT(SynthesizedClips::targetLoudness(AudioKind::Music), SynthesizedClips::targetLoudness(AudioKind::Jingle));
+    EXPECT_LT(SynthesizedClips::targetLoudness(AudioKind::Effect), SynthesizedClips::targetLoudness(AudioKind::Music));
+}
+
+TEST(SynthesizedClipsMaking, MusicIsMadeOnlyWhenFirstAskedFor) {
+    AudioClipLibrary library;
+    registerSynthesizedClips(library);
+    for (const char* name : {"MenuMusic", "RaceMusic"}) {
+        EXPECT_EQ(library.find(name)->samples, nullptr) << name << " was made at registration";
+        const auto made = library.samples(name);
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_EQ(library.samples(name), made) << name << " is made once";
+        EXPECT_DOUBLE_EQ(library.find(name)->length, made->seconds()) << name;
+    }
+    EXPECT_NE(library.find("Click")->samples, nullptr);
+    EXPECT_EQ(library.samples("NoSuchClip"), nullptr);
+}
+
+TEST(SynthesizedClipsMaking, AClipReplacedWhileBeingMadeHoldsNothingUp) {
+    AudioClipLibrary library;
+    library.makeInBackground();
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    library.add({"slow", 1.0, true, nullptr, AudioKind::Music, [held] {
+                     held.wait();
+                     return PcmBuffer(10);
+                 }});
+    // Returns although the first maker is still held, and the new maker's samples are the clip's.
+    library.add({"slow", 1.0, true, nullptr, AudioKind::Music, [] { return PcmBuffer(20); }});
+    EXPECT_EQ(library.samples("slow")->frames(), 20u);
+    release.set_value();
 }
 
 TEST_F(SynthesizedClipsTest, MusicJoinsAtTheLoopPointAndPlaysThroughout) {
     for (const char* name : {"MenuMusic", "RaceMusic"}) {
-        const PcmBuffer& pcm = *library->find(name)->samples;
+        const PcmBuffer& pcm = samples(name);
         const std::size_t n = pcm.frames();
-        float largestStep = 0.f;
-        for (std::size_t i = 1; i < n; ++i)
-            largestStep = std::max(largestStep, std::abs(pcm.sample(i) - pcm.sample(i - 1)));
-        EXPECT_LE(std::abs(pcm.sample(0) - pcm.sample(n - 1)), largestStep) << name;
+        // The step across the seam is no bigger than the steps just before and after it: no
+        // click where the loop starts again.
+        const std::size_t near = PcmBuffer::kRate / 200;  // 5 ms
+        float localStep = 0.f;
+        for (std::size_t i = 1; i < near; ++i)
+            localStep = std::max({localStep, std::abs(pcm.sample(i) - pcm.sample(i - 1)),
+                                  std::abs(pcm.sample(n - i) - pcm.sample(n - i - 1))});
+        EXPECT_LE(std::abs(pcm.sample(0) - pcm.sample(n - 1)), localStep) << name;
         // No dead stretch: every half second has sound in it, the last one too.
         const std::size_t half = PcmBuffer::kRate / 2;
         for (std::size_t start = 0; start + half <= n; start += half) {
@@ -252,10 +340,67 @@ TEST_F(SynthesizedClipsTest, MusicJoinsAtTheLoopPointAndPlaysThroughout) {
     }
 }
 
+TEST_F(SynthesizedClipsTest, MusicVariesAcrossItsSections) {
+    // Sixteen bars: the tune (1-8), a second part (9-12), a break with no drums (13-14), a way
+    // back (15-16).
+    for (const char* name : {"MenuMusic", "RaceMusic"}) {
+        const PcmBuffer& pcm = samples(name);
+        const std::size_t bar = pcm.frames() / 16;
+        auto rms = [&](std::size_t fromBar, std::size_t bars) {
+            double e = 0;
+            for (std::size_t i = fromBar * bar; i < (fromBar + bars) * bar; ++i) e += double(pcm.sample(i)) * pcm.sample(i);
+            return std::sqrt(e / double(bars * bar));
+        };
+        auto difference = [&](std::size_t a, std::size_t b, std::size_t bars) {
+            double e = 0;
+            for (std::size_t i = 0; i < bars * bar; ++i) {
+                const double d = double(pcm.sample(a * bar + i)) - pcm.sample(b * bar + i);
+                e += d * d;
+            }
+            return std::sqrt(e / double(bars * bar));
+        };
+        // Not one phrase over and over: the second part and the second time round differ.
+        EXPECT_GT(difference(0, 8, 4), 0.7 * rms(0, 4)) << name << ": the second part sounds like the first";
+        EXPECT_GT(difference(0, 4, 4), 0.3 * rms(0, 4)) << name << ": the tune repeats unchanged";
+        // The break drops the drums: far less of the bright noise of hats and snares.
+        auto brightness = [&](std::size_t fromBar, std::size_t bars) {
+            double e = 0;
+            for (std::size_t i = fromBar * bar + 1; i < (fromBar + bars) * bar; ++i) {
+                const double d = double(pcm.sample(i)) - pcm.sample(i - 1);
+                e += d * d;
+            }
+            return std::sqrt(e / double(bars * bar));
+        };
+        EXPECT_LT(brightness(12, 2), 0.65 * brightness(8, 4)) << name << ": no break";
+    }
+}
+
+TEST_F(SynthesizedClipsTest, TheLevelCompleteGlittersWithTonesNotHiss) {
+    // Over the held chord (0.38 s on) the glitter is the only thing above the chord's own
+    // harmonics; as tones it stays below 4.2 kHz, where hiss would reach up to the top.
+    const PcmBuffer& pcm = samples("LevelComplete");
+    const int n = 4096;
+    const std::size_t from = std::size_t(0.4 * PcmBuffer::kRate);
+    double high = 0, all = 0;
+    for (int k = 1; k < n / 2; ++k) {
+        double re = 0, im = 0;
+        for (int i = 0; i < n; ++i) {
+            const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / (n - 1));
+            const double a = 2 * std::numbers::pi * k * i / n;
+            re += w * pcm.sample(from + std::size_t(i)) * std::cos(a);
+            im -= w * pcm.sample(from + std::size_t(i)) * std::sin(a);
+        }
+        const double power = re * re + im * im;
+        all += power;
+        if (k * double(PcmBuffer::kRate) / n > 8500) high += power;
+    }
+    EXPECT_LT(high / all, 5e-5) << "energy above 8.5 kHz: hiss";
+}
+
 TEST_F(SynthesizedClipsTest, SynthesizingAgainGivesTheSameSamples) {
     for (const std::string& name : SynthesizedClips::names()) {
         const PcmBuffer again = SynthesizedClips::synthesize(name);
-        const auto before = library->find(name)->samples->floats(), after = again.floats();
+        const auto before = samples(name).floats(), after = again.floats();
         EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin(), after.end())) << name;
     }
     EXPECT_TRUE(SynthesizedClips::synthesize("NoSuchClip").empty());

@@ -49,8 +49,8 @@ private:
 
 // A world stepped one physics step per frame.
 struct PhysicsScene {
+    Journal j;  // outlives the world, whose tear-down still reports
     World w;
-    Journal j;
 
     CollisionWorld& collisions() { return w.system<CollisionWorld>(); }
     void step(int n = 1) {

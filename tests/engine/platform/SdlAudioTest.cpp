@@ -1,6 +1,6 @@
-// Sound through SDL_mixer, on SDL's dummy driver (CI has no sound device): what the world's
-// mixer starts reaches the device on channels of its own, at its volume, looping or not, and a
-// missing device never stops anything.
+// Sound through SDL's audio, on its dummy driver (CI has no sound device): what the world's
+// mixer starts reaches the device at its volume, looping or not, slow clips are made off the
+// main thread, and a missing device never stops anything.
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 #include "engine/media/AudioClipLibrary.hpp"
@@ -13,8 +13,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <memory>
-#include <set>
 
 using namespace ts;
 
@@ -61,45 +61,35 @@ protected:
 
 } // namespace
 
-TEST_F(SdlAudioTest, EachVoicePlaysOnItsOwnChannelAtItsVolume) {
+TEST_F(SdlAudioTest, EveryVoiceReachesTheDeviceAtItsVolume) {
     AudioMixer& mixer = world.system<AudioMixer>();
     mixer.setBackend(&audio);
     AudioSource& music = source("sdl-test-tone", 0.5f, true);
     music.play();
     music.playOneShot("sdl-test-blip", 0.5f);
     const std::uint32_t bed = voiceOf(music), shot = voiceOf(music, 1);
-    ASSERT_NE(audio.channelOf(bed), -1);
-    ASSERT_NE(audio.channelOf(shot), -1);
-    EXPECT_NE(audio.channelOf(bed), audio.channelOf(shot));
     EXPECT_TRUE(audio.sounding(bed));
-    EXPECT_EQ(audio.channelVolume(bed), 64);   // 0.5 of 128
-    EXPECT_EQ(audio.channelVolume(shot), 32);  // and half of that
+    EXPECT_TRUE(audio.sounding(shot));
+    EXPECT_FLOAT_EQ(audio.volumeOf(bed), 0.5f);
+    EXPECT_FLOAT_EQ(audio.volumeOf(shot), 0.25f);  // half of the source's
 
     music.setVolume(1.f);
-    EXPECT_EQ(audio.channelVolume(bed), 128);
+    EXPECT_FLOAT_EQ(audio.volumeOf(bed), 1.f);
     mixer.setVolume(0.25f);
-    EXPECT_EQ(audio.channelVolume(bed), 32);
+    EXPECT_FLOAT_EQ(audio.volumeOf(bed), 0.25f);
 
-    // More voices than channels at the start: the device gets more.
     AudioSource& crowd = source("sdl-test-tone", 1.f, false);
     for (int i = 0; i < 20; ++i) crowd.playOneShot("sdl-test-tone");
-    std::set<int> channels{audio.channelOf(bed), audio.channelOf(shot)};
-    for (std::size_t i = 0; i < 20; ++i) channels.insert(audio.channelOf(voiceOf(crowd, i)));
-    EXPECT_EQ(channels.size(), 22u);
-    EXPECT_FALSE(channels.contains(-1));
+    EXPECT_EQ(audio.soundingCount(), 22u);
 
-    // A clip known only by name plays as silence: no channel, nothing converted for it.
-    const std::size_t converted = audio.clipsConverted();
+    // A clip known only by name plays as silence: nothing sounds for it.
     AudioSource& quiet = source("sdl-test-silent", 1.f, false);
     quiet.play();
-    EXPECT_EQ(audio.channelOf(voiceOf(quiet)), -1);
-    EXPECT_EQ(audio.clipsConverted(), converted);
+    EXPECT_FALSE(audio.sounding(voiceOf(quiet)));
 
-    const int freed = audio.channelOf(bed);
     music.stop();
-    EXPECT_EQ(audio.channelOf(bed), -1);
-    crowd.playOneShot("sdl-test-blip");  // takes the first free channel: the one just freed
-    EXPECT_EQ(audio.channelOf(voiceOf(crowd, 20)), freed);
+    EXPECT_FALSE(audio.sounding(bed));
+    EXPECT_FALSE(audio.sounding(shot));
 }
 
 TEST_F(SdlAudioTest, LoopsPlayOnWhileOneShotsEndOnTheDevice) {
@@ -117,6 +107,21 @@ TEST_F(SdlAudioTest, LoopsPlayOnWhileOneShotsEndOnTheDevice) {
     // No frames run: the mixer has not ended the blip; the device plays it out by itself.
     EXPECT_TRUE(waitFor([&] { return !audio.sounding(shot); })) << "a 0.05 s clip still sounds after 2 s";
     EXPECT_TRUE(audio.sounding(voiceOf(bed))) << "the loop went on past its 1 s";
+}
+
+TEST_F(SdlAudioTest, ClipsMadeOnFirstUseAreMadeInTheBackgroundOnceTheDeviceIsOpen) {
+    std::atomic<int> made{0};
+    AudioClipLibrary::global().add({"sdl-test-made", 1.0, true, nullptr, AudioKind::Music, [&made] {
+                                        ++made;
+                                        return *tone(1.0);
+                                    }});
+    // open() ran in SetUp: the clip starts being made as it is added, without a play.
+    EXPECT_TRUE(waitFor([&] { return made.load() == 1; }));
+    world.system<AudioMixer>().setBackend(&audio);
+    AudioSource& music = source("sdl-test-made", 1.f, true);
+    music.play();
+    EXPECT_TRUE(audio.sounding(voiceOf(music)));
+    EXPECT_EQ(made.load(), 1) << "made once";
 }
 
 TEST(SdlAudioFallback, WithNoDeviceItPlaysToTheDummyDriverAndSaysSoOnce) {

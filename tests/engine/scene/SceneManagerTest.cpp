@@ -30,6 +30,8 @@ class SmProbe : public Component {
 public:
     // Run inside this probe's next onFrame, then cleared.
     std::function<void(SmProbe&)> onFrameDo;
+    // Run inside every probe's onDestroy while set.
+    static inline std::function<void(SmProbe&)> onDestroyDo;
 
     void onCreate() override { note("create"); }
     void onEnable() override { note("enable"); }
@@ -39,7 +41,10 @@ public:
         note("frame");
         if (auto run = std::exchange(onFrameDo, nullptr)) run(*this);
     }
-    void onDestroy() override { note("destroy"); }
+    void onDestroy() override {
+        note("destroy");
+        if (auto run = onDestroyDo) run(*this);
+    }
 
 private:
     void note(const char* hook) { smJournal().push_back(object().path() + ":" + hook); }
@@ -50,6 +55,7 @@ protected:
     void SetUp() override {
         registerComponent<SmProbe>("SmProbe");
         smJournal().clear();
+        SmProbe::onDestroyDo = nullptr;
         scenes().setContentRoot(TAPSTRIDE_FIXTURES_DIR);
         std::vector<std::string> errors;
         ASSERT_TRUE(scenes().loadRegistry("scenes/manager/registry.json", errors));
@@ -147,6 +153,36 @@ TEST_F(SceneManagerTest, ALoadAskedForInAFrameHappensAtTheEndOfThatFrame) {
     std::vector<std::string> roots;
     for (const auto& r : w.roots()) roots.push_back(r->name());
     EXPECT_THAT(roots, ElementsAre("Music", "Save", "Road"));
+}
+
+std::vector<std::string> rootNames(const World& w) {
+    std::vector<std::string> names;
+    for (const auto& r : w.roots()) names.push_back(r->name());
+    return names;
+}
+
+// The unload rule. A scene change asked for by the old scene's hooks while it is unloaded
+// waits for the end of the next frame (never one scene swapped in inside another's swap), and
+// what those hooks make goes with the old scene.
+TEST_F(SceneManagerTest, ALoadAskedForDuringAnUnloadWaitsAndWhatItsHooksMakeGoesWithIt) {
+    startInGarage();
+    SmProbe::onDestroyDo = [&](SmProbe& p) {
+        if (p.object().name() != "Menu") return;
+        SmProbe::onDestroyDo = nullptr;
+        EXPECT_TRUE(scenes().loadNow(0));  // back to the garage
+        w.createObject("Litter").addComponent<SmProbe>();
+    };
+    probe("Menu").onFrameDo = [&](SmProbe&) { scenes().load("Track"); };
+    w.runFrame();
+    EXPECT_EQ(scenes().activeName(), "Track");
+    EXPECT_THAT(rootNames(w), ElementsAre("Music", "Road"));
+    EXPECT_THAT(smJournal(), Contains("Litter:destroy"));
+
+    smJournal().clear();
+    w.runFrame();  // Track's first frame, then the garage asked for
+    EXPECT_THAT(smJournal(), Contains("Road:first"));
+    EXPECT_EQ(scenes().activeName(), "Garage");
+    EXPECT_THAT(rootNames(w), ElementsAre("Music", "Menu", "Music"));  // the garage's own music is kept too
 }
 
 TEST_F(SceneManagerTest, ASceneWithErrorsDoesNotStartAndTheCurrentOneStays) {
@@ -257,6 +293,50 @@ TEST_F(SceneManagerTest, ABackgroundLoadSpreadsOneLargeObjectTreeOverFrames) {
     ASSERT_EQ(root->childCount(), std::size_t(cones));
     EXPECT_EQ(root->child(0)->name(), "Cone0");  // in file order
     EXPECT_EQ(root->child(std::size_t(cones) - 1)->name(), "Cone" + std::to_string(cones - 1));
+}
+
+// A held background load keeps the current scene still while it builds: no scaled time, no
+// input. The swap sets the time scale asked for; a load that fails gives back what it found.
+TEST_F(SceneManagerTest, AHeldBackgroundLoadKeepsTheSceneStillUntilItsSwap) {
+    BigScene big(2 * SceneManager::kBackgroundBudget, false);
+    scenes().registerScene(7, "Cones", big.path());
+    startInGarage();
+    struct Pressing : InputSource {
+        void poll(Input& in, std::uint64_t) override { in.setTouching(true); }
+    } finger;
+    w.setInputSource(&finger);
+    w.setTimeScale(0.01f);
+    const std::int64_t before = w.clock().now();
+    auto progress = scenes().loadInBackgroundHeld("Cones", 1.f);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(scenes().holding());
+    int frames = 0;
+    while (!progress->done && frames < 100) {
+        w.runFrame();
+        ++frames;
+        EXPECT_EQ(w.clock().now(), before) << "frame " << frames;
+        if (!progress->done) {
+            EXPECT_FALSE(w.input().touching()) << "frame " << frames;
+            EXPECT_NE(w.find("Menu"), nullptr);
+        }
+    }
+    EXPECT_GE(frames, 3);
+    EXPECT_FALSE(progress->failed);
+    EXPECT_NE(w.find("Cone0"), nullptr);
+    EXPECT_FLOAT_EQ(w.timeScale(), 1.f);
+    EXPECT_FALSE(w.inputHeld());
+    w.runFrame();
+    EXPECT_TRUE(w.input().touching());
+    EXPECT_GT(w.clock().now(), before);
+
+    LogCapture log;
+    w.setTimeScale(0.01f);
+    auto failed = scenes().loadInBackgroundHeld("Broken", 1.f);
+    for (int i = 0; i < 10 && !failed->done; ++i) w.runFrame();
+    EXPECT_TRUE(failed->failed);
+    EXPECT_FLOAT_EQ(w.timeScale(), 0.01f);
+    EXPECT_FALSE(w.inputHeld());
+    EXPECT_EQ(scenes().activeName(), "Cones");
 }
 
 TEST_F(SceneManagerTest, AFailingBackgroundLoadReportsItsErrorsAndTheCurrentSceneStays) {

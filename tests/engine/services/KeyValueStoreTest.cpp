@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -325,8 +326,10 @@ TEST_F(KeyValueStoreTest, EveryWriteThatReturnedSurvivesSigkill) {
 
 // A full disk, played by a file size limit in a child: the failed write is logged with its key
 // and lost whole, what was saved stays, and writes work again once there is room.
-TEST_F(KeyValueStoreTest, AFailedWriteIsLoggedAndPlayGoesOn) {
-    enum Result { Ok, NeverFailed, NotNamed, HalfKept, EarlierLost, NoRecovery };
+// A full disk: the write says so, the value stays for the run (not in the file), and writes
+// work again once there is room.
+TEST_F(KeyValueStoreTest, AFailedWriteIsReportedAndItsValueKeptForTheRun) {
+    enum Result { Ok, NeverFailed, NotNamed, NotKept, HalfSaved, EarlierLost, NoRecovery };
     Child child([&] {
         signal(SIGXFSZ, SIG_IGN);
         KeyValueStore store(file);
@@ -342,24 +345,27 @@ TEST_F(KeyValueStoreTest, AFailedWriteIsLoggedAndPlayGoesOn) {
         std::string failedKey;
         for (int i = 0; i < 200 && failedKey.empty(); ++i) {
             const std::string key = "ghost/" + std::to_string(i);
-            store.writeString(key, ghost);
-            if (!log.lines().empty()) failedKey = key;
+            const bool saved = store.writeString(key, ghost);
+            if (saved != log.lines().empty()) return NotNamed;  // a failure, and only a failure, is logged
+            if (!saved) failedKey = key;
         }
         if (failedKey.empty()) return NeverFailed;
         if (log.count("\"" + failedKey + "\"") != 1) return NotNamed;
-        if (store.has(failedKey)) return HalfKept;
+        if (!store.has(failedKey) || store.readString(failedKey, "") != ghost) return NotKept;
+        if (KeyValueStore(file).has(failedKey)) return HalfSaved;  // what another process sees
         if (store.readString("before", "") != "kept") return EarlierLost;
 
         limit.rlim_cur = unlimited;
         setrlimit(RLIMIT_FSIZE, &limit);
-        store.writeString("after", "saved");
-        if (store.readString("after", "") != "saved") return NoRecovery;
+        if (!store.writeString("after", "saved") || store.readString("after", "") != "saved") return NoRecovery;
+        if (!store.writeString(failedKey, "now saved") || KeyValueStore(file).readString(failedKey, "") != "now saved")
+            return NoRecovery;
         return Ok;
     });
     const int status = child.wait();
     ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), Ok) << "0 ok, 1 never failed, 2 key not named, 3 half kept, "
-                                          "4 earlier entry lost, 5 no writes after room came back";
+    EXPECT_EQ(WEXITSTATUS(status), Ok) << "0 ok, 1 never failed, 2 not reported, 3 not kept for the run, "
+                                          "4 half saved, 5 earlier entry lost, 6 no writes after room came back";
     KeyValueStore reopened(file);
     EXPECT_EQ(reopened.readString("after", ""), "saved");
 }
@@ -476,17 +482,87 @@ TEST_F(KeyValueStoreTest, AnEmptyFileIsAFreshStoreNotADamagedOne) {
     EXPECT_EQ(store.readInt("coins", 0), 3);
 }
 
-TEST_F(KeyValueStoreTest, WhenNoFileCanBeMadePlayGoesOnInMemory) {
-    writeBytes(dir.file("blocker"), "a file, not a directory");
-    LogCapture log;
-    LevelLog levels;
-    KeyValueStore store(dir.file("blocker") + "/" + kStoreFileName);
-    EXPECT_EQ(levels.levels(), std::vector<LogLevel>{LogLevel::Error});
-    EXPECT_TRUE(log.contains("memory"));
-    EXPECT_TRUE(store.inMemory());
-    EXPECT_FALSE(store.movedAside());
-    store.writeInt("coins", 4);
-    EXPECT_EQ(store.readInt("coins", 0), 4);
+// For its scope, file permissions apply to this thread even when it runs as root (tests often
+// do): its file-system user becomes "nobody". Does nothing for other users, whom the
+// permission bits stop anyway.
+class WithoutRootsFileAccess {
+public:
+    WithoutRootsFileAccess() {
+        if (geteuid() == 0) {
+            setfsuid(65534);
+            changed_ = true;
+        }
+    }
+    ~WithoutRootsFileAccess() {
+        if (changed_) setfsuid(0);
+    }
+    WithoutRootsFileAccess(const WithoutRootsFileAccess&) = delete;
+    WithoutRootsFileAccess& operator=(const WithoutRootsFileAccess&) = delete;
+
+private:
+    bool changed_ = false;
+};
+
+// A path SQLite cannot open at all is no damaged file: nothing is moved aside, one error is
+// logged, and play goes on in memory, each write saying it was not saved.
+TEST_F(KeyValueStoreTest, AFileThatCannotBeOpenedIsLeftAsItIsAndPlayGoesOnInMemory) {
+    struct Case {
+        const char* name;
+        std::function<std::string(TempDir&)> prepare;  // gives the store's path
+        const char* why;                               // in the log line
+        bool permissions = false;                      // as a user the permission bits stop
+    };
+    const Case cases[] = {
+        {"a path through a file",
+         [](TempDir& d) {
+             writeBytes(d.file("blocker"), "a file, not a directory");
+             return d.file("blocker") + "/" + kStoreFileName;
+         },
+         "Not a directory"},
+        {"a folder where the file should be",
+         [](TempDir& d) {
+             fs::create_directory(d.file(kStoreFileName));
+             return d.file(kStoreFileName);
+         },
+         "Is a directory"},
+        {"a saved file without permission to open it",
+         [](TempDir& d) {
+             {
+                 KeyValueStore earlier(d.file(kStoreFileName));
+                 earlier.writeInt("coins", 7);
+             }
+             fs::permissions(d.path(), fs::perms::all);  // the folder stays open to everyone
+             fs::permissions(d.file(kStoreFileName), fs::perms::none);
+             return d.file(kStoreFileName);
+         },
+         "Permission denied", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir caseDir;
+        const std::string path = c.prepare(caseDir);
+        LogCapture log;
+        LevelLog levels;
+        {
+            std::optional<WithoutRootsFileAccess> asNobody;
+            if (c.permissions) asNobody.emplace();
+            KeyValueStore store(path);
+            EXPECT_EQ(levels.levels(), std::vector<LogLevel>{LogLevel::Error});
+            EXPECT_TRUE(log.contains("memory")) << log.lines().front();
+            EXPECT_TRUE(log.contains(c.why)) << log.lines().front();
+            EXPECT_TRUE(store.inMemory());
+            EXPECT_TRUE(store.unsaved());
+            EXPECT_FALSE(store.movedAside());
+            EXPECT_FALSE(store.writeInt("coins", 4));
+            EXPECT_EQ(store.readInt("coins", 0), 4);
+        }
+        EXPECT_EQ(movedAsideFile(caseDir.path()), "");
+        std::error_code ec;
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, ec);
+        if (fs::is_regular_file(path)) {
+            EXPECT_EQ(KeyValueStore(path).readInt("coins", 0), 7) << "the save is intact";
+        }
+    }
 }
 
 // --- Data directory --------------------------------------------------------------------------

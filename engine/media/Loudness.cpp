@@ -1,0 +1,86 @@
+#include "engine/media/Loudness.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace ts {
+namespace {
+
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+    double z1 = 0, z2 = 0;
+    double run(double x) {
+        const double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+};
+
+// The two K-weighting stages, made for our sample rate from their analogue corner, gain and Q
+// (the published 48 kHz coefficients come out of these same figures).
+Biquad presenceShelf(double rate) {
+    const double f0 = 1681.974450955533, gainDb = 3.999843853973347, q = 0.7071752369554196;
+    const double k = std::tan(std::numbers::pi * f0 / rate);
+    const double vh = std::pow(10.0, gainDb / 20.0), vb = std::pow(vh, 0.4996667741545416);
+    const double a0 = 1.0 + k / q + k * k;
+    return {(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+            2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+}
+
+Biquad lowCut(double rate) {
+    const double f0 = 38.13547087602444, q = 0.5003270373238773;
+    const double k = std::tan(std::numbers::pi * f0 / rate);
+    const double a0 = 1.0 + k / q + k * k;
+    return {1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+}
+
+double lufs(double meanSquare) { return meanSquare > 0 ? -0.691 + 10.0 * std::log10(meanSquare) : -1e9; }
+
+} // namespace
+
+double Loudness::integrated(const PcmBuffer& pcm) {
+    const std::size_t frames = pcm.frames();
+    if (frames == 0) return kSilence;
+    // K-weighted power of every frame, channels summed.
+    std::vector<double> power(frames, 0.0);
+    for (int c = 0; c < pcm.channels(); ++c) {
+        Biquad shelf = presenceShelf(PcmBuffer::kRate), cut = lowCut(PcmBuffer::kRate);
+        for (std::size_t f = 0; f < frames; ++f) {
+            const double y = cut.run(shelf.run(pcm.sample(f, c)));
+            power[f] += y * y;
+        }
+    }
+    const std::size_t block = std::size_t(0.4 * PcmBuffer::kRate), hop = block / 4;
+    std::vector<double> blocks;
+    if (frames < block) {
+        double sum = 0;
+        for (double p : power) sum += p;
+        blocks.push_back(sum / double(frames));
+    } else {
+        // Running sums over the frames, so each block costs two look-ups.
+        std::vector<double> upTo(frames + 1, 0.0);
+        for (std::size_t f = 0; f < frames; ++f) upTo[f + 1] = upTo[f] + power[f];
+        for (std::size_t start = 0; start + block <= frames; start += hop)
+            blocks.push_back((upTo[start + block] - upTo[start]) / double(block));
+    }
+    auto gatedMean = [&](double floorLufs) {
+        double sum = 0;
+        std::size_t n = 0;
+        for (double b : blocks)
+            if (lufs(b) > floorLufs) sum += b, ++n;
+        return n ? sum / double(n) : 0.0;
+    };
+    const double ungated = gatedMean(kSilence);
+    if (ungated <= 0) return kSilence;
+    return std::max(kSilence, lufs(gatedMean(lufs(ungated) - 10.0)));
+}
+
+float Loudness::gainTo(const PcmBuffer& pcm, double targetLufs) {
+    const double now = integrated(pcm);
+    return now <= kSilence ? 0.f : float(std::pow(10.0, (targetLufs - now) / 20.0));
+}
+
+} // namespace ts

@@ -1,0 +1,159 @@
+// SimulatedAds: the ad SDK, the video ad service and the native-banner plugin as one faithful
+// stand-in, for the desktop and headless builds where no ad network exists. Nothing touches a
+// network.
+//
+// What it does, from AdSettings and a seed (the same settings and seed: the same ads):
+//   - A load (interstitial, banner, a video placement, a native banner) ends loadDelay seconds
+//     of real time later and fills with the chance of its kind; an SDK not initialised, or an
+//     ad-unit id not in the network's form, never fills. The outcome reaches the listener then.
+//   - The default and rewarded placements start loading when the service starts (an empty
+//     game id: never), another one when first asked for; each loads again after a show. show() of a placement that is not ready reports failed.
+//   - A shown interstitial or video is on screen (onScreen()) as full screen: until closed by
+//     a viewer (close(), after closeAfter seconds), or, when no viewer is attached (headless),
+//     by itself: an interstitial after interstitialLength, a video at its end with the result
+//     of `videoEnd` (skipped: at half; failed: at once). A viewer's close before a video's end
+//     is skipped; at its end the video finishes.
+//   - Banners show as a strip at their position while their view lives; native banners at
+//     their box until removed by name.
+// Results and events are handed out by update() (step 8 of each frame, from AdServices), in
+// the order they fell due. Every request is recorded with the time it was made.
+#pragma once
+
+#include "engine/services/AdSdk.hpp"
+#include "engine/services/AdSettings.hpp"
+#include "engine/services/NativeBannerPlugin.hpp"
+#include "engine/services/Random.hpp"
+#include "engine/services/VideoAdService.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ts {
+
+class SimulatedAds : public AdSdk, public VideoAdService, public NativeBannerPlugin {
+public:
+    struct Request {
+        double at;            // seconds of real time
+        std::string what;     // "interstitial load", "video show", "native remove", ...
+        std::string detail;   // the id, placement or name asked for
+    };
+    enum class Kind { Interstitial, Video, Banner, NativeBanner, PluginInterstitial };
+    struct OnScreen {
+        int id = 0;
+        Kind kind = Kind::Interstitial;
+        double since = 0.0;      // when it came on screen
+        double length = 0.0;     // a video's length
+        BannerPosition position = BannerPosition::Bottom;  // a banner's
+        int x = 0, y = 0, width = 0, height = 0;           // a native banner's box (points)
+        std::string name;        // a native banner's instance name, else the ad-unit or placement
+        bool fullScreen() const { return kind == Kind::Interstitial || kind == Kind::Video || kind == Kind::PluginInterstitial; }
+    };
+
+    // `now` tells the real time in seconds (the world's unscaled clock).
+    explicit SimulatedAds(std::function<double()> now);
+    ~SimulatedAds() override;
+
+    void setSettings(const AdSettings& settings) { settings_ = settings; }
+    const AdSettings& settings() const { return settings_; }
+    void setSeed(std::uint64_t seed) { random_.setSeed(seed); }
+    // A viewer (the window) closes full-screen ads; without one they close themselves.
+    void setViewer(bool viewer) { viewer_ = viewer; }
+    bool viewer() const { return viewer_; }
+
+    // Hands out what fell due by now.
+    void update();
+
+    const std::vector<Request>& requests() const { return requests_; }
+    int count(std::string_view what) const;
+    void clearRequests() { requests_.clear(); }
+    const std::vector<OnScreen>& onScreen() const { return onScreen_; }
+    // The full-screen ad on top, or null.
+    const OnScreen* fullScreen() const;
+    // Its close control shows.
+    bool closable() const;
+    // Seconds since it came on screen.
+    double shownFor(const OnScreen& shown) const { return now() - shown.since; }
+    // A viewer closes the full-screen ad on top; false when there is none or it cannot be
+    // closed yet.
+    bool close();
+
+    // ---- AdSdk ----
+    void initialize(const std::string& appId) override;
+    std::shared_ptr<Interstitial> createInterstitial(const std::string& adUnitId) override;
+    std::shared_ptr<Banner> createBanner(const std::string& adUnitId, BannerPosition position) override;
+    bool showingFullScreen() const override { return fullScreen() != nullptr; }
+
+    // ---- VideoAdService ----
+    void initialize(const std::string& gameId, bool testMode) override;
+    bool isReady(const std::optional<std::string>& placement) const override;
+    void show(const std::optional<std::string>& placement, ShowOptions options) override;
+    bool isShowing() const override;
+
+    // ---- NativeBannerPlugin ----
+    void initialize(const Properties& properties) override;
+    void showNativeBanner(const std::string& adUnitId, int width, int height, int x, int y,
+                          const std::string& instanceName) override;
+    void removeNativeBanner(const std::string& instanceName) override;
+    void loadInterstitial() override;
+    void showInterstitial() override;
+
+    static constexpr std::size_t kMaxPlacements = 32;
+    static constexpr std::size_t kMaxRequests = 10000;  // the oldest go first beyond this
+    // The placements every game of the service has; others load when first asked for.
+    static constexpr const char* kDefaultPlacement = "video";
+    static constexpr const char* kRewardedPlacement = "rewardedVideo";
+
+private:
+    class SimInterstitial;
+    class SimBanner;
+    struct Placement {
+        double readyAt = 0.0;
+        bool filled = false;
+    };
+    struct Due {
+        double at;
+        std::uint64_t order;
+        std::function<void()> run;
+    };
+
+    double now() const { return now_(); }
+    void record(std::string what, std::string detail);
+    void after(double seconds, std::function<void()> run);
+    bool fills(float chance) { return random_.value() < chance; }
+    int putOnScreen(OnScreen shown);
+    void takeOffScreen(int id);
+    const OnScreen* findShown(int id) const;
+    void loadPlacement(const std::string& name);
+    void endVideo(int id, ShowResult result);
+    void closeInterstitial(int id);
+    bool sdkReady(const std::string& adUnitId) const { return sdkStarted_ && validAdUnitId(adUnitId); }
+
+    std::function<double()> now_;
+    AdSettings settings_;
+    Random random_{1};
+    bool viewer_ = false;
+    std::vector<Request> requests_;
+    std::vector<Due> due_;
+    std::uint64_t order_ = 0;
+    std::vector<OnScreen> onScreen_;
+    int nextId_ = 1;
+    bool sdkStarted_ = false;
+    bool videoStarted_ = false;
+    std::string gameId_;
+    mutable std::map<std::string, Placement> placements_;
+    struct ShownVideo {
+        int id;
+        std::function<void(ShowResult)> callback;
+    };
+    std::vector<ShownVideo> videos_;
+    bool pluginStarted_ = false;
+    bool pluginInterstitialLoaded_ = false;
+    // Lets a pending step see that this object is gone (tests make and drop simulations).
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace ts

@@ -1,0 +1,178 @@
+// The simulated ad services: settings from text, fills from the seed, what a request records,
+// and how shown videos end.
+#include "engine/core/World.hpp"
+#include "engine/services/AdServices.hpp"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace ts;
+
+namespace {
+
+constexpr const char* kApp = "ts-app-pub-1234567890123456~1111111111";
+constexpr const char* kUnit = "ts-app-pub-1234567890123456/2222222222";
+
+struct SimFixture {
+    explicit SimFixture(const std::string& settings = "", std::uint64_t seed = 1) {
+        AdSettings s;
+        std::string why;
+        EXPECT_TRUE(AdSettings::parse(settings, s, why)) << why;
+        ads().setSettings(s);
+        ads().setSeed(seed);
+    }
+    SimulatedAds& ads() { return world.system<AdServices>().simulation(); }
+    void seconds(double s) { world.runFrames(int(std::lround(s * 60.0))); }
+    World world;
+};
+
+} // namespace
+
+TEST(AdSettings, ParsesEachSettingAndRefusesBadOnesWhole) {
+    struct Case {
+        const char* text;
+        bool ok;
+        float interstitialFill = 1.f, videoFill = 1.f, delay = 1.f;
+        AdSettings::VideoEnd end = AdSettings::VideoEnd::Finished;
+    };
+    using E = AdSettings::VideoEnd;
+    const Case cases[] = {
+        {"", true, 1.f, 1.f, 1.f, E::Finished},
+        {"no-fill", true, 0.f, 0.f, 1.f, E::Finished},
+        {"fill=0.7,delay=1.5", true, 0.7f, 0.7f, 1.5f, E::Finished},
+        {"fill=1,video-fill=0,video=skipped", true, 1.f, 0.f, 1.f, E::Skipped},
+        {"interstitial-fill=0.25,,video=failed", true, 0.25f, 1.f, 1.f, E::Failed},
+        {"fill=1.5", false, 1.f, 1.f, 1.f, E::Finished}, {"fill=-0", true, 0.f, 0.f, 1.f, E::Finished}, {"fill=nan", false, 1.f, 1.f, 1.f, E::Finished}, {"fill=", false, 1.f, 1.f, 1.f, E::Finished},
+        {"delay=601", false, 1.f, 1.f, 1.f, E::Finished}, {"delay=1e400", false, 1.f, 1.f, 1.f, E::Finished}, {"video=maybe", false, 1.f, 1.f, 1.f, E::Finished}, {"no-fill=1", false, 1.f, 1.f, 1.f, E::Finished},
+        {"colour=red", false, 1.f, 1.f, 1.f, E::Finished}, {"fill=0.5,bogus", false, 1.f, 1.f, 1.f, E::Finished},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        AdSettings s;
+        std::string why;
+        EXPECT_EQ(AdSettings::parse(c.text, s, why), c.ok) << why;
+        if (!c.ok) {
+            EXPECT_FALSE(why.empty());
+            EXPECT_EQ(s.interstitialFill, 1.f);  // nothing of a bad text is taken
+            continue;
+        }
+        EXPECT_FLOAT_EQ(s.interstitialFill, c.interstitialFill);
+        EXPECT_FLOAT_EQ(s.videoFill, c.videoFill);
+        EXPECT_FLOAT_EQ(s.loadDelay, c.delay);
+        EXPECT_EQ(s.videoEnd, c.end);
+    }
+    AdSettings s;
+    std::string why;
+    EXPECT_FALSE(AdSettings::parse(std::string(AdSettings::kMaxText + 1, ','), s, why));
+}
+
+TEST(SimulatedAds, LoadsEndAfterTheDelayAndFillAsTheSeedSays) {
+    auto pattern = [](std::uint64_t seed) {
+        SimFixture f("fill=0.5,delay=0.5", seed);
+        f.ads().initialize(std::string(kApp));
+        std::string filled;
+        std::vector<std::shared_ptr<AdSdk::Interstitial>> ads;
+        for (int i = 0; i < 24; ++i) {
+            ads.push_back(f.ads().createInterstitial(kUnit));
+            ads.back()->setLoadListener([&filled](bool loaded) { filled += loaded ? 'L' : '.'; });
+            ads.back()->load();
+        }
+        f.seconds(0.4);
+        EXPECT_EQ(filled, "");  // still loading
+        f.seconds(0.2);
+        EXPECT_EQ(filled.size(), 24u);
+        EXPECT_EQ(f.ads().count("interstitial load"), 24);
+        EXPECT_NEAR(f.ads().requests().back().at, 0.0, 1e-9);  // asked for before the first frame
+        return filled;
+    };
+    const std::string a = pattern(7);
+    EXPECT_EQ(a, pattern(7));
+    EXPECT_NE(a, pattern(8));
+    EXPECT_NE(a.find('L'), std::string::npos);
+    EXPECT_NE(a.find('.'), std::string::npos);
+}
+
+TEST(SimulatedAds, NothingFillsWithoutAStartedSdkOrWithAMalformedId) {
+    struct Case {
+        const char* what;
+        bool start;
+        const char* app;
+        const char* unit;
+    };
+    for (const Case& c : {Case{"not started", false, kApp, kUnit}, Case{"bad app id", true, "no-tilde", kUnit},
+                          Case{"bad unit id", true, kApp, "ts/x1"}, Case{"a link as unit", true, kApp, "https://x/1"}}) {
+        SCOPED_TRACE(c.what);
+        SimFixture f;
+        if (c.start) f.ads().initialize(std::string(c.app));
+        auto ad = f.ads().createInterstitial(c.unit);
+        int failed = 0;
+        ad->setLoadListener([&](bool loaded) { failed += loaded ? 0 : 1; });
+        ad->load();
+        f.seconds(1.1);
+        EXPECT_EQ(failed, 1);
+        ad->show();
+        EXPECT_EQ(f.ads().fullScreen(), nullptr);
+    }
+}
+
+TEST(SimulatedAds, AVideoEndsFinishedSkippedOrFailed) {
+    using R = VideoAdService::ShowResult;
+    struct Case {
+        const char* what;
+        const char* settings;
+        std::string gameId;
+        bool viewer;
+        double closeAt;  // < 0: nobody closes it
+        R result;
+    };
+    const Case cases[] = {
+        {"watched to the end", "", "42", false, -1, R::Finished},
+        {"the simulated viewer skips", "video=skipped", "42", false, -1, R::Skipped},
+        {"closed early by a viewer", "", "42", true, 3.0, R::Skipped},
+        {"a viewer lets it finish", "", "42", true, -1, R::Finished},
+        {"failing", "video=failed", "42", false, -1, R::Failed},
+        {"empty game id", "", "", false, -1, R::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimFixture f(c.settings);
+        f.ads().setViewer(c.viewer);
+        f.ads().initialize(c.gameId, true);
+        f.seconds(1.1);
+        EXPECT_EQ(f.ads().isReady(std::nullopt), !c.gameId.empty());
+        std::vector<R> results;
+        VideoAdService::ShowOptions options;
+        options.resultCallback = [&](R r) { results.push_back(r); };
+        f.ads().show(std::nullopt, options);
+        EXPECT_TRUE(results.empty());  // never inside show()
+        if (c.closeAt >= 0) {
+            EXPECT_FALSE(f.ads().close());  // not before closeAfter
+            f.seconds(c.closeAt);
+            EXPECT_TRUE(f.ads().close());
+        }
+        f.seconds(f.ads().settings().videoLength + 0.2);
+        EXPECT_EQ(results, std::vector<R>{c.result});
+        EXPECT_FALSE(f.ads().isShowing());
+    }
+}
+
+TEST(SimulatedAds, NativeBannersShowAtTheirBoxAndLeaveByName) {
+    SimFixture f;
+    std::vector<std::string> events;
+    f.ads().setNativeBannerListener([&](const std::string& name, const std::string& msg) { events.push_back(name + " " + msg); });
+    EXPECT_THROW(f.ads().showNativeBanner(kUnit, 150, 190, 30, 200, "a"), std::runtime_error);  // not started
+    f.ads().initialize(NativeBannerPlugin::Properties{});
+    f.ads().showNativeBanner(kUnit, 150, 190, 30, 200, "a");
+    f.ads().showNativeBanner(kUnit, 100, 50, 0, 0, "b");
+    EXPECT_THROW(f.ads().showNativeBanner(kUnit, 0, 50, 0, 0, "c"), std::runtime_error);
+    EXPECT_THROW(f.ads().showNativeBanner(kUnit, 10, 10, 0, 0, std::string(100, 'n')), std::runtime_error);
+    f.seconds(1.1);
+    EXPECT_EQ(events, (std::vector<std::string>{"onAdLoaded a", "onAdLoaded b"}));
+    ASSERT_EQ(f.ads().onScreen().size(), 2u);
+    f.ads().removeNativeBanner("a");
+    ASSERT_EQ(f.ads().onScreen().size(), 1u);
+    EXPECT_EQ(f.ads().onScreen()[0].name, "b");
+    EXPECT_EQ(f.ads().fullScreen(), nullptr);  // banners never hold the game
+}
