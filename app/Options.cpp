@@ -56,7 +56,9 @@ int parseCommandLine(int argc, char** argv, Options& o, std::ostream& out, std::
 
     auto* sim = app.add_subcommand("sim", "Play races headless with scripted strategies and print a balance table");
     sim->add_option("--level", o.simLevel, "Only this level (1-based; default: every level)")->check(CLI::Range(1, 1000));
-    sim->add_option("--runs", o.simRuns, "Races per strategy and level")->check(CLI::Range(1, 1000));
+    sim->add_option("--runs", o.simRuns,
+                    "Seeds per level, each tapping the start at its own moment (careful, idle and full hold race the first 3)")
+        ->check(CLI::Range(1, 1000));
     sim->add_option("--seed", o.seed, "Seed of the first race (the next races take the next seeds)");
     sim->add_flag("--csv", o.simCsv, "Print CSV instead of a table");
     sim->add_option("--jobs", o.simJobs, "Worker processes racing side by side (default: one per hardware thread; 1: no workers)")

@@ -193,23 +193,40 @@ bool RaceDriver::safeToRun(const SceneObject& me) const {
     return firstHit(me, hurdles, false) < running;
 }
 
-void RaceDriver::poll(Input& input, std::uint64_t) {
+bool RaceDriver::react(bool want, std::uint64_t frame) {
+    if (manner_.reactionMax <= 0.f) return touching_ = want;
+    if (!pending_ && want != touching_) {
+        const float delay = reactions_.range(manner_.reactionMin, manner_.reactionMax);
+        pending_ = true;
+        pendingAt_ = frame + std::uint64_t(std::lround(delay * 60.f));
+    }
+    if (pending_ && frame >= pendingAt_) {
+        touching_ = !touching_;
+        pending_ = false;
+    }
+    return touching_;
+}
+
+void RaceDriver::poll(Input& input, std::uint64_t frame) {
     GamePlay* game = GamePlay::instance.get();
     bool touch = false;
     if (game && !game->isGameStarted && !started_) {
-        // The start control is the last countdown picture: tap it once it shows.
+        // The start control is the last countdown picture: tap it once it has shown for the
+        // start delay.
         const auto& numbers = game->countDownNumbers;
-        if (numbers.size() >= 5 && numbers[4] && numbers[4]->activeInHierarchy()) {
+        if (numbers.size() >= 5 && numbers[4] && numbers[4]->activeInHierarchy() && controlShownFor_++ >= manner_.startDelayFrames) {
             input.click(*numbers[4]);
             started_ = true;
         }
     } else if (game && game->isGameStarted && !game->isGameFinished) {
         SceneObject* me = runner();
+        bool want = false;
         switch (style_) {
-        case Style::Careless: touch = true; break;
-        case Style::Idle: touch = false; break;
-        case Style::Careful: touch = me && safeToRun(*me); break;
+        case Style::Careless: want = true; break;
+        case Style::Idle: want = false; break;
+        case Style::Careful: want = me && safeToRun(*me); break;
         }
+        touch = react(want, frame);
     }
     input.setTouching(touch);
 }

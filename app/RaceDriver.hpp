@@ -6,11 +6,15 @@
 //             runs on after; it runs on too when waiting would be met sooner;
 //   careless  holds all the way;
 //   idle      never touches (the AI racer wins).
+// A manner makes it play as a person does: it taps the start control a while after it shows,
+// and with a reaction time each change of its mind (run, wait) reaches the screen only after a
+// delay drawn for that decision; a decision taken stands until it is carried out.
 // An input source: the world samples it in step 1 of each frame.
 #pragma once
 
 #include "engine/core/Handle.hpp"
 #include "engine/services/Input.hpp"
+#include "engine/services/Random.hpp"
 
 #include <glm/glm.hpp>
 #include <string>
@@ -27,8 +31,16 @@ struct HurdleShape;
 class RaceDriver : public InputSource {
 public:
     enum class Style { Careful, Careless, Idle };
+    struct Manner {
+        int startDelayFrames = 0;   // frames between the start control showing and the tap
+        float reactionMin = 0.f;    // seconds from a decision to the touch changing; 0: at once
+        float reactionMax = 0.f;
+        std::uint64_t seed = 1;     // draws the reaction times (the world's numbers stay the race's)
+    };
 
-    RaceDriver(World& world, Style style) : world_(world), style_(style) {}
+    RaceDriver(World& world, Style style) : RaceDriver(world, style, Manner{}) {}
+    RaceDriver(World& world, Style style, Manner manner)
+        : world_(world), style_(style), manner_(manner), reactions_(manner.seed) {}
     void poll(Input& input, std::uint64_t frame) override;
 
     // How far ahead (seconds of running) the careful driver checks for swinging hurdles, and
@@ -51,8 +63,17 @@ private:
     // when none does within the look-ahead.
     float firstHit(const SceneObject& runner, const std::vector<HurdleShape>& hurdles, bool running) const;
 
+    // The touch after the reaction time: `want` is what the driver would do this frame.
+    bool react(bool want, std::uint64_t frame);
+
     World& world_;
     Style style_;
+    Manner manner_;
+    Random reactions_;
+    int controlShownFor_ = 0;   // frames the start control has shown
+    bool touching_ = false;
+    bool pending_ = false;      // a decision waits for its reaction time
+    std::uint64_t pendingAt_ = 0;
     bool started_ = false;
     mutable bool collected_ = false;
     mutable std::vector<Ref<Pendulum>> pendulums_;

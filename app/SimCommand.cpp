@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <iomanip>
@@ -33,11 +34,25 @@ namespace {
 constexpr int kRaceScene = 2;
 constexpr int kMaxFrames = 60 * 180;
 
-// The races of one seed, in the order a unit runs them. Full hold is the careless driver with
-// every hurdle retagged: nobody reacts to a hurdle, so it measures the length of the level.
-enum class Run { Careful, Careless, Idle, FullHold };
-constexpr int kRunsPerSeed = 4;
-constexpr std::array<const char*, kRunsPerSeed> kRunNames = {"careful", "careless", "idle", "full-hold"};
+// The races of one seed, in the order a unit runs them. Reaction is the careful driver with a
+// person's reaction time. Full hold is the careless driver with every hurdle retagged: nobody
+// reacts to a hurdle, so it measures the length of the level.
+enum class Run { Careful, Reaction, Careless, Idle, FullHold };
+constexpr int kRunsPerSeed = 5;
+constexpr std::array<const char*, kRunsPerSeed> kRunNames = {"careful", "reaction", "careless", "idle", "full-hold"};
+
+// Every race of a seed taps the start control the same while after it shows; the seeds' moments
+// spread evenly over the first kStartSpread seconds (a golden-ratio sequence: any run of
+// consecutive seeds covers the spread about evenly). Longer than any hurdle's turn or swing, so
+// a sweep of seeds meets every hurdle in every phase.
+constexpr double kStartSpread = 6.0;
+constexpr float kReactionMin = 0.15f, kReactionMax = 0.3f;
+
+int startDelayFrames(std::uint64_t seed) {
+    const double golden = 0.6180339887498949;
+    const double f = double(seed % 1000003) * golden;
+    return int((f - std::floor(f)) * kStartSpread * 60.0);
+}
 
 struct Outcome {
     bool ended = false;
@@ -55,11 +70,19 @@ End endOf(const Outcome& o) {
     return o.hitHurdle ? End::LostToHurdle : End::LostToAi;
 }
 
+// The races whose outcome turns on the start moment race every seed; the others (nobody
+// runs, or the character runs alone with nothing in its way) and the perfect careful driver,
+// beside the one with reaction, race the first kMeasureSeeds: a sweep of many start moments
+// then costs little more than the two strategies it is for.
+constexpr int kMeasureSeeds = 3;
+bool sweeps(Run run) { return run == Run::Reaction || run == Run::Careless; }
+
+// One race: a level, a seed and a strategy.
 struct Unit {
     int level = 0;
     std::uint64_t seed = 0;
+    Run run = Run::Careful;
 };
-using UnitOutcomes = std::array<Outcome, kRunsPerSeed>;
 
 void untagHurdles(SceneObject& o) {
     if (o.tag() == "Hurdle") o.setTag("Untagged");
@@ -85,10 +108,17 @@ Outcome race(const std::string& contentDir, int level, Run run, std::uint64_t se
         for (const auto& root : world.roots()) untagHurdles(*root);
         if (GamePlay* game = GamePlay::instance.get()) game->playWithAiplayer = false;
     }
-    const RaceDriver::Style style = run == Run::Careful ? RaceDriver::Style::Careful
-                                    : run == Run::Idle  ? RaceDriver::Style::Idle
-                                                        : RaceDriver::Style::Careless;
-    RaceDriver driver(world, style);
+    const RaceDriver::Style style = run == Run::Careful || run == Run::Reaction ? RaceDriver::Style::Careful
+                                    : run == Run::Idle                         ? RaceDriver::Style::Idle
+                                                                               : RaceDriver::Style::Careless;
+    RaceDriver::Manner manner;
+    manner.startDelayFrames = startDelayFrames(seed);
+    manner.seed = seed;
+    if (run == Run::Reaction) {
+        manner.reactionMin = kReactionMin;
+        manner.reactionMax = kReactionMax;
+    }
+    RaceDriver driver(world, style, manner);
     world.setInputSource(&driver);
     LogCapture log;
     int startFrame = -1;
@@ -108,15 +138,15 @@ Outcome race(const std::string& contentDir, int level, Run run, std::uint64_t se
     return o;
 }
 
-std::string raceLine(const Unit& unit, int run, const Outcome& o) {
+std::string raceLine(const Unit& unit, const Outcome& o) {
     std::ostringstream line;
-    line << "race " << unit.level << " " << unit.seed << " " << kRunNames[std::size_t(run)] << " " << o.ended << " " << o.won
-         << " " << o.hitHurdle << " " << o.frames;
+    line << "race " << unit.level << " " << unit.seed << " " << kRunNames[std::size_t(unit.run)] << " " << o.ended << " "
+         << o.won << " " << o.hitHurdle << " " << o.frames;
     return line.str();
 }
 
-// A worker's race line for `unit` into `outcomes`; false when it is not one, or a repeat.
-bool readRaceLine(const std::string& text, const Unit& unit, UnitOutcomes& outcomes, std::array<bool, kRunsPerSeed>& got) {
+// A worker's race line for `unit`; false when it is not one.
+bool readRaceLine(const std::string& text, const Unit& unit, Outcome& outcome) {
     std::istringstream line(text);
     std::string word, name, rest;
     int level = -1, ended = -1, won = -1, hurdle = -1, frames = -1;
@@ -126,16 +156,15 @@ bool readRaceLine(const std::string& text, const Unit& unit, UnitOutcomes& outco
     if (level != unit.level || seed != unit.seed || frames < 0) return false;
     const auto it = std::find_if(kRunNames.begin(), kRunNames.end(), [&](const char* n) { return name == n; });
     if (it == kRunNames.end()) return false;
-    const std::size_t k = std::size_t(it - kRunNames.begin());
+    if (std::size_t(it - kRunNames.begin()) != std::size_t(unit.run)) return false;
     auto flag = [](int v, bool& out) {
         out = v == 1;
         return v == 0 || v == 1;
     };
     Outcome o;
     o.frames = frames;
-    if (got[k] || !flag(ended, o.ended) || !flag(won, o.won) || !flag(hurdle, o.hitHurdle)) return false;
-    got[k] = true;
-    outcomes[k] = o;
+    if (!flag(ended, o.ended) || !flag(won, o.won) || !flag(hurdle, o.hitHurdle)) return false;
+    outcome = o;
     return true;
 }
 
@@ -165,55 +194,56 @@ std::vector<LevelInfo> raceLevels(const std::string& contentDir) {
     return levels;
 }
 
-// One level's row, from its seeds' outcomes.
+// One level's row, from its races' outcomes.
 struct LevelRow {
     int level = 0;  // 0-based
     std::string environment;
-    int seeds = 0;
-    int carefulWins = 0, carelessWins = 0;
-    int carefulLostHurdle = 0, carefulLostAi = 0, carelessLostHurdle = 0, carelessLostAi = 0;
-    int aiUnfinished = 0, unfinished = 0, fullHoldWins = 0;
-    double aiTime = 0.0, carefulTime = 0.0, fullHoldTime = 0.0;
+    struct Tally {
+        int races = 0, wins = 0, lostHurdle = 0, lostAi = 0, unfinished = 0;
+        double seconds = 0.0;     // over every race
+        double wonSeconds = 0.0;  // over the races won
+        double rate() const { return races > 0 ? double(wins) / races : 0.0; }
+    };
+    std::array<Tally, kRunsPerSeed> runs;
 
-    void add(const UnitOutcomes& o) {
-        const Outcome& careful = o[std::size_t(Run::Careful)];
-        const Outcome& careless = o[std::size_t(Run::Careless)];
-        const Outcome& idle = o[std::size_t(Run::Idle)];
-        const Outcome& fullHold = o[std::size_t(Run::FullHold)];
-        ++seeds;
-        carefulWins += careful.won;
-        carelessWins += careless.won;
-        carefulLostHurdle += endOf(careful) == End::LostToHurdle;
-        carefulLostAi += endOf(careful) == End::LostToAi;
-        carelessLostHurdle += endOf(careless) == End::LostToHurdle;
-        carelessLostAi += endOf(careless) == End::LostToAi;
-        carefulTime += careful.seconds();
-        if (idle.ended && !idle.won)
-            aiTime += idle.seconds();
-        else
-            ++aiUnfinished;
-        if (fullHold.won) {
-            ++fullHoldWins;
-            fullHoldTime += fullHold.seconds();
-        }
-        for (const Outcome& each : o) unfinished += !each.ended;
+    void add(Run run, const Outcome& o) {
+        Tally& t = runs[std::size_t(run)];
+        ++t.races;
+        t.wins += o.won;
+        t.lostHurdle += endOf(o) == End::LostToHurdle;
+        t.lostAi += endOf(o) == End::LostToAi;
+        t.unfinished += !o.ended;
+        t.seconds += o.seconds();
+        if (o.won) t.wonSeconds += o.seconds();
     }
-    double carefulRate() const { return double(carefulWins) / seeds; }
-    double carelessRate() const { return double(carelessWins) / seeds; }
-    double aiMean() const { return seeds > aiUnfinished ? aiTime / (seeds - aiUnfinished) : 0.0; }
-    double carefulMean() const { return carefulTime / seeds; }
+    const Tally& of(Run run) const { return runs[std::size_t(run)]; }
+    double carefulRate() const { return of(Run::Careful).rate(); }
+    double reactionRate() const { return of(Run::Reaction).rate(); }
+    double carelessRate() const { return of(Run::Careless).rate(); }
+    // The idle races the AI racer won: the others it did not finish.
+    int aiUnfinished() const { return of(Run::Idle).races - of(Run::Idle).lostAi; }
+    double aiMean() const { return of(Run::Idle).lostAi > 0 ? of(Run::Idle).seconds / of(Run::Idle).lostAi : 0.0; }
+    double carefulMean() const { return of(Run::Careful).races > 0 ? of(Run::Careful).seconds / of(Run::Careful).races : 0.0; }
     // Over the full-hold races that were won: a lost one is reported on its own.
-    double fullHoldMean() const { return fullHoldWins > 0 ? fullHoldTime / fullHoldWins : 0.0; }
+    double fullHoldMean() const { return of(Run::FullHold).wins > 0 ? of(Run::FullHold).wonSeconds / of(Run::FullHold).wins : 0.0; }
+    int unfinished() const {
+        int n = 0;
+        for (const Tally& t : runs) n += t.unfinished;
+        return n;
+    }
 };
 
 void printCsv(std::ostream& out, const std::vector<LevelRow>& rows) {
-    out << "level,environment,careful_win_rate,careless_win_rate,ai_finish_s,careful_race_s,full_hold_s,careful_lost_hurdle,"
-           "careful_lost_ai,careless_lost_hurdle,careless_lost_ai,ai_unfinished,unfinished\n";
+    out << "level,environment,careful_win_rate,reaction_win_rate,careless_win_rate,ai_finish_s,careful_race_s,full_hold_s,"
+           "careful_lost_hurdle,careful_lost_ai,reaction_lost_hurdle,reaction_lost_ai,careless_lost_hurdle,careless_lost_ai,"
+           "ai_unfinished,unfinished\n";
     for (const LevelRow& r : rows) {
         std::ostringstream line;
-        line << r.level + 1 << "," << r.environment << "," << r.carefulRate() << "," << r.carelessRate() << "," << r.aiMean()
-             << "," << r.carefulMean() << "," << r.fullHoldMean() << "," << r.carefulLostHurdle << "," << r.carefulLostAi << ","
-             << r.carelessLostHurdle << "," << r.carelessLostAi << "," << r.aiUnfinished << "," << r.unfinished << "\n";
+        line << r.level + 1 << "," << r.environment << "," << r.carefulRate() << "," << r.reactionRate() << "," << r.carelessRate()
+             << "," << r.aiMean() << "," << r.carefulMean() << "," << r.fullHoldMean() << "," << r.of(Run::Careful).lostHurdle << ","
+             << r.of(Run::Careful).lostAi << "," << r.of(Run::Reaction).lostHurdle << "," << r.of(Run::Reaction).lostAi << ","
+             << r.of(Run::Careless).lostHurdle << "," << r.of(Run::Careless).lostAi << "," << r.aiUnfinished() << ","
+             << r.unfinished() << "\n";
         out << line.str();
     }
 }
@@ -224,26 +254,34 @@ std::string seconds(double s) {
     return text.str();
 }
 
+// Rounded down, so a level with one race in a hundred the other way never shows 100% or 0%.
+std::string percent(double rate) { return std::to_string(int(std::floor(100 * rate + 1e-9))) + "%"; }
+
+std::string losses(const LevelRow::Tally& t) { return std::to_string(t.lostHurdle) + "/" + std::to_string(t.lostAi); }
+
 void printTable(std::ostream& out, const std::vector<LevelRow>& rows) {
     // Every cell right-aligned under its heading, but the environment's.
-    const std::vector<std::string> headings = {"level", "environment", "careful", "careless", "AI finish", "race (careful)",
-                                               "full hold", "careful lost hurdle/AI", "careless lost hurdle/AI",
-                                               "AI did not finish", "not ended"};
+    const std::vector<std::string> headings = {"level", "environment", "careful", "with reaction", "careless", "AI finish",
+                                               "race (careful)", "full hold", "careful lost hurdle/AI",
+                                               "reaction lost hurdle/AI", "careless lost hurdle/AI", "AI did not finish",
+                                               "not ended"};
     std::ostringstream text;
     for (std::size_t i = 0; i < headings.size(); ++i) text << (i ? "  " : "") << headings[i];
     text << "\n";
     for (const LevelRow& r : rows) {
         const std::vector<std::string> cells = {std::to_string(r.level + 1),
                                                 r.environment,
-                                                std::to_string(int(100 * r.carefulRate())) + "%",
-                                                std::to_string(int(100 * r.carelessRate())) + "%",
+                                                percent(r.carefulRate()),
+                                                percent(r.reactionRate()),
+                                                percent(r.carelessRate()),
                                                 seconds(r.aiMean()),
                                                 seconds(r.carefulMean()),
                                                 seconds(r.fullHoldMean()),
-                                                std::to_string(r.carefulLostHurdle) + "/" + std::to_string(r.carefulLostAi),
-                                                std::to_string(r.carelessLostHurdle) + "/" + std::to_string(r.carelessLostAi),
-                                                std::to_string(r.aiUnfinished),
-                                                std::to_string(r.unfinished)};
+                                                losses(r.of(Run::Careful)),
+                                                losses(r.of(Run::Reaction)),
+                                                losses(r.of(Run::Careless)),
+                                                std::to_string(r.aiUnfinished()),
+                                                std::to_string(r.unfinished())};
         for (std::size_t i = 0; i < cells.size(); ++i) {
             text << (i ? "  " : "") << (i == 1 ? std::left : std::right) << std::setw(int(headings[i].size())) << cells[i];
         }
@@ -305,13 +343,17 @@ int runSimWorker(const SimOptions& options, std::istream& in, std::ostream& out,
     for (std::string request; std::getline(in, request);) {
         std::istringstream words(request);
         Unit unit;
-        if (!(words >> unit.level >> unit.seed) || unit.level < 0) {
-            err << "tapstride sim --worker: expected \"LEVEL SEED\", got \"" << request << "\"\n";
+        std::string name, rest;
+        const auto it = (words >> unit.level >> unit.seed >> name) && !(words >> rest)
+                            ? std::find_if(kRunNames.begin(), kRunNames.end(), [&](const char* n) { return name == n; })
+                            : kRunNames.end();
+        if (it == kRunNames.end() || unit.level < 0) {
+            err << "tapstride sim --worker: expected \"LEVEL SEED RUN\", got \"" << request << "\"\n";
             return 2;
         }
-        // A line per race, flushed: the parent shows progress by them.
-        for (int k = 0; k < kRunsPerSeed; ++k)
-            out << raceLine(unit, k, race(options.contentDir, unit.level, Run(k), unit.seed)) << std::endl;
+        unit.run = Run(it - kRunNames.begin());
+        // Flushed: the parent shows progress by the lines.
+        out << raceLine(unit, race(options.contentDir, unit.level, unit.run, unit.seed)) << std::endl;
     }
     return 0;
 }
@@ -334,28 +376,29 @@ int runSimCommand(const SimOptions& options, std::ostream& out, std::ostream& er
     const int last = options.level >= 0 ? options.level : int(levels.size()) - 1;
     std::vector<Unit> units;
     for (int level = first; level <= last; ++level)
-        for (int r = 0; r < options.runs; ++r) units.push_back({level, options.seed + std::uint64_t(r)});
-    std::vector<UnitOutcomes> outcomes(units.size());
+        for (int r = 0; r < options.runs; ++r)
+            for (int k = 0; k < kRunsPerSeed; ++k)
+                if (r < kMeasureSeeds || sweeps(Run(k))) units.push_back({level, options.seed + std::uint64_t(r), Run(k)});
+    std::vector<Outcome> outcomes(units.size());
 
     // No more workers than units; a single one races here.
     const int jobs = std::min(options.jobs > 0 ? options.jobs : hardwareThreads(), int(units.size()));
-    Progress progress(err, int(units.size()) * kRunsPerSeed);
+    Progress progress(err, int(units.size()));
     if (jobs == 1) {
-        for (std::size_t u = 0; u < units.size(); ++u)
-            for (int k = 0; k < kRunsPerSeed; ++k) {
-                outcomes[u][std::size_t(k)] = race(options.contentDir, units[u].level, Run(k), units[u].seed);
-                progress.race();
-            }
+        for (std::size_t u = 0; u < units.size(); ++u) {
+            outcomes[u] = race(options.contentDir, units[u].level, units[u].run, units[u].seed);
+            progress.race();
+        }
     } else {
         std::vector<std::string> args;
         if (!options.contentDir.empty()) args.insert(args.end(), {"--content", options.contentDir});
         args.insert(args.end(), {"sim", "--worker"});
         std::vector<std::string> requests;
-        for (const Unit& u : units) requests.push_back(std::to_string(u.level) + " " + std::to_string(u.seed));
-        std::vector<std::array<bool, kRunsPerSeed>> got(units.size());
+        for (const Unit& u : units)
+            requests.push_back(std::to_string(u.level) + " " + std::to_string(u.seed) + " " + kRunNames[std::size_t(u.run)]);
         SimWorkers workers(options.exe.empty() ? thisExecutable() : options.exe, args);
-        const bool ok = workers.run(requests, kRunsPerSeed, jobs, [&](std::size_t u, const std::string& line) {
-            if (!readRaceLine(line, units[u], outcomes[u], got[u])) return false;
+        const bool ok = workers.run(requests, 1, jobs, [&](std::size_t u, const std::string& line) {
+            if (!readRaceLine(line, units[u], outcomes[u])) return false;
             progress.race();
             return true;
         });
@@ -363,7 +406,8 @@ int runSimCommand(const SimOptions& options, std::ostream& out, std::ostream& er
         err << workers.errorText();
         if (!ok) {
             const Unit& u = units[workers.failure().request];
-            err << "tapstride sim: the worker racing level " << u.level + 1 << " (seed " << u.seed << ") "
+            err << "tapstride sim: the worker racing level " << u.level + 1 << " (seed " << u.seed << ", "
+                << kRunNames[std::size_t(u.run)] << ") "
                 << workers.failure().what << "\n";
             return 1;
         }
@@ -379,10 +423,9 @@ int runSimCommand(const SimOptions& options, std::ostream& out, std::ostream& er
             rows.back().level = unit.level;
             rows.back().environment = levels[std::size_t(unit.level)].environment;
         }
-        rows.back().add(outcomes[u]);
-        const Outcome& fullHold = outcomes[u][std::size_t(Run::FullHold)];
-        const End end = endOf(fullHold);
-        if (end != End::Won)
+        rows.back().add(unit.run, outcomes[u]);
+        const End end = endOf(outcomes[u]);
+        if (unit.run == Run::FullHold && end != End::Won)
             lostFullHolds << "tapstride sim: level " << unit.level + 1 << " (seed " << unit.seed << "): the full-hold race "
                           << (end == End::Unfinished     ? "did not end"
                               : end == End::LostToHurdle ? "was lost to a hurdle"
@@ -394,11 +437,14 @@ int runSimCommand(const SimOptions& options, std::ostream& out, std::ostream& er
     } else {
         printTable(out, rows);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        const std::size_t races = units.size() * kRunsPerSeed;
+        const std::size_t races = units.size();
         std::ostringstream summary;
         summary << rows.size() << (rows.size() == 1 ? " level, " : " levels, ") << races << " races in " << std::fixed
                 << std::setprecision(1) << wall << " s wall time: " << double(races) / std::max(wall, 1e-9) << " races/s ("
-                << jobs << (jobs == 1 ? " job" : " jobs") << ")\n";
+                << jobs << (jobs == 1 ? " job" : " jobs") << ")\n"
+                << "each seed taps the start control 0 to " << kStartSpread << " s after it shows; the reaction times are "
+                << int(kReactionMin * 1000) << " to " << int(kReactionMax * 1000) << " ms; careful, idle and full hold race the first "
+                << std::min(options.runs, kMeasureSeeds) << " seeds, the others every seed\n";
         out << summary.str();
     }
     err << lostFullHolds.str();

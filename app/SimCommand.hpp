@@ -1,10 +1,11 @@
 // SimCommand: `tapstride sim` plays races headless with the race driver's strategies and prints,
 // per level, how each strategy fares against the AI racer: the careful one (waits at every
-// sweeping hurdle) and the careless one (holds all the way), the AI racer's finish time when
+// sweeping hurdle), the same with a person's reaction time, and the careless one (holds all the
+// way), each seed tapping the start control at its own moment; the AI racer's finish time when
 // nobody beats it (idle), the race length, the length of a race at full hold (careless, alone,
 // with no hurdles in the way), and the failures by cause. A table, or CSV.
 //
-// The work is one unit per level and seed (its four races). With more than one job the units go
+// The work is one unit per level and seed (its five races). With more than one job the units go
 // to worker processes of this executable (`sim --worker`, see SimWorkers); the numbers are the
 // same for any number of jobs.
 #pragma once
@@ -37,7 +38,7 @@ int runSimCommand(const SimOptions& options, std::ostream& out, std::ostream& er
 
 // A worker's loop: reads "LEVEL SEED" lines (LEVEL 0-based) until the end of input and prints,
 // for each, one line per race: "race LEVEL SEED RUN ENDED WON HURDLE FRAMES", with RUN careful,
-// careless, idle or full-hold, flags 0 or 1, and FRAMES from the start control to the end.
+// reaction, careless, idle or full-hold, flags 0 or 1, and FRAMES from the start control to the end.
 int runSimWorker(const SimOptions& options, std::istream& in, std::ostream& out, std::ostream& err);
 
 } // namespace ts

@@ -9,6 +9,7 @@
 #include "engine/media/AudioMixer.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/scene/Schema.hpp"
+#include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
 #include <string>
@@ -106,6 +107,14 @@ void GamePlay::onFirstFrame() {
     if (playWithAiplayer)
         if (SceneObject* ai = entry(aiPlayer, aiPlayerObj, "aiPlayer")) ai->setActive(true);
     Init();
+}
+
+void GamePlay::onFrame() {
+    if (!world().input().keyDown(Key::Escape) || !isGameStarted || isGameFinished) return;
+    if (pausePanel && pausePanel->activeSelf())
+        ResumeButton();
+    else
+        PauseButton();
 }
 
 void GamePlay::Init() {

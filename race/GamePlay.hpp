@@ -5,7 +5,8 @@
 // or failed panel. Its buttons pause, resume, restart, go on to the next level or home.
 //
 // Hooks: onCreate (instance, the AI racer's roll, the character index), onFirstFrame
-// (characters, Init). The race ends only through LevelComplete or LevelFail; the first result
+// (characters, Init), onFrame (the back key: Escape pauses a race under way, and on the pause
+// panel resumes it, as a phone's back button does). The race ends only through LevelComplete or LevelFail; the first result
 // stands (a later report, such as a hurdle hit after a win, changes nothing).
 #pragma once
 
@@ -53,6 +54,7 @@ public:
     void validate(Validation& v) const;
     void onCreate() override;
     void onFirstFrame() override;
+    void onFrame() override;
 
     void LevelComplete();
     void LevelFail();

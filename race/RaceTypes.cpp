@@ -13,6 +13,7 @@
 #include "race/LandBalloonPlayer.hpp"
 #include "race/LevelManager.hpp"
 #include "race/ObjectRotator.hpp"
+#include "race/FailReason.hpp"
 #include "race/OnEnableDisable.hpp"
 #include "race/Pendulum.hpp"
 #include "race/PlayerController.hpp"
@@ -52,6 +53,7 @@ void registerRaceTypes() {
     registerComponent<UIManager>("UIManager");
     registerComponent<AnimationController>("AnimationController");
     registerComponent<OnEnableDisable>("OnEnableDisable");
+    registerComponent<FailReason>("FailReason");
 }
 
 } // namespace ts

@@ -14,8 +14,8 @@ import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from race_levels import (AI_CANDIDATES, AI_LANE, AI_SPEED, CHARACTERS, ENVIRONMENTS, RUN_SPEED, environment, level_object,
-                         levels_path, load_levels, summary)
+from race_levels import (AI_CANDIDATES, AI_LANE, AI_SPEED, CAMERA_BEHIND, CAMERA_LOOK, CHARACTERS, ENVIRONMENTS, RUN_SPEED,
+                         environment, level_object, levels_path, load_levels, summary)
 from scene_json import obj, comp, mesh, call
 import level_fields
 
@@ -65,7 +65,11 @@ def race_canvas():
                          [obj("Tap", [centered((0, -100), (520, 520)), image("Countdown4")]),
                           obj("Hint", [centered((0, 300), (900, 120)), text("Tap to start", 72)])], active=False))
     main_panel = obj("MainPanel", [full()], [
-        obj("TopBar", [rect((0, 1), (1, 1), (0, -90), (0, 180), (0.5, 1)), image("PanelDark", "#000000a0")]),
+        # No band across the top: in a wide window it would cover the track ahead. Small backs
+        # keep the numbers and the pause button readable on a bright sky.
+        obj("LevelLeftBack", [rect((0, 1), (0, 1), (110, -90), (150, 120), (0.5, 0.5)), image("PanelDark", "#00000080")]),
+        obj("LevelRightBack", [rect((1, 1), (1, 1), (-235, -90), (130, 120), (0.5, 0.5)), image("PanelDark", "#00000080")]),
+        obj("PauseBack", [rect((1, 1), (1, 1), (-90, -90), (140, 140), (0.5, 0.5)), image("PanelDark", "#00000080")]),
         obj("LevelLeft", [rect((0, 1), (0, 1), (110, -90), (160, 120), (0.5, 0.5)), text("1", 72)]),
         obj("LevelRight", [rect((1, 1), (1, 1), (-230, -90), (160, 120), (0.5, 0.5)), text("2", 72)]),
         obj("ProgressBack", [rect((0.5, 1), (0.5, 1), (-60, -90), (600, 44)), image("ProgressBack")]),
@@ -100,10 +104,16 @@ def race_canvas():
     # The winner stops running in place as the panel shows.
     complete["components"].append({"type": "EnableEvents", "fields": {"whenEnabled": take_off + [
         call("@GameController", "AnimationController", "GameWinAnimation")]}})
+    # Why the race was lost, one line of the two, chosen as the panel shows.
+    reasons = [obj("HitByHurdle", [centered((0, 250), (800, 100)), text("Hit by a hurdle", 60, "#c0392b")], active=False),
+               obj("BeatenByRacer", [centered((0, 250), (800, 100)), text("Beaten by the other racer", 60, "#c0392b")],
+                   active=False)]
     fail = panel("FailPanel", "Level failed", [
         button("Restart", (0, 80), (520, 150), "ButtonBlue", [call(gp, "GamePlay", "Restart")], "Try again"),
         button("Home", (0, -100), (520, 150), "ButtonRed", [call(gp, "GamePlay", "home")], "Home"),
-    ])
+    ], reasons)
+    fail["components"].append(comp("FailReason", playerAnim=["@Characters/Runner%d/Figure#Animator" % c for c in range(CHARACTERS)],
+                                   hitByHurdle="@Canvas/FailPanel/HitByHurdle", beatenByRacer="@Canvas/FailPanel/BeatenByRacer"))
     fail["components"].append(comp("SoundCue", cue="LevelFailed"))
     fail["components"].append({"type": "EnableEvents", "fields": {"whenEnabled": take_off}})
     countdown_panel = obj("CountDownPanel", [full()], countdown, active=False)
@@ -139,10 +149,11 @@ def race_scene():
              obj("Sfx", [comp("AudioSource", volume=1.0)]),
              obj("Jingles", [comp("AudioSource", volume=1.0)])]),
         obj("RaceMusic", [comp("SoundCue", cue="GameplayMusic", volume=0.65)]),
-        obj("Main Camera", [comp("Camera", fieldOfView=60, isMain=True), comp("AudioListener")], position=(0, 4.5, 8.5), rotation=(-15, 0, 0)),
+        obj("Main Camera", [comp("Camera", fieldOfView=60, isMain=True), comp("AudioListener")], position=CAMERA_BEHIND,
+            rotation=(-15, 0, 0)),
         obj("CameraRig", [comp("CameraRig", target=["@Characters/Runner%d" % c for c in range(n_chars)],
                                cameras=["@Main Camera#Camera"], smoothing=0.15,
-                               turnWithTarget=True)]),
+                               turnWithTarget=True, lookOffset=list(CAMERA_LOOK))]),
         obj("Sun", [comp("Light", color="#fff4e0", intensity=1.0)], rotation=(-50, 30, 0)),
         # Before the racers: the runner's per-frame hook then runs before their followers', so a
         # touch moves the character in the frame it starts and a release stops it in that frame.

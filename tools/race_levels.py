@@ -11,6 +11,7 @@ import os
 import random
 
 from race_track import Track, TrackError, WAYPOINT
+import race_timing
 from scene_json import obj, comp, mesh, box_collider, call, trigger, piece
 
 # ---- Tuning: written into the scene, not into code ----
@@ -32,24 +33,29 @@ ENVIRONMENTS = {
               "skies": ["#ffd9b3", "#bfe3ff", "#9fd3ff", "#8ccbff", "#a9dcff", "#c2e8ff", "#b4d8f0", "#ffc9a3", "#f7b28e", "#c9b8e8"],
               "props": [("rock", "#7d7468", 1.0), ("tree", "#3f9d4a", 0.8), ("sphere", "#f25c54", 0.3), ("cylinder", "#e8e2d0", 0.2)]},
     "jungle": {"ground": "#3f8f3a", "tracks": ["#a5764a", "#9a6b40", "#b0825a"], "deck": "#6e4a2a",
-               "gap": "#2e6f8f", "hammer": "#8a5a2b", "bar": "#c9a227", "sweeper": "#6c3483",
+               "gap": "#2e6f8f", "hammer": "#5d6d7e", "bar": "#f1c40f", "sweeper": "#6c3483",
                "kerbs": ["#f4e04d", "#2f6e2c"],
                "skies": ["#d6f0c2", "#a9e0b0", "#9ed9a8", "#b6e6bd", "#c8efc4", "#a4d4a0", "#bfe0a8", "#ffe0a8", "#f5c49a", "#b9c9a8"],
                "props": [("tree", "#2f6e2c", 1.2), ("tree", "#3f8a35", 0.8), ("sphere", "#2e7d32", 0.7), ("rock", "#6b7b5a", 0.3)]},
-    "desert": {"ground": "#e3c07a", "tracks": ["#c99a5b", "#d1a466", "#bf8f52"], "deck": "#8c5a33",
-               "gap": "#7a4a2a", "hammer": "#a0522d", "bar": "#e67e22", "sweeper": "#8e44ad",
+    "desert": {"ground": "#e2b86a", "tracks": ["#9c5a32", "#a6623a", "#93542e"], "deck": "#5e3b22",
+               "gap": "#7a4a2a", "hammer": "#1f6fb2", "bar": "#d62839", "sweeper": "#6c3483",
                "kerbs": ["#ffffff", "#c0392b"],
                "skies": ["#ffe6bf", "#ffd9a0", "#ffcf88", "#fcd38f", "#ffe2a8", "#f9c27a", "#ffd4a3", "#ffb77a", "#f4a06a", "#e8b4a0"],
-               "props": [("rock", "#b07b45", 1.0), ("cylinder", "#4f8a3c", 0.6), ("cone", "#d9b36b", 0.6), ("rock", "#c98f55", 0.4)]},
-    "rock": {"ground": "#8a8a8f", "tracks": ["#5c5c63", "#66666e", "#54545b"], "deck": "#4a3a2e",
-             "gap": "#2b2b33", "hammer": "#7f8c8d", "bar": "#d35400", "sweeper": "#5b2c6f",
+               "props": [("rock", "#b07b45", 1.0), ("cylinder", "#3f7f34", 0.9), ("cone", "#e0b56a", 0.6), ("rock", "#c98f55", 0.4)]},
+    "rock": {"ground": "#4c4f57", "tracks": ["#b9b3a6", "#c2bcaf", "#aea89b"], "deck": "#6b4f3a",
+             "gap": "#1e1e24", "hammer": "#f4c20d", "bar": "#e4572e", "sweeper": "#8e44ad",
              "kerbs": ["#f1c40f", "#2c3e50"],
              "skies": ["#d5d8e2", "#c4c8d6", "#b8bfd1", "#cfd3dc", "#aeb6c8", "#c9c2d6", "#bcc6cc", "#e0c8b8", "#c8a8a0", "#9ea7b8"],
-             "props": [("rock", "#55555c", 1.2), ("cone", "#6e6e76", 0.8), ("rock", "#7a6f66", 0.5), ("cylinder", "#8d8d93", 0.3)]},
+             "props": [("rock", "#6a6d75", 1.2), ("cone", "#7d7f88", 0.9), ("rock", "#8a7d70", 0.5), ("cylinder", "#9a9ca3", 0.3)]},
 }
 
+# The follow camera's place behind and above the character, and the point it looks at, ahead
+# (race_levels' poses; the rig's lookOffset): the character stands low in the picture, the
+# track and its next hurdles above it, clear of the interface's top band.
+CAMERA_BEHIND = (0.0, 3.8, 7.0)
+CAMERA_LOOK = (0.0, 0.8, -10.0)
+APRON = 15.0      # the track reaches this far back from the start line
 COUNTDOWN = 5.02  # a runner holding from the start control on leaves this long after the scene starts
-CONTACT = 1.0     # the runner meets a hurdle this far before its centre
 AI_HUB_OUT = 3.8  # a sweeper's hub stands this far beyond the AI lane
 AI_BAR = 4.4      # and its bar is this long
 
@@ -102,6 +108,35 @@ def check_level(i, level):
                 raise SystemExit("level %d: the flight from %.1f lands on the %s at %.1f" % (i + 1, at, hk, hd))
     if not 20.0 <= track.length / RUN_SPEED <= 90.0:
         raise SystemExit("level %d: the track takes %.1f s at a run; keep it between 20 and 90" % (i + 1, track.length / RUN_SPEED))
+    check_timing(i, level, hurdles, pickups)
+
+
+def check_timing(i, level, hurdles, pickups):
+    """The rules on timing (race_timing.py): every hurdle leaves a gap a careful racer with a
+    person's reaction time can use; holding all the way meets a hurdle from whatever moment the
+    start control is tapped (the hurdles before the first pickup, which a holding runner meets at
+    a pace known from the start, are phased for it); the AI racer gets past every sweeper.
+    Sets level["_phases"], one per hurdle in track order."""
+    for kind, at, numbers in hurdles:
+        period, table = race_timing.hit_table(kind, numbers[0], RUN_SPEED, race_timing.GAP_GROW)
+        gap = race_timing.longest_gap(table, period)
+        if gap < race_timing.GAP_NEEDED:
+            raise SystemExit("level %d: the %s at %.1f (speed %g) leaves gaps of %.2f s; a racer needs %.2f s to pass" % (
+                i + 1, kind, at, numbers[0], gap, race_timing.GAP_NEEDED))
+    first_pickup = pickups[0][1] if pickups else float("inf")
+    phases, lucky = race_timing.cover([(k, n[0], at < first_pickup) for k, at, n in hurdles], random.Random(7000 + i))
+    if lucky is not None:
+        raise SystemExit("level %d: holding all the way gets past the hurdles before the first pickup when the start is "
+                         "tapped %.2f s after it shows; add hurdles there or give them one speed" % (i + 1, lucky))
+    level["_phases"] = phases
+    ai_speed = level.get("aiSpeed", AI_SPEED)
+    sweep = level.get("sweep", 40)
+    if any(k == "sweeper" for k, _, _ in level["_track"].things):
+        period = race_timing.rotator_period(sweep)
+        for k in range(48):
+            if race_timing.sweeper_ai_hits(sweep, ai_speed, sweeper_zone(), period * k / 48):
+                raise SystemExit("level %d: the AI racer at pace %g is met by a sweeper turning at %g: its holder zone "
+                                 "does not hold the racer back while the bar comes round" % (i + 1, ai_speed, sweep))
 
 
 # ---- Colours ----
@@ -136,19 +171,15 @@ def flight_height(f):
     return 4.5 * min(1.0, 2.5 * math.sin(math.pi * min(max(f, 0.0), 1.0)))
 
 
-def arrival(track, d):
-    return COUNTDOWN + max(0.0, track.path_length(d) - CONTACT) / RUN_SPEED
+def centre_arrival(track, d):
+    return COUNTDOWN + track.path_length(d) / RUN_SPEED
 
 
 def pendulum(track, look, index, d, speed, phase):
-    # A hammer hanging from a pivot above the lane, swinging across it. Its swing clock is at the
-    # bottom (the lane) when speed * clock + pi/2 is a whole number of half turns; the clock is
-    # set so that a runner holding from the start meets the hammer there (`phase`, in half
-    # swings, shifts a second hammer away from that).
-    at = arrival(track, d)
-    bottom = (math.pi / 2) / speed
-    half = math.pi / speed
-    start_timer = (bottom - at + phase * half) % half
+    # A hammer hanging from a pivot above the lane, swinging across it. Its swing clock is set
+    # so that it reads `phase` (race_timing's) when a runner holding from the first moment
+    # reaches the hammer.
+    start_timer = (phase - centre_arrival(track, d)) % race_timing.pendulum_period(speed)
     return obj("Pendulum%d" % index, [comp("Pendulum", maxAngle=80, miniangle=80, speed=speed, startTimer=round(start_timer, 4))], [
         obj("Rod", [mesh("cylinder", "#5a4a3a")], position=(0, -2, 0), scale=(0.15, 4, 0.15)),
         obj("Hammer", [mesh("box", look["hammer"], True), box_collider([1, 1, 1])],
@@ -156,10 +187,11 @@ def pendulum(track, look, index, d, speed, phase):
     ], position=track.place(d, up=6.2), rotation=(0, track.yaw_deg(d), 0))
 
 
-def rotator(track, look, index, d, speed):
+def rotator(track, look, index, d, speed, phase):
     # A bar spinning about a hub beside the lane; it points across the lane when its turn is a
-    # whole number of turns, so it starts turned back by what it turns until the arrival.
-    start_yaw = -(speed * arrival(track, d)) % 360.0
+    # whole number of turns, and its turn reads `phase` seconds' worth when a runner holding
+    # from the first moment reaches the hub.
+    start_yaw = (speed * (phase - centre_arrival(track, d))) % 360.0
     return obj("Rotator%d" % index, [comp("ObjectRotator", speed=speed)], [
         obj("Hub", [mesh("cylinder", "#444444")], scale=(0.6, 1.2, 0.6)),
         obj("Bar", [mesh("box", look["bar"], True), box_collider([1, 1, 1])],
@@ -174,6 +206,14 @@ def rotator(track, look, index, d, speed):
 # bar has gone it runs on behind it, faster than the sweep. All sweepers of a level turn at one
 # speed from one angle, so their zones hold at the same moments: the racer's one holder flag then
 # says the same for each.
+def sweeper_zone():
+    """The AI lane, the hub, the marker and the holder zone (x_lo, x_hi, z_lo, z_hi) across and
+    back from a sweeper's place, as race_timing reads them."""
+    x_lo, x_hi = AI_LANE - 1.5, AI_LANE + AI_HUB_OUT - 0.5
+    z_lo, z_hi = -1.0, 4.6
+    return AI_LANE, AI_LANE + AI_HUB_OUT, z_hi + 0.4, (x_lo, x_hi, z_lo, z_hi)
+
+
 def sweeper(track, look, index, d, speed):
     yaw = track.yaw_deg(d)
     hub = obj("Sweeper%d" % index, [comp("ObjectRotator", speed=-abs(speed)), comp("PhysicsBody", isKinematic=True)], [
@@ -184,8 +224,7 @@ def sweeper(track, look, index, d, speed):
     # From the lane's far edge to just short of the hub, and from 1 unit past the hub to 4.6
     # units on the near side: the bar is inside from pointing at the racer's side until it is
     # well past the lane.
-    x_lo, x_hi = AI_LANE - 1.5, AI_LANE + AI_HUB_OUT - 0.5
-    z_lo, z_hi = -1.0, 4.6
+    _, _, _, (x_lo, x_hi, z_lo, z_hi) = sweeper_zone()
     zone = obj("HolderZone%d" % index, [box_collider([x_hi - x_lo, 3, z_hi - z_lo], True), comp("Holder")],
                position=track.place(d, right=(x_lo + x_hi) / 2, up=1.5, back=(z_lo + z_hi) / 2), rotation=(0, yaw, 0))
     marker = obj("Marker%d" % index, [box_collider([1.2, 1.4, 0.2]), mesh("box", "#f1c40f")],
@@ -242,12 +281,14 @@ def camera_switch(track, i, index, d, view):
     # 1.5 above the lane, turned with it).
     poses = []
     for c in range(CHARACTERS):
+        # The camera looks ahead of the character (CAMERA_LOOK): these keep it in the lower part
+        # of a portrait picture.
         if view == "side":
-            p, r = (6.0 + 0.3 * c, 7.0 + 0.2 * c, 9.0), (-30, 30, 0)
+            p, r = (3.5 + 0.2 * c, 6.0 + 0.2 * c, 9.0), (-30, 20, 0)
         elif view == "high":
-            p, r = (1.0, 10.0 + 0.3 * c, 8.0 + 0.3 * c), (-45, 0, 0)
+            p, r = (1.0, 9.0 + 0.3 * c, 10.0 + 0.3 * c), (-40, 0, 0)
         else:
-            p, r = (0.0, 3.0, 8.5), (-15, 0, 0)
+            p, r = CAMERA_BEHIND, (-15, 0, 0)
         # The camera keeps its offset in the character's heading, taken as it passes the switch.
         poses.append(obj("Pose%d" % c, position=p, rotation=r))
     return obj("CameraSwitch%d" % index, [
@@ -329,8 +370,13 @@ def track_pieces(track, look):
         dm = (d0 + d1) / 2
         pieces.append(piece("plane", look["gap"], track.place(dm, right=mid, up=0.02 - track.at(dm)[0][1]),
                             (0, track.yaw_deg(dm), 0), (40, 1, d1 - d0 - 4)))
-    # The start line.
+    # The start line, and the track going on behind it under the starting view.
     pieces.append(piece("box", "#ffffff", track.place(1.0, right=mid, up=0.02), (0, 0, 0), (TRACK_WIDTH, 0.05, 0.6)))
+    pieces.append(piece("box", look["track"], (mid, -0.15, APRON / 2), (0, 0, 0), (TRACK_WIDTH, 0.3, APRON)))
+    for side in (-1, 1):
+        for m in range(int(APRON / WAYPOINT)):
+            pieces.append(piece("box", look["kerbs"][(m + (side > 0)) % 2], (mid + side * (TRACK_WIDTH / 2 + 0.25), -0.05, (m + 0.5) * WAYPOINT),
+                                (0, 0, 0), (0.5, 0.3, WAYPOINT + 0.05)))
     return pieces
 
 
@@ -351,13 +397,19 @@ def prop_pieces(track, look, rng, busy):
                 pick -= w
                 if pick <= 0:
                     break
-            lateral = (-8.0 - rng.random() * 9.0) if side < 0 else (AI_LANE + 10.0 + rng.random() * 9.0)
+            lateral = (-6.5 - rng.random() * 10.0) if side < 0 else (AI_LANE + 8.0 + rng.random() * 10.0)
             pos = track.place(d + rng.uniform(-1.5, 1.5), right=lateral)
             ground = (pos[0], 0.0, pos[2])
             size = 1.2 + rng.random() * 1.6
             colour = mix(colour, "#ffffff" if rng.random() < 0.5 else "#000000", rng.random() * 0.18)
             rot = (0, rng.random() * 360, 0)
-            if name == "cone":
+            if name == "cone" and look["env"] == "desert":
+                # A dune: wide and low.
+                pieces.append(piece("cone", colour, ground, rot, (size * 3.2, size * 1.1, size * 3.2)))
+            elif name == "cone" and look["env"] == "rock":
+                # A spire of rock.
+                pieces.append(piece("cone", colour, ground, rot, (size * 1.6, size * 4.0, size * 1.6), True))
+            elif name == "cone":
                 pieces.append(piece("cone", colour, ground, rot, (size * 2.2, size * 2.6, size * 2.2), True))
             elif name == "cylinder" and look["env"] == "desert":
                 # A cactus: a trunk and an arm.
@@ -383,7 +435,7 @@ def level_look(i, level):
     look["sky"] = env["skies"][v]
     look["fog"] = mix(env["skies"][v], "#ffffff", 0.3)
     look["track"] = env["tracks"][v % len(env["tracks"])]
-    look["density"] = 0.45 + 0.05 * (v % 5)
+    look["density"] = 0.7 + 0.05 * (v % 5)
     return look
 
 
@@ -397,7 +449,7 @@ def level_object(i, level):
     children = [obj("PlayerPath", [comp("WaypointPath", points=[[round(v, 3) for v in p] for p in track.waypoints()])])]
     # One lane for whichever AI racer takes part: the candidates share it.
     children.append(obj("AiPath", [comp("WaypointPath", points=[[round(v, 3) for v in p] for p in track.waypoints(AI_LANE)])]))
-    children += [obj("CamStart%d" % c, position=(0, 4.5, 8.5)) for c in range(CHARACTERS)]
+    children += [obj("CamStart%d" % c, position=CAMERA_BEHIND) for c in range(CHARACTERS)]
     children += [obj("Start", position=(0, 0, 0)), obj("End", position=end)]
     mid = AI_LANE / 2
     children.append(trigger("FinishLine", "FinishingLine", track.place(L - 1, right=mid, up=1), [12, 4, 1], (0, track.yaw_deg(L - 1), 0)))
@@ -417,12 +469,13 @@ def level_object(i, level):
     sweepers = []
     landed = 0  # the waypoint the last flight landed on
     ai_speed = level.get("aiSpeed", AI_SPEED)
+    phases = iter(level["_phases"])
     for kind, d, numbers in track.things:
         if kind == "pendulum":
-            children.append(pendulum(track, look, next_index("pendulum"), d, numbers[0], numbers[1]))
+            children.append(pendulum(track, look, next_index("pendulum"), d, numbers[0], next(phases)))
             busy.append((d - 4, d + 4))
         elif kind == "rotator":
-            children.append(rotator(track, look, next_index("rotator"), d, numbers[0]))
+            children.append(rotator(track, look, next_index("rotator"), d, numbers[0], next(phases)))
             busy.append((d - 5, d + 5))
         elif kind == "sweeper":
             children.extend(sweeper(track, look, next_index("sweeper"), d, level.get("sweep", 40)))

@@ -8,7 +8,7 @@ and follows its sections in order. Sections (the words of a level's "track" list
     hill L H            a straight over a hump H units high
     bridge L            a straight raised onto a deck over a gap, with ramps at both ends
     pendulum SPEED      a flat stretch with a hammer swinging across the lane
-    pendulums SPEED     a longer flat stretch with two hammers, swinging opposite ways
+    pendulums SPEED     a longer flat stretch with two hammers at one speed
     rotator SPEED       a flat stretch with a bar spinning about a hub beside the lane
     sweeper             a flat stretch with a spinning bar in the AI racer's lane
     stop                a short flat stretch where the AI racer may stop for a while
@@ -132,12 +132,12 @@ class Track:
         elif kind in HURDLES:
             if kind == "pendulums":
                 length = DOUBLE_STRETCH
-                self.things.append(("pendulum", d0 + 6.0, numbers + [0.0]))
-                self.things.append(("pendulum", d0 + 13.0, numbers + [0.5]))
+                self.things.append(("pendulum", d0 + 6.0, numbers))
+                self.things.append(("pendulum", d0 + 13.0, numbers))
             else:
                 length = SWEEPER_STRETCH if "sweeper" in addons else HURDLE_STRETCH
                 at = d0 + (10.0 if "sweeper" in addons else 7.0)
-                self.things.append((kind, at, numbers + [0.0]))
+                self.things.append((kind, at, numbers))
             if "sweeper" in addons:
                 length = max(length, SWEEPER_STRETCH)
                 self.things.append(("sweeper", d0 + SWEEPER_AT, []))

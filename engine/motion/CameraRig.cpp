@@ -16,6 +16,7 @@ void CameraRig::describe(Schema<CameraRig>& s) {
         .field("characterIndexKey", &CameraRig::characterIndexKey)
         .field("smoothing", &CameraRig::smoothing)
         .field("turnWithTarget", &CameraRig::turnWithTarget)
+        .field("lookOffset", &CameraRig::lookOffset)
         .op("ClearTargets", &CameraRig::ClearTargets);
 }
 
@@ -80,6 +81,9 @@ void CameraRig::onAfterFrame() {
     const glm::quat turn = axes(who);
     const float dt = world().deltaTime();
     const float ease = smoothing > 0.f ? 1.f - std::exp(-dt / smoothing) : 1.f;
+    const glm::vec3 look = at + turn * lookOffset;
+    looking_ = lookingSet_ ? glm::mix(looking_, look, ease) : look;
+    lookingSet_ = true;
     for (std::size_t i = 0; i < anchors_.size(); ++i) {
         Anchor& a = anchors_[i];
         if (!a.object) continue;
@@ -91,7 +95,7 @@ void CameraRig::onAfterFrame() {
         if (!cam) continue;
         Transform& ct = cam->transform();
         ct.setPosition(glm::mix(ct.position(), t.position(), ease));
-        ct.lookAt(at);
+        ct.lookAt(looking_);
     }
 }
 

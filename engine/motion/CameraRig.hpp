@@ -9,6 +9,8 @@
 // moving an anchor (ChangePlayerCamPosition, or any code) sets a new offset from where it was put.
 // With turnWithTarget the offset is kept in the character's heading (its yaw, not its pitch), so
 // the camera swings round behind it on a turning track; otherwise it is kept in world axes.
+// The cameras look at the character plus `lookOffset` (in the same axes), eased as they move:
+// a point ahead of it puts the character low in the picture with the way ahead above it.
 // On creation the rig reads the store key `characterIndexKey` (default 0) into *characterIndex,
 // when that is set. The last rig created is `instance`.
 #pragma once
@@ -37,6 +39,7 @@ public:
     // of its gap to the anchor (about 63% in `smoothing` seconds). 0 puts it on the anchor.
     float smoothing = 0.2f;
     bool turnWithTarget = false;
+    glm::vec3 lookOffset{0.f};
 
     static void describe(Schema<CameraRig>& s);
     void validate(Validation& v) const;
@@ -65,6 +68,8 @@ private:
     void takeOffset(Anchor& a, const SceneObject& from);
 
     std::vector<Anchor> anchors_;
+    glm::vec3 looking_{0.f};  // the eased point the cameras look at
+    bool lookingSet_ = false;
     bool stopped_ = false;
 };
 

@@ -1,7 +1,8 @@
 // The shipped levels are balanced: one whole balance run (`tapstride sim --csv` on every
-// hardware thread), read back, must show for every level that the careful driver always wins,
-// holding all the way always loses, the AI racer finishes when nobody beats it, every race ends,
-// and a race at full hold lasts 20 to 90 seconds.
+// hardware thread) over 25 start moments per level, read back, must show for every level that
+// holding all the way loses from every start moment, the careful driver with a person's
+// reaction time wins at least as often as the level's band asks (the curve below), the AI racer
+// finishes when nobody beats it, every race ends, and a race at full hold lasts 20 to 90 s.
 #include "app/Game.hpp"
 #include "engine/core/World.hpp"
 #include "engine/scene/SceneManager.hpp"
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
-#include <thread>
 
 using namespace ts;
 using namespace ts::test;
@@ -32,12 +32,17 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// Seeds per level (a seed picks the AI racer).
-constexpr int kSeeds = 2;
+// Seeds per level: each taps the start control at its own moment (and picks the AI racer).
+constexpr int kSeeds = 25;
+
+// The careful driver with reaction (and the perfect one) wins at least this often, by band of
+// ten levels, and the bands' mean win rates with reaction do not rise from one band to the next.
+constexpr double kReactionFloor[] = {0.95, 0.75, 0.7, 0.6};
 
 const char* const kHeader =
-    "level,environment,careful_win_rate,careless_win_rate,ai_finish_s,careful_race_s,full_hold_s,careful_lost_hurdle,"
-    "careful_lost_ai,careless_lost_hurdle,careless_lost_ai,ai_unfinished,unfinished";
+    "level,environment,careful_win_rate,reaction_win_rate,careless_win_rate,ai_finish_s,careful_race_s,full_hold_s,"
+    "careful_lost_hurdle,careful_lost_ai,reaction_lost_hurdle,reaction_lost_ai,careless_lost_hurdle,careless_lost_ai,"
+    "ai_unfinished,unfinished";
 
 std::vector<std::string> split(const std::string& line) {
     std::vector<std::string> cells;
@@ -65,8 +70,8 @@ protected:
     // One run for the suite: it is the slow part.
     static void SetUpTestSuite() {
         if (kSanitized) return;
-        const int jobs = std::max(1, int(std::thread::hardware_concurrency()));
-        run_ = runGame({"sim", "--runs", std::to_string(kSeeds), "--csv", "--jobs", std::to_string(jobs)});
+        // One worker per hardware thread this process may use (the run's default).
+        run_ = runGame({"sim", "--runs", std::to_string(kSeeds), "--csv"});
         std::istringstream lines(run_.out);
         std::string header;
         std::getline(lines, header);
@@ -123,8 +128,7 @@ TEST_F(BalanceProof, EveryLevelOfTheRaceSceneIsBalanced) {
         const char* why;
     };
     const std::vector<Rule> rules = {
-        {"careful_win_rate", 1, 1, "the careful driver wins on every seed"},
-        {"careless_win_rate", 0, 0, "holding all the way never wins"},
+        {"careless_win_rate", 0, 0, "holding all the way never wins, from any start moment"},
         {"ai_unfinished", 0, 0, "the AI racer reaches the line when nobody beats it"},
         {"unfinished", 0, 0, "every race ends within the frame cap"},
         {"full_hold_s", 20, 90, "a race at full hold lasts 20 to 90 s"},
@@ -142,7 +146,19 @@ TEST_F(BalanceProof, EveryLevelOfTheRaceSceneIsBalanced) {
             EXPECT_TRUE(value >= rule.low && value <= rule.high)
                 << "level " << row.level << " (" << env << "): " << rule.figure << " is " << shown.str() << "; " << rule.why;
         }
+        // The perfect careful driver races fewer seeds; its band's floor holds for it as well.
+        const double floor = kReactionFloor[std::min<std::size_t>(i / 10, std::size(kReactionFloor) - 1)];
+        for (const char* figure : {"reaction_win_rate", "careful_win_rate"})
+            EXPECT_GE(row.figures.at(figure), floor) << "level " << row.level << ": " << figure << " is below its band's " << floor;
     }
+    std::vector<double> bands;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (i % 10 == 0) bands.push_back(0.0);
+        bands.back() += rows_[i].figures.at("reaction_win_rate") / 10.0;
+    }
+    for (std::size_t b = 1; b < bands.size(); ++b)
+        EXPECT_LE(bands[b], bands[b - 1] + 1e-9) << "levels " << 10 * b + 1 << "-" << 10 * b + 10 << " are won with reaction "
+                                                  << bands[b] << " of the time, more than the ten before (" << bands[b - 1] << ")";
 }
 
 } // namespace

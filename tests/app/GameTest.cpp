@@ -146,8 +146,9 @@ TEST(GameRun, TheBalanceRunPrintsTheSameCsvInOneProcessAsInWorkers) {
     std::string header, row, more;
     std::getline(lines, header);
     EXPECT_EQ(header,
-              "level,environment,careful_win_rate,careless_win_rate,ai_finish_s,careful_race_s,full_hold_s,careful_lost_hurdle,"
-              "careful_lost_ai,careless_lost_hurdle,careless_lost_ai,ai_unfinished,unfinished");
+              "level,environment,careful_win_rate,reaction_win_rate,careless_win_rate,ai_finish_s,careful_race_s,full_hold_s,"
+              "careful_lost_hurdle,careful_lost_ai,reaction_lost_hurdle,reaction_lost_ai,careless_lost_hurdle,careless_lost_ai,"
+              "ai_unfinished,unfinished");
     ASSERT_TRUE(std::getline(lines, row)) << alone.out;
     EXPECT_EQ(row.rfind("2,", 0), 0u) << row;
     EXPECT_FALSE(std::getline(lines, more)) << alone.out;

@@ -64,6 +64,16 @@ RaceResult race(int level, int character, RaceDriver::Style style, std::uint64_t
     return r;
 }
 
+// The shipped race scene in `world`, from a new process's race state, with `level` selected.
+bool loadShippedRace(World& world, int level) {
+    Game::registerTypes();
+    GameConstant::resetForTests();
+    std::ostringstream err;
+    if (!Game::registerScenes(world, err)) return false;
+    world.store().writeInt(SavedKeys::SelectedLevel, level);
+    return world.scenes().loadNow(kRaceScene);
+}
+
 int shippedLevels() {
     Game::registerTypes();
     World world;
@@ -75,17 +85,20 @@ int shippedLevels() {
 
 } // namespace
 
+// A careful race of a later level may be lost to the AI racer (the balance run's curve); its
+// panel and pay follow the result, and the first level is always won.
 TEST(RaceRun, TheFirstLevelOfEachEnvironmentIsWonCarefullyAndLostOtherwise) {
     const int levels = shippedLevels();
     ASSERT_EQ(levels, 40);
     for (int level : {0, 10, 20, 30}) {
         SCOPED_TRACE("level " + std::to_string(level));
         RaceResult careful = race(level, level % 6, RaceDriver::Style::Careful, 11);
+        const bool won = careful.winValue == 1;
         EXPECT_TRUE(careful.finished);
-        EXPECT_EQ(careful.winValue, 1);
-        EXPECT_TRUE(careful.completePanel);
-        EXPECT_FALSE(careful.failPanel);
-        EXPECT_GT(careful.coins, 0);
+        EXPECT_TRUE(won || level > 0);
+        EXPECT_EQ(careful.completePanel, won);
+        EXPECT_EQ(careful.failPanel, !won);
+        EXPECT_EQ(careful.coins > 0, won);
 
         RaceResult careless = race(level, 0, RaceDriver::Style::Careless, 11);
         EXPECT_TRUE(careless.finished);
@@ -102,13 +115,8 @@ TEST(RaceRun, TheFirstLevelOfEachEnvironmentIsWonCarefullyAndLostOtherwise) {
 // The balloon scenes: the landing balloon's figures walk to the start when the level shows; the
 // take-off balloon shows with the end panel, its winner's figure walks to it and it rises.
 TEST(RaceRun, TheBalloonScenesFollowTheRace) {
-    Game::registerTypes();
-    GameConstant::resetForTests();
     World world;
-    std::ostringstream err;
-    ASSERT_TRUE(Game::registerScenes(world, err));
-    world.store().writeInt(SavedKeys::SelectedLevel, 0);
-    ASSERT_TRUE(world.scenes().loadNow(kRaceScene));
+    ASSERT_TRUE(loadShippedRace(world, 0));
     RaceDriver driver(world, RaceDriver::Style::Careful);
     world.setInputSource(&driver);
     world.runFrames(6 * 60);
@@ -129,40 +137,70 @@ TEST(RaceRun, TheBalloonScenesFollowTheRace) {
     EXPECT_TRUE(balloon->getComponent<Animator>()->enabled());
 }
 
-// The AI racer of the shipped level 2 waits in front of a marker while a hurdle is inside a
-// holder zone, runs on once it has left, and reaches the line unhurt.
+// The AI racer of the first shipped levels waits in front of a marker while a hurdle is inside
+// a holder zone (whether it meets one there is the sweepers' phase as it comes: over a few
+// levels it does), runs on once it has left, and reaches the line unhurt.
 TEST(RaceRun, TheAiRacerWaitsAtMarkersWhileAHurdleIsInItsZone) {
-    Game::registerTypes();
-    GameConstant::resetForTests();
-    World world;
-    std::ostringstream err;
-    ASSERT_TRUE(Game::registerScenes(world, err));
-    world.store().writeInt(SavedKeys::SelectedLevel, 1);
-    ASSERT_TRUE(world.scenes().loadNow(kRaceScene));
-    RaceDriver driver(world, RaceDriver::Style::Idle);
-    world.setInputSource(&driver);
-    world.runFrames(2);  // the level shows on the first frame
-    std::vector<SceneObject*> markers = world.findAllWithTag("Temp");
-    ASSERT_FALSE(markers.empty());
     int waitsAtMarkers = 0;
-    bool wasWaiting = false;
-    for (int i = 0; i < kMaxFrames && !driver.resultShown(); ++i) {
-        world.runFrame();
-        GamePlay* game = GamePlay::instance.get();
-        if (!game || !game->isGameStarted || game->isGameFinished) continue;
-        SceneObject* ai = game->aiPlayer[std::size_t(game->aiPlayerObj)].get();
-        auto* follower = ai->getComponent<PathFollower>();
-        bool nearMarker = false;
-        for (SceneObject* m : markers) {
-            const glm::vec3 to = m->transform().position() - ai->transform().position();
-            const float ahead = glm::dot(glm::vec3(to.x, 0.f, to.z), glm::normalize(ai->transform().forward()));
-            nearMarker = nearMarker || (ahead > 0.f && ahead < 4.5f && glm::length(to) < 6.f);
+    for (int level = 0; level < 4; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level + 1));
+        World world;
+        ASSERT_TRUE(loadShippedRace(world, level));
+        RaceDriver driver(world, RaceDriver::Style::Idle);
+        world.setInputSource(&driver);
+        world.runFrames(2);  // the level shows on the first frame
+        std::vector<SceneObject*> markers = world.findAllWithTag("Temp");
+        ASSERT_FALSE(markers.empty());
+        bool wasWaiting = false;
+        for (int i = 0; i < kMaxFrames && !driver.resultShown(); ++i) {
+            world.runFrame();
+            GamePlay* game = GamePlay::instance.get();
+            if (!game || !game->isGameStarted || game->isGameFinished) continue;
+            SceneObject* ai = game->aiPlayer[std::size_t(game->aiPlayerObj)].get();
+            auto* follower = ai->getComponent<PathFollower>();
+            bool nearMarker = false;
+            for (SceneObject* m : markers) {
+                const glm::vec3 to = m->transform().position() - ai->transform().position();
+                const float ahead = glm::dot(glm::vec3(to.x, 0.f, to.z), glm::normalize(ai->transform().forward()));
+                nearMarker = nearMarker || (ahead > 0.f && ahead < 4.5f && glm::length(to) < 6.f);
+            }
+            const bool waiting = follower->isPaused() && nearMarker && GameConstant::holderValue == 1;
+            if (waiting && !wasWaiting) ++waitsAtMarkers;
+            wasWaiting = waiting;
         }
-        const bool waiting = follower->isPaused() && nearMarker && GameConstant::holderValue == 1;
-        if (waiting && !wasWaiting) ++waitsAtMarkers;
-        wasWaiting = waiting;
+        EXPECT_TRUE(driver.resultShown());
+        EXPECT_EQ(GameConstant::playerWinValue, 2);  // the AI racer got there
     }
-    EXPECT_TRUE(driver.resultShown());
-    EXPECT_EQ(GameConstant::playerWinValue, 2);  // the AI racer got there
     EXPECT_GE(waitsAtMarkers, 1);
+}
+
+// A driver with a manner plays as a person: it taps the start control its start delay after
+// the control shows, and each change of its mind reaches the screen a reaction time later,
+// 150 to 300 ms (9 to 18 frames) for the first touch after the start.
+TEST(RaceRun, ADriverWithAMannerTapsLateAndReactsLate) {
+    for (const int delay : {0, 45, 200}) {
+        SCOPED_TRACE("start delay " + std::to_string(delay));
+        World world;
+        ASSERT_TRUE(loadShippedRace(world, 0));
+        RaceDriver::Manner manner;
+        manner.startDelayFrames = delay;
+        manner.reactionMin = 0.15f;
+        manner.reactionMax = 0.3f;
+        manner.seed = 5;
+        RaceDriver driver(world, RaceDriver::Style::Careless, manner);
+        world.setInputSource(&driver);
+        int shown = -1, started = -1, touched = -1;
+        for (int f = 0; f < 900 && touched < 0; ++f) {
+            world.runFrame();
+            GamePlay* game = GamePlay::instance.get();
+            ASSERT_NE(game, nullptr);
+            if (shown < 0 && game->countDownNumbers[4]->activeInHierarchy()) shown = f;
+            if (started < 0 && game->isGameStarted) started = f;
+            if (touched < 0 && world.input().touching()) touched = f;
+        }
+        ASSERT_GE(shown, 0);
+        EXPECT_EQ(started - shown, delay + 1);  // the tap is sampled on the next frame
+        EXPECT_GE(touched - started, 9);
+        EXPECT_LE(touched - started, 19);
+    }
 }

@@ -3,6 +3,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/media/AudioMixer.hpp"
 #include "engine/services/Notices.hpp"
+#include "race/FailReason.hpp"
 #include "tests/support/RunProcess.hpp"
 #include "tests/race/RaceTestSupport.hpp"
 
@@ -27,6 +28,15 @@ int framesUntilGone(RaceRig& rig, const Ref<SceneObject>& gone, int limit = 30) 
     }
     return n;
 }
+
+// The phone's back button, pressed for one frame when asked.
+struct BackKey : InputSource {
+    bool press = false;
+    void poll(Input& input, std::uint64_t) override {
+        if (press) input.pressKey(Key::Escape);
+        press = false;
+    }
+};
 
 } // namespace
 
@@ -311,4 +321,61 @@ TEST(RaceCountDown, APauseStretchesEachStepToAHundredSeconds) {
     EXPECT_EQ(shownNumber(rig), 1);
     rig.world.runFrame();
     EXPECT_EQ(shownNumber(rig), 2);
+}
+
+// The back key pauses a race under way and, on the pause panel, resumes it; before the start
+// and after the end it does nothing.
+TEST(RaceBackKey, PausesARaceUnderWayAndResumesItOnThePausePanel) {
+    struct Case {
+        const char* what;
+        bool start, finish;
+        int presses;
+        bool paused;  // after the presses
+    };
+    const Case cases[] = {
+        {"before the start", false, false, 1, false},
+        {"under way", true, false, 1, true},
+        {"pressed again on the pause panel", true, false, 2, false},
+        {"after the end", true, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RaceRig rig;
+        BackKey back;
+        rig.world.setInputSource(&back);
+        c.start ? rig.startRace() : rig.world.runFrames(2);
+        if (c.finish) rig.game->LevelFail();
+        for (int i = 0; i < c.presses; ++i) {
+            back.press = true;
+            rig.world.runFrame();
+        }
+        EXPECT_EQ(rig.pausePanel->activeSelf(), c.paused);
+        EXPECT_FLOAT_EQ(rig.world.timeScale(), c.paused ? 0.01f : 1.f);
+        EXPECT_FLOAT_EQ(rig.world.system<AudioMixer>().volume(), c.paused ? 0.f : 1.f);
+    }
+}
+
+// The failed panel's line says why: a hurdle hit (the character dances) or the other racer
+// reaching the line first.
+TEST(RaceFailReason, TheFailedPanelSaysWhetherAHurdleOrTheOtherRacerWon) {
+    for (const bool hurdle : {true, false}) {
+        SCOPED_TRACE(hurdle ? "hit by a hurdle" : "beaten by the other racer");
+        RaceRig rig;
+        auto hit = rig.world.makeDetached("HitByHurdle");
+        auto beaten = rig.world.makeDetached("BeatenByRacer");
+        hit->setActive(false);
+        beaten->setActive(false);
+        SceneObject& hitText = rig.failPanel->adoptChild(std::move(hit));
+        SceneObject& beatenText = rig.failPanel->adoptChild(std::move(beaten));
+        auto& reason = addRegistered<FailReason>(*rig.failPanel);
+        reason.playerAnim = {rig.playerAnim};
+        reason.hitByHurdle = &hitText;
+        reason.beatenByRacer = &beatenText;
+        rig.startRace();
+        hurdle ? rig.runner->GamelevelFailed(0) : rig.runner->GameFinish(1);
+        rig.world.runFrames(160);  // past the panel's 2.5 s
+        ASSERT_TRUE(rig.failPanel->activeSelf());
+        EXPECT_EQ(hitText.activeSelf(), hurdle);
+        EXPECT_EQ(beatenText.activeSelf(), !hurdle);
+    }
 }

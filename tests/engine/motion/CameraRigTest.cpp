@@ -243,3 +243,44 @@ TEST_F(CameraRigTest, TurningWithTheTargetKeepsTheCameraBehindItOnATurn) {
     w.runFrame();
     EXPECT_TRUE(near3(camPos(), {6, 5, -4}));  // still to its right, now +X
 }
+
+// The cameras look at the point `lookOffset` from the character, in its heading with
+// turnWithTarget: facing -Z, a point 10 ahead is 10 further along -Z; turned to face -X, it is
+// along -X. Without an offset they look at the character itself.
+TEST_F(CameraRigTest, CamerasLookAtThePointAheadOfTheCharacter) {
+    struct Case {
+        const char* what;
+        glm::vec3 offset;
+        float yaw;        // the hero's heading
+        glm::vec3 point;  // where the camera must look
+    };
+    const Case cases[] = {
+        {"no offset", {0, 0, 0}, 0, {0, 0, 0}},
+        {"ahead, facing -Z", {0, 1, -10}, 0, {0, 1, -10}},
+        {"ahead, facing -X", {0, 1, -10}, 90, {-10, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World fresh;
+        CameraRig::characterIndex = nullptr;
+        SceneObject& hero = fresh.createObject("Hero");
+        hero.transform().setEulerAngles({0, c.yaw, 0});
+        SceneObject& camObj = fresh.createObject("FollowCam");
+        camObj.transform().setPosition({0, 5, 10});
+        Camera& camera = camObj.addComponent<Camera>();
+        auto tree = fresh.makeDetached("CamControl");
+        auto& rig = tree->addComponent<CameraRig>();
+        rig.target = {&hero};
+        rig.cameras = {&camera};
+        rig.smoothing = 0.f;
+        rig.turnWithTarget = true;
+        rig.lookOffset = c.offset;
+        fresh.attach(std::move(tree));
+        fresh.runFrame();
+        const glm::vec3 from = camObj.transform().position();
+        const glm::vec3 looking = camObj.transform().forward();
+        const glm::vec3 wanted = glm::normalize(c.point - from);
+        EXPECT_GT(glm::dot(looking, wanted), 0.9999f) << "looks along (" << looking.x << ", " << looking.y << ", " << looking.z << ")";
+    }
+    CameraRig::characterIndex = &index;
+}
