@@ -18,6 +18,7 @@
 #include "engine/scene/ActiveSwitch.hpp"
 #include "engine/scene/EnableEvents.hpp"
 #include "engine/scene/SceneSwitch.hpp"
+#include "menus/MenuTypes.hpp"
 #include "race/EnemyAI.hpp"
 #include "race/RaceTypes.hpp"
 #include "app/SaveCommand.hpp"
@@ -64,6 +65,7 @@ void Game::registerTypes() {
     registerAudioTypes();
     registerRaceTypes();
     registerAdsTypes();
+    registerMenuTypes();
     registerComponent<SceneSwitch>("SceneSwitch");
     registerComponent<EnableEvents>("EnableEvents");
     registerComponent<ActiveSwitch>("ActiveSwitch");
