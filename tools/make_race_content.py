@@ -296,13 +296,18 @@ def main_menu_panel():
         obj("Title", [centered((0, 640), (1000, 200)), text("Tapstride", 130)]),
         obj("Logo", [centered((0, 300), (420, 420)), image("IconStar")]),
         icon_button("Play", (0, -20), (720, 190), "IconPlay", click(mm("showSelectionScene")), "Play", "ButtonGreen"),
-        icon_button("DailyReward", (0, -250), (720, 160), "IconGift", click(call("@DailyReward", "DailyRewardPanel", "Open")),
+        icon_button("DailyReward", (0, -230), (720, 160), "IconGift", click(call("@DailyReward", "DailyRewardPanel", "Open")),
                     "Daily reward"),
-        icon_button("FreeCoins", (0, -440), (720, 160), "IconVideo", click(mm("ShowRewardedVideo")), "Free coins"),
-        icon_button("Settings", (-190, -640), (340, 160), "IconSettings",
+        icon_button("FreeCoins", (0, -410), (720, 160), "IconVideo", click(mm("ShowRewardedVideo")), "Free coins"),
+        icon_button("Settings", (0, -590), (720, 160), "IconSettings",
                     click(mm("settingsDialougStatus", True), mm("SettingToggle")), "Settings"),
-        icon_button("RateUs", (190, -640), (340, 160), "IconStar", click(mm("rateUsApp")), "Rate us"),
+        icon_button("RateUs", (0, -770), (720, 160), "IconStar", click(mm("rateUsApp")), "Rate us"),
     ])
+
+
+def arrow(name, pos, icon, calls):
+    return obj(name, [centered(pos, (170, 170)), image("ButtonBlue"), comp("Button", interactable=True, onClick=calls)],
+               [obj("Icon", [centered((0, 0), (120, 120)), image(icon)])])
 
 
 def selection_view():
@@ -311,16 +316,14 @@ def selection_view():
     return obj("SelectionScene", [full()], [
         obj("Top", [rect((0, 1), (1, 1), (0, -260), (0, 200), (0.5, 1)), image("White", "#1d3557d0")], [
             obj("Title", [full(), text("Choose your runner", 76)])]),
-        obj("Left", [centered((-400, 150), (170, 170)), image("IconArrowLeft"),
-                     comp("Button", interactable=True, onClick=click(st("leftRightState", False)))]),
-        obj("Right", [centered((400, 150), (170, 170)), image("IconArrowRight"),
-                      comp("Button", interactable=True, onClick=click(st("leftRightState", True)))]),
-        obj("Bottom", [rect((0, 0), (1, 0), (0, 380), (0, 760), (0.5, 0)), image("White", "#1d3557d0")]),
-        obj("Price", [centered((0, -330), (560, 140)), image("Panel")], [
+        arrow("Left", (-400, 200), "IconArrowLeft", click(st("leftRightState", False))),
+        arrow("Right", (400, 200), "IconArrowRight", click(st("leftRightState", True))),
+        obj("Bottom", [rect((0, 0), (1, 0), (0, 0), (0, 700), (0.5, 0)), image("White", "#1d3557d0")]),
+        obj("Price", [centered((0, -360), (560, 140)), image("Panel")], [
             obj("CoinIcon", [rect((0, 0.5), (0, 0.5), (90, 0), (100, 100)), image("IconCoin")]),
             obj("Cost", [rect((0, 0), (1, 1), (50, 0)), text("0", 76, "#b7791f")])], active=False),
-        icon_button("Buy", (0, -520), (620, 170), "IconCoin", click(st("buyProduct")), "Buy", "ButtonGreen"),
-        obj("Select", [centered((0, -430), (1000, 400))], [
+        icon_button("Buy", (0, -540), (620, 170), "IconCoin", click(st("buyProduct")), "Buy", "ButtonGreen"),
+        obj("Select", [centered((0, -450), (1000, 400))], [
             icon_button("ChooseLevel", (0, 100), (720, 170), "IconNext", click(st("recordPlayer"), mm("showLevelSelection")),
                         "Choose level", "ButtonGreen"),
             icon_button("RaceNow", (0, -100), (720, 170), "IconPlay", click(st("selectedPlayer")), "Race now"),
@@ -337,26 +340,26 @@ def level_selection():
     buttons = []
     for i in range(len(LEVELS)):
         row, col = divmod(i, LEVEL_COLUMNS)
-        pos = ((col - (LEVEL_COLUMNS - 1) / 2) * 196, 560 - row * 196)
+        pos = ((col - (LEVEL_COLUMNS - 1) / 2) * 196, 470 - row * 186)
         # Child 0 is the lock: the level is locked while it is active.
         lock = obj("Lock", [full(), image("ButtonBlue", "#555566")], [
             obj("Icon", [centered((0, 0), (96, 96)), image("IconLock")])])
-        label = obj("Number", [full(), text(str(i + 1), 72)])
-        buttons.append(obj("Level%d" % (i + 1), [centered(pos, (170, 170)), image("ButtonGreen"),
+        # The number sits on the button itself, so the lock (drawn after it) covers it.
+        buttons.append(obj("Level%d" % (i + 1), [centered(pos, (170, 170)), image("ButtonGreen"), text(str(i + 1), 72),
                                                  comp("Button", interactable=True, onClick=click(mm("selectLevel", i)))],
-                           [lock, label]))
+                           [lock]))
     return obj("LevelSelection", [full(), image("White", NAVY)], [
-        obj("Title", [centered((0, 780), (1000, 150)), text("Choose a level", 86)]),
+        obj("Title", [centered((60, 660), (900, 130)), text("Choose a level", 76)]),
         obj("Levels", [full()], buttons),
-        icon_button("Back", (110, 110), (170, 170), "IconBack", click(mm("backFromLevelSelection")), None, "ButtonRed",
-                    anchor=(0, 0)),
+        icon_button("Back", (-410, 660), (140, 140), "IconBack", click(mm("backFromLevelSelection")), None, "ButtonRed"),
     ], active=False)
 
 
 def settings_dialog():
     return dialog("Settings", "Settings", (880, 1200), [
-        obj("SoundButton", [centered((0, 300), (200, 200)), image("IconSoundOn"),
-                            comp("Button", interactable=True, onClick=click(mm("SoundToggle")))]),
+        obj("Sound", [centered((0, 300), (200, 200)), image("ButtonBlue"),
+                      comp("Button", interactable=True, onClick=click(mm("SoundToggle")))], [
+            obj("Icon", [centered((0, 0), (140, 140)), image("IconSoundOn")])]),
         obj("SoundLabel", [centered((0, 160), (600, 80)), text("Sound", 56, NAVY)]),
         icon_button("MoreApps", (0, 10), (640, 150), "IconPlay", click(mm("OpenMoreapps")), "More apps"),
         icon_button("Privacy", (0, -160), (640, 150), "IconSettings", click(mm("OpenPrivacyLink")), "Privacy"),
@@ -419,11 +422,11 @@ def menu_scene():
     c = "@Canvas"
     n = len(CHARACTER_COLORS)
     runners = [obj("Runner%d" % k, [], [obj("Figure", [mesh("runner", CHARACTER_COLORS[k], True), comp("Animator", controller="runner")])],
-                   position=(0, 0, 0), rotation=(0, 200, 0), active=(k == 0)) for k in range(n)]
+                   position=(0, 0, 0), rotation=(0, 160, 0), active=(k == 0)) for k in range(n)]
     handler = comp("MainMenuScriptHandler",
                    Consent=c + "/Consent", ConsentImage=c + "/Consent/Picture#Image", ConsentSprites=["Consent%d" % k for k in range(5)],
                    loadingImage=c + "/Loading", loadingDelayTime=1.0, mainMenu=c + "/MainMenu", settingsDialoug=c + "/Settings",
-                   soundButton=c + "/Settings/SoundButton#Image", soundOn="IconSoundOn", SoundOff="IconSoundOff",
+                   soundButton=c + "/Settings/Sound/Icon#Image", soundOn="IconSoundOn", SoundOff="IconSoundOff",
                    levelSelection=c + "/LevelSelection", levelsParent=c + "/LevelSelection/Levels", Levels=[],
                    selectionScene=c + "/SelectionScene", UserCoins=[c + "/CoinBar/Coins#TextLabel"], coinstoadd=250,
                    isLoading=False, LoadingBar=c + "/Loading/Bar#Image", clearData=False, settingAnim=c + "/Settings#Animator",
@@ -440,8 +443,7 @@ def menu_scene():
     return {"comment": "The main menu; written by tools/make_race_content.py.",
             "objects": [
                 *long_lived(),
-                obj("Main Camera", [comp("Camera", fieldOfView=40, isMain=True), comp("AudioListener")], position=(0, 1.3, 5.2),
-                    rotation=(-4, 0, 0)),
+                obj("Main Camera", [comp("Camera", fieldOfView=40, isMain=True), comp("AudioListener")], position=(0, 0.5, 6.5)),
                 obj("Sun", [comp("Light", color="#fff4e0", intensity=1.0)], rotation=(-40, 30, 0)),
                 obj("Sky", [comp("RenderSettings", skyColor="#8ecae6", fogColor="#8ecae6", fogStart=30, fogEnd=80, ambient="#6b6b78")]),
                 obj("Stage", [mesh("cylinder", "#e9c46a")], position=(0, -0.05, 0), scale=(1.6, 0.1, 1.6)),
