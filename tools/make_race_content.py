@@ -396,7 +396,7 @@ def consent_dialog():
 
 def not_enough_coins_dialog():
     return dialog("NotEnoughCoins", "Not enough coins", (880, 700), [
-        obj("Text", [centered((0, 40), (780, 200)), text("Win races or watch a video\nfor more coins", 52, NAVY)]),
+        obj("Text", [centered((0, 40), (780, 200)), text("Win races or watch\na video for coins", 52, NAVY)]),
         icon_button("Ok", (0, -200), (520, 160), "IconNext", click(call("@CharacterStore", "SelectionStoreHandler", "OkButton")),
                     "OK", "ButtonGreen"),
     ])
