@@ -45,17 +45,22 @@ struct BackKey : InputSource {
     }
 };
 
+// The game's types registered and its statics as a new process has them.
+void freshRun() {
+    Game::registerTypes();
+    GameConstant::resetForTests();
+    MainMenuScriptHandler::mmsh = nullptr;
+    StoreScriptHandler::storeScript = nullptr;
+    SoundManager::_SoundManager = nullptr;
+    AdsManager::adsManager = nullptr;
+    AdsManager::onRewardedAdShown.clear();
+}
+
 // A fresh process's statics and a world with the shipped scene registry; `before` writes the
 // saved store as an earlier run left it. Ads always fill, so each request shows one.
 struct MenuRig {
     explicit MenuRig(const std::function<void(KeyValueStore&)>& before = {}, int scene = kMenu) {
-        Game::registerTypes();
-        GameConstant::resetForTests();
-        MainMenuScriptHandler::mmsh = nullptr;
-        StoreScriptHandler::storeScript = nullptr;
-        SoundManager::_SoundManager = nullptr;
-        AdsManager::adsManager = nullptr;
-        AdsManager::onRewardedAdShown.clear();
+        freshRun();
         std::ostringstream err;
         EXPECT_TRUE(Game::registerScenes(world, err)) << err.str();
         AdSettings fill;
@@ -402,13 +407,7 @@ TEST(CharacterStore, SelectingLoadsTheRaceWithTheBoughtCharacterAndTakesNoMorePr
 // The whole loop with taps by object path: splash, menu, the store buys character 1, level 1,
 // a win by the race driver, home, and level 2 is open with the balance right.
 TEST(FrontEnd, AWholeLoopFromTheSplashThroughAWonRaceAndHome) {
-    Game::registerTypes();
-    GameConstant::resetForTests();
-    MainMenuScriptHandler::mmsh = nullptr;
-    StoreScriptHandler::storeScript = nullptr;
-    SoundManager::_SoundManager = nullptr;
-    AdsManager::adsManager = nullptr;
-    AdsManager::onRewardedAdShown.clear();
+    freshRun();
     World world;
     std::ostringstream err;
     ASSERT_TRUE(Game::registerScenes(world, err)) << err.str();
