@@ -140,6 +140,8 @@ Sequence SelectionStoreHandler::LoadScene() {
         char line[32];
         std::snprintf(line, sizeof line, "%g", double(load->progress) * 100.0);
         Log::info(line);
+        // The loading screen's bar shows how far the race has come.
+        if ((menu = MainMenuScriptHandler::mmsh.get()) && menu->LoadingBar) menu->LoadingBar->setFillAmount(load->progress);
         co_await waitFrame();
     }
     if (!load || load->failed) {

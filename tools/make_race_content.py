@@ -351,7 +351,7 @@ def level_selection():
     return obj("LevelSelection", [full(), image("White", NAVY)], [
         obj("Title", [centered((60, 660), (900, 130)), text("Choose a level", 76)]),
         obj("Levels", [full()], buttons),
-        icon_button("Back", (-410, 660), (140, 140), "IconBack", click(mm("backFromLevelSelection")), None, "ButtonRed"),
+        icon_button("Back", (-400, 660), (150, 150), "IconBack", click(mm("backFromLevelSelection")), None, "ButtonRed"),
     ], active=False)
 
 

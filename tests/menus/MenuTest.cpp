@@ -169,7 +169,8 @@ TEST(MainMenu, FirstStartAsksConsentGrantsOnceAndUnlocksTheFirstLevel) {
 
 TEST(MainMenu, LevelsUnlockUpToTheSavedIndexAndNeverPastTheButtons) {
     const std::pair<int, int> cases[] = {{0, 1}, {2, 3}, {39, 40}, {500, 40}, {-3, 0}};
-    for (const auto& [saved, open] : cases) {
+    for (const auto& c : cases) {
+        const int saved = c.first, open = c.second;
         MenuRig rig([saved](KeyValueStore& s) { s.writeInt(SavedKeys::TotalLevelsUnlocked, saved); });
         rig.menu().showLevelSelection();
         int unlocked = 0;
