@@ -23,7 +23,7 @@ struct Screen {
 
 } // namespace
 
-TEST(MenuScreens, EachScreenIsDrawnAndDiffersFromTheOthers) {
+TEST(WindowRun, EachMenuScreenIsDrawnAndDiffersFromTheOthers) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const char* agree = "5 click Canvas/Consent/Agree\n";
