@@ -17,6 +17,7 @@
 #include "engine/scene/ActiveSwitch.hpp"
 #include "engine/scene/EnableEvents.hpp"
 #include "engine/scene/SceneSwitch.hpp"
+#include "menus/MenuTypes.hpp"
 #include "race/EnemyAI.hpp"
 #include "race/RaceTypes.hpp"
 #include "app/RaceContent.hpp"
@@ -97,6 +98,7 @@ void Game::registerComponentTypes() {
     registerAudioTypes();
     registerRaceTypes();
     registerAdsTypes();
+    registerMenuTypes();
     registerComponent<SceneSwitch>("SceneSwitch");
     registerComponent<EnableEvents>("EnableEvents");
     registerComponent<ActiveSwitch>("ActiveSwitch");

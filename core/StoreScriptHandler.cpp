@@ -55,7 +55,12 @@ int StoreScriptHandler::getRewardOfLevel(int temp) const { return entryAt(reward
 
 bool StoreScriptHandler::buyCurrentProduct(int temp) {
     totalEarnedCoins = world().store().readInt(SavedKeys::TotalCoinsEarned, 0);
-    return totalEarnedCoins >= entryAt(costOfProduct, temp, "costOfProduct");
+    // A character with no price is never for sale (its price does not read as 0 here).
+    if (temp < 0 || std::size_t(temp) >= costOfProduct.size()) {
+        entryAt(costOfProduct, temp, "costOfProduct");
+        return false;
+    }
+    return totalEarnedCoins >= costOfProduct[std::size_t(temp)];
 }
 
 int StoreScriptHandler::returnCostOfProduct(int temp) const { return entryAt(costOfProduct, temp, "costOfProduct"); }

@@ -24,8 +24,11 @@ void setActive(const Ref<SceneObject>& o, bool active) {
 // Leaving the race (Restart, next, home) ends a pause too: time back to 1 and, when the pause
 // panel had muted the game, the sound back as ResumeButton gives it. The mixer outlives the
 // scene, so nothing else would unmute the next one.
+// The player's own sound setting (the menu's toggle saves it): what ending a pause gives back.
+float playerVolume(World& world) { return world.store().readFloat(SavedKeys::Vol, 1.f) > 0.f ? 1.f : 0.f; }
+
 void leaveRace(World& world) {
-    if (world.timeScale() < 1.f) world.system<AudioMixer>().setVolume(1.f);
+    if (world.timeScale() < 1.f) world.system<AudioMixer>().setVolume(playerVolume(world));
     world.setTimeScale(1.f);
 }
 
@@ -217,13 +220,13 @@ void GamePlay::ResumeButton() {
     clickSound();
     setActive(pausePanel, false);
     world().setTimeScale(1.f);
-    world().system<AudioMixer>().setVolume(1.f);
+    world().system<AudioMixer>().setVolume(playerVolume(world()));
 }
 
 void GamePlay::Restart() {
     // The old race stays still behind the panel (no game time, no input) until the new one
     // replaces it, which starts at time scale 1: nothing moves, fails or plays meanwhile.
-    if (world().timeScale() < 1.f) world().system<AudioMixer>().setVolume(1.f);
+    if (world().timeScale() < 1.f) world().system<AudioMixer>().setVolume(playerVolume(world()));
     if (!world().scenes().loadInBackgroundHeld(world().scenes().activeName(), 1.f)) leaveRace(world());
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the race scene (content/scenes/Race.json) and the placeholder splash and menu scenes.
+"""Writes the race scene (content/scenes/Race.json), the splash and the main menu.
 The levels come from content/levels.json (their sections are told in race_track.py); edit it, or
 the builders, and run this again:
 
@@ -140,14 +140,7 @@ def race_scene():
     ais = [obj("Slot%d" % k, children=[runner("AI Player One", AI_COLORS[k], "AI", 1, AI_LANE)]) for k in range(3)]
     n_chars = len(CHARACTER_COLORS)
     objects = [
-        obj("Wallet", [comp("StoreScriptHandler", rewardPerLevels=[l["reward"] for l in LEVELS], costOfProduct=CHARACTER_PRICES)]),
-        obj("SoundManager", [comp("SoundManager", mainMenuSound="MenuMusic", gamePlaySound="RaceMusic", buttonClick="Click",
-                                  levelFailed="LevelFailed", levelComplete="LevelComplete",
-                                  musicSource="@SoundManager/Music#AudioSource", sfxSource="@SoundManager/Sfx#AudioSource",
-                                  levelFail_CompleteSource="@SoundManager/Jingles#AudioSource")],
-            [obj("Music", [comp("AudioSource", volume=1.0, loop=True)]),
-             obj("Sfx", [comp("AudioSource", volume=1.0)]),
-             obj("Jingles", [comp("AudioSource", volume=1.0)])]),
+        *long_lived(),
         obj("RaceMusic", [comp("SoundCue", cue="GameplayMusic", volume=0.65)]),
         obj("Main Camera", [comp("Camera", fieldOfView=60, isMain=True), comp("AudioListener")], position=CAMERA_BEHIND,
             rotation=(-15, 0, 0)),
@@ -185,20 +178,6 @@ def race_scene():
         race_canvas(),
     ]
     return {"comment": "Written by tools/make_race_content.py; edit the tables there.", "objects": objects}
-
-
-def placeholder_scene(title, next_index, delay, button_label=None):
-    children = [obj("Title", [centered((0, 300), (1000, 200)), text(title, 96)])]
-    if button_label:
-        children.append(button("Play", (0, -100), (600, 180), "ButtonGreen",
-                               [call("@Switch", "SceneSwitch", "LoadIndex", next_index)], button_label))
-    return {"comment": "A placeholder until this screen is built; written by tools/make_race_content.py.",
-            "objects": [
-                obj("Main Camera", [comp("Camera", isMain=True)], position=(0, 2, 6)),
-                obj("Switch", [comp("SceneSwitch", sceneIndex=next_index, delay=delay)]),
-                obj("Canvas", [comp("Canvas", mode="ScreenOverlay")],
-                    [obj("Background", [full(), image("White", "#1d3557")]), *children]),
-            ]}
 
 
 def hit_effect():
@@ -248,6 +227,248 @@ def ads_scene():
             ]}
 
 
+# ---- Long-lived objects ----
+
+def long_lived():
+    """The wallet, the sound manager and the ads manager: one table for every scene that holds
+    them (splash, menu, race), so whichever scene a run starts in, the same prices, rewards and
+    sounds serve it. The first of each kept registers; later copies leave."""
+    return [
+        obj("Wallet", [comp("StoreScriptHandler", rewardPerLevels=[l["reward"] for l in LEVELS], costOfProduct=CHARACTER_PRICES)]),
+        obj("SoundManager", [comp("SoundManager", mainMenuSound="MenuMusic", gamePlaySound="RaceMusic", buttonClick="Click",
+                                  levelFailed="LevelFailed", levelComplete="LevelComplete",
+                                  musicSource="@SoundManager/Music#AudioSource", sfxSource="@SoundManager/Sfx#AudioSource",
+                                  levelFail_CompleteSource="@SoundManager/Jingles#AudioSource")],
+            [obj("Music", [comp("AudioSource", volume=1.0, loop=True)]),
+             obj("Sfx", [comp("AudioSource", volume=1.0)]),
+             obj("Jingles", [comp("AudioSource", volume=1.0)])]),
+        ads_manager(),
+    ]
+
+
+# ---- Splash and menu ----
+
+PUBLISHERS = ["Tolvane", "Quarrow", "Ostrevan", "Meddick", "Pallisyn"]  # the splash's field order
+CHARACTER_NAMES = ["Red", "Blue", "Sunny", "Leaf", "Violet", "Blaze"]
+assert len(CHARACTER_NAMES) == CHARACTERS
+NAVY = "#1d3557"
+MM = "@MenuController"
+
+
+def splash_scene():
+    logo = "@Canvas/Logo#Image"
+    return {"comment": "The splash; written by tools/make_race_content.py.",
+            "objects": [
+                obj("Main Camera", [comp("Camera", isMain=True)], position=(0, 2, 6)),
+                *long_lived(),
+                obj("Canvas", [comp("Canvas", mode="ScreenOverlay")], [
+                    obj("Background", [full(), image("White", NAVY)]),
+                    obj("Logo", [centered((0, 120), (760, 760)), image("LogoDefault")]),
+                    obj("Name", [centered((0, -420), (1000, 160)), text("Tapstride", 110)]),
+                ]),
+                obj("Splash", [comp("Splash", SplashImage=logo, **{p: "Logo" + p for p in PUBLISHERS})]),
+            ]}
+
+
+def icon_button(name, pos, size, icon, calls, label=None, picture="ButtonBlue", anchor=None):
+    """A coloured button with an icon on its left and an optional label."""
+    place = centered(pos, size) if anchor is None else rect(anchor, anchor, pos, size)
+    children = [obj("Icon", [rect((0, 0.5), (0, 0.5), (size[1] * 0.55, 0), (size[1] * 0.7, size[1] * 0.7)), image(icon)])]
+    if label:
+        children.append(obj("Label", [rect((0, 0), (1, 1), (size[1] * 0.35, 0)), text(label, 58)]))
+    return obj(name, [place, image(picture), comp("Button", interactable=True, onClick=calls)], children)
+
+
+def click(*calls):
+    return [call(MM, "MainMenuScriptHandler", "PlayButtonClickSound"), *calls]
+
+
+def mm(op, arg=None):
+    return call(MM, "MainMenuScriptHandler", op, arg)
+
+
+def dialog(name, title, size, children, active=False):
+    """A box over a dimmed screen, which takes every touch under it."""
+    return obj(name, [full(), image("White", "#000000b0"), comp("Button", interactable=True, onClick=[])], [
+        obj("Box", [centered((0, 0), size), image("Panel")]),
+        obj("Title", [centered((0, size[1] / 2 - 110), (size[0] - 60, 130)), text(title, 80, NAVY)]),
+        *children,
+    ], active=active)
+
+
+def coin_bar():
+    return obj("CoinBar", [rect((0, 1), (1, 1), (0, -80), (0, 160), (0.5, 1)), image("PanelDark", "#000000a0")], [
+        obj("CoinIcon", [rect((0, 0.5), (0, 0.5), (100, 0), (110, 110)), image("IconCoin")]),
+        obj("Coins", [rect((0, 0.5), (0, 0.5), (420, 0), (560, 120)), text("0", 76, "#ffd166", "Left")]),
+    ])
+
+
+def main_menu_panel():
+    return obj("MainMenu", [full(), image("White", NAVY)], [
+        obj("Title", [centered((0, 640), (1000, 200)), text("Tapstride", 130)]),
+        obj("Logo", [centered((0, 300), (420, 420)), image("IconStar")]),
+        icon_button("Play", (0, -20), (720, 190), "IconPlay", click(mm("showSelectionScene")), "Play", "ButtonGreen"),
+        icon_button("DailyReward", (0, -230), (720, 160), "IconGift", click(call("@DailyReward", "DailyRewardPanel", "Open")),
+                    "Daily reward"),
+        icon_button("FreeCoins", (0, -410), (720, 160), "IconVideo", click(mm("ShowRewardedVideo")), "Free coins"),
+        icon_button("Settings", (0, -590), (720, 160), "IconSettings",
+                    click(mm("settingsDialougStatus", True), mm("SettingToggle")), "Settings"),
+        icon_button("RateUs", (0, -770), (720, 160), "IconStar", click(mm("rateUsApp")), "Rate us"),
+    ])
+
+
+def arrow(name, pos, icon, calls):
+    return obj(name, [centered(pos, (170, 170)), image("ButtonBlue"), comp("Button", interactable=True, onClick=calls)],
+               [obj("Icon", [centered((0, 0), (120, 120)), image(icon)])])
+
+
+def selection_view():
+    store = "@CharacterStore"
+    st = lambda op, arg=None: call(store, "SelectionStoreHandler", op, arg)
+    return obj("SelectionScene", [full()], [
+        obj("Top", [rect((0, 1), (1, 1), (0, -260), (0, 200), (0.5, 1)), image("White", "#1d3557d0")], [
+            obj("Title", [full(), text("Choose your runner", 76)])]),
+        arrow("Left", (-400, 200), "IconArrowLeft", click(st("leftRightState", False))),
+        arrow("Right", (400, 200), "IconArrowRight", click(st("leftRightState", True))),
+        obj("Bottom", [rect((0, 0), (1, 0), (0, 0), (0, 700), (0.5, 0)), image("White", "#1d3557d0")]),
+        obj("Price", [centered((0, -360), (560, 140)), image("Panel")], [
+            obj("CoinIcon", [rect((0, 0.5), (0, 0.5), (90, 0), (100, 100)), image("IconCoin")]),
+            obj("Cost", [rect((0, 0), (1, 1), (50, 0)), text("0", 76, "#b7791f")])], active=False),
+        icon_button("Buy", (0, -540), (620, 170), "IconCoin", click(st("buyProduct")), "Buy", "ButtonGreen"),
+        obj("Select", [centered((0, -450), (1000, 400))], [
+            icon_button("ChooseLevel", (0, 100), (720, 170), "IconNext", click(st("recordPlayer"), mm("showLevelSelection")),
+                        "Choose level", "ButtonGreen"),
+            icon_button("RaceNow", (0, -100), (720, 170), "IconPlay", click(st("selectedPlayer")), "Race now"),
+        ], active=False),
+        icon_button("Back", (110, 110), (170, 170), "IconBack", click(mm("backFromLevelSelection")), None, "ButtonRed",
+                    anchor=(0, 0)),
+    ], active=False)
+
+
+LEVEL_COLUMNS = 5
+
+
+def level_selection():
+    buttons = []
+    for i in range(len(LEVELS)):
+        row, col = divmod(i, LEVEL_COLUMNS)
+        pos = ((col - (LEVEL_COLUMNS - 1) / 2) * 196, 470 - row * 186)
+        # Child 0 is the lock: the level is locked while it is active.
+        lock = obj("Lock", [full(), image("ButtonBlue", "#555566")], [
+            obj("Icon", [centered((0, 0), (96, 96)), image("IconLock")])])
+        # The number sits on the button itself, so the lock (drawn after it) covers it.
+        buttons.append(obj("Level%d" % (i + 1), [centered(pos, (170, 170)), image("ButtonGreen"), text(str(i + 1), 72),
+                                                 comp("Button", interactable=True, onClick=click(mm("selectLevel", i)))],
+                           [lock]))
+    return obj("LevelSelection", [full(), image("White", NAVY)], [
+        obj("Title", [centered((60, 660), (900, 130)), text("Choose a level", 76)]),
+        obj("Levels", [full()], buttons),
+        icon_button("Back", (-400, 660), (150, 150), "IconBack", click(mm("backFromLevelSelection")), None, "ButtonRed"),
+    ], active=False)
+
+
+def settings_dialog():
+    return dialog("Settings", "Settings", (880, 1200), [
+        obj("Sound", [centered((0, 300), (200, 200)), image("ButtonBlue"),
+                      comp("Button", interactable=True, onClick=click(mm("SoundToggle")))], [
+            obj("Icon", [centered((0, 0), (140, 140)), image("IconSoundOn")])]),
+        obj("SoundLabel", [centered((0, 160), (600, 80)), text("Sound", 56, NAVY)]),
+        icon_button("MoreApps", (0, 10), (640, 150), "IconPlay", click(mm("OpenMoreapps")), "More apps"),
+        icon_button("Privacy", (0, -160), (640, 150), "IconSettings", click(mm("OpenPrivacyLink")), "Privacy"),
+        icon_button("ClearData", (0, -330), (640, 150), "IconRestart", click(mm("AskClearData")), "Clear data", "ButtonRed"),
+        icon_button("Close", (0, -500), (640, 150), "IconBack", click(mm("settingsDialougStatus", False), mm("SettingToggle")),
+                    "Close", "ButtonGreen"),
+    ]) | {"components": [full(), image("White", "#000000b0"), comp("Button", interactable=True, onClick=[]),
+                         comp("Animator", controller="panel", slideOffset=[0, 0.01, 0])]}
+
+
+def daily_reward_dialog():
+    days = []
+    for d in range(7):
+        row, col = divmod(d, 4)
+        x = (col - 1.5) * 200 if row == 0 else (col - 1) * 200
+        days.append(obj("Day%d" % (d + 1), [centered((x, 260 - row * 240), (180, 210)), image("Panel")], [
+            obj("Text", [full(), text("Day %d" % (d + 1), 40, NAVY)])]))
+    return dialog("DailyReward", "Daily reward", (900, 1100), [
+        *days,
+        obj("Status", [centered((0, -160), (800, 90)), text("", 52, NAVY)]),
+        icon_button("Claim", (0, -300), (600, 160), "IconGift", click(call("@DailyReward", "DailyRewardPanel", "Claim")), "Claim",
+                    "ButtonGreen"),
+        icon_button("Close", (0, -470), (600, 150), "IconBack", click(call("@DailyReward", "DailyRewardPanel", "Close")), "Close"),
+    ])
+
+
+def consent_dialog():
+    return dialog("Consent", "Your privacy", (920, 1300), [
+        obj("Picture", [centered((0, 110), (620, 620)), image("Consent0")]),
+        icon_button("Agree", (0, -310), (640, 160), "IconNext", click(mm("IAgree")), "I agree", "ButtonGreen"),
+        icon_button("Privacy", (0, -490), (640, 150), "IconSettings", click(mm("OpenPrivacyLink")), "Privacy policy"),
+    ])
+
+
+def not_enough_coins_dialog():
+    return dialog("NotEnoughCoins", "Not enough coins", (880, 700), [
+        obj("Text", [centered((0, 40), (780, 200)), text("Win races or watch\na video for coins", 52, NAVY)]),
+        icon_button("Ok", (0, -200), (520, 160), "IconNext", click(call("@CharacterStore", "SelectionStoreHandler", "OkButton")),
+                    "OK", "ButtonGreen"),
+    ])
+
+
+def clear_data_dialog():
+    return dialog("ClearDataConfirm", "Clear all progress?", (880, 760), [
+        obj("Text", [centered((0, 60), (780, 200)), text("Coins, runners and levels\nstart again from nothing", 50, NAVY)]),
+        icon_button("Yes", (0, -130), (560, 150), "IconRestart", click(mm("ClearData")), "Clear", "ButtonRed"),
+        icon_button("No", (0, -300), (560, 150), "IconBack", click(mm("CancelClearData")), "Keep", "ButtonGreen"),
+    ])
+
+
+def loading_screen():
+    return obj("Loading", [full(), image("White", NAVY)], [
+        obj("Text", [centered((0, 100), (900, 150)), text("Loading...", 90)]),
+        obj("BarBack", [centered((0, -80), (800, 60)), image("ProgressBack")]),
+        obj("Bar", [centered((0, -80), (800, 60)), image("ProgressFill", "#6fe36f", fillAmount=0.0, fillMethod="Horizontal")]),
+    ], active=False)
+
+
+def menu_scene():
+    c = "@Canvas"
+    n = len(CHARACTER_COLORS)
+    runners = [obj("Runner%d" % k, [], [obj("Figure", [mesh("runner", CHARACTER_COLORS[k], True), comp("Animator", controller="runner")])],
+                   position=(0, 0, 0), rotation=(0, 160, 0), active=(k == 0)) for k in range(n)]
+    handler = comp("MainMenuScriptHandler",
+                   Consent=c + "/Consent", ConsentImage=c + "/Consent/Picture#Image", ConsentSprites=["Consent%d" % k for k in range(5)],
+                   loadingImage=c + "/Loading", loadingDelayTime=1.0, mainMenu=c + "/MainMenu", settingsDialoug=c + "/Settings",
+                   soundButton=c + "/Settings/Sound/Icon#Image", soundOn="IconSoundOn", SoundOff="IconSoundOff",
+                   levelSelection=c + "/LevelSelection", levelsParent=c + "/LevelSelection/Levels", Levels=[],
+                   selectionScene=c + "/SelectionScene", UserCoins=[c + "/CoinBar/Coins#TextLabel"], coinstoadd=250,
+                   isLoading=False, LoadingBar=c + "/Loading/Bar#Image", clearData=False, settingAnim=c + "/Settings#Animator",
+                   dailyReward="@DailyReward#DailyRewardPanel", store="@CharacterStore#SelectionStoreHandler",
+                   clearDataConfirm=c + "/ClearDataConfirm")
+    sel = c + "/SelectionScene"
+    store = comp("SelectionStoreHandler", objectSelected=["@Characters/Runner%d" % k for k in range(n)], currentSelected=0,
+                 cameraLookingAtPlayer="@Main Camera", leftButton=sel + "/Left", rightButton=sel + "/Right",
+                 selectPlayer=sel + "/Select", buyPlayer=sel + "/Buy", costOfPlayer=sel + "/Price",
+                 notEnoughCoins=c + "/NotEnoughCoins", costOfPlayerText=sel + "/Price/Cost#TextLabel")
+    daily = comp("DailyRewardPanel", panel=c + "/DailyReward", dayBoxes=[c + "/DailyReward/Day%d#Image" % (d + 1) for d in range(7)],
+                 dayTexts=[c + "/DailyReward/Day%d/Text#TextLabel" % (d + 1) for d in range(7)],
+                 claimButton=c + "/DailyReward/Claim#Button", statusText=c + "/DailyReward/Status#TextLabel")
+    return {"comment": "The main menu; written by tools/make_race_content.py.",
+            "objects": [
+                *long_lived(),
+                obj("Main Camera", [comp("Camera", fieldOfView=40, isMain=True), comp("AudioListener")], position=(0, 0.5, 6.5)),
+                obj("Sun", [comp("Light", color="#fff4e0", intensity=1.0)], rotation=(-40, 30, 0)),
+                obj("Sky", [comp("RenderSettings", skyColor="#8ecae6", fogColor="#8ecae6", fogStart=30, fogEnd=80, ambient="#6b6b78")]),
+                obj("Stage", [mesh("cylinder", "#e9c46a")], position=(0, -0.05, 0), scale=(1.6, 0.1, 1.6)),
+                obj("Characters", children=runners),
+                obj("MenuController", [handler]),
+                obj("CharacterStore", [store]),
+                obj("DailyReward", [daily]),
+                obj("Canvas", [comp("Canvas", mode="ScreenOverlay")], [
+                    main_menu_panel(), selection_view(), level_selection(), coin_bar(), settings_dialog(), daily_reward_dialog(),
+                    not_enough_coins_dialog(), clear_data_dialog(), consent_dialog(), loading_screen()]),
+            ]}
+
+
 OUT = ROOT
 
 
@@ -289,11 +510,8 @@ def main():
     level_fields.read(path)
     LEVELS.extend(load_levels(path))
     write("scenes/Race.json", race_scene(), compact=True)
-    splash, menu = placeholder_scene("Tapstride", 1, 1.0), placeholder_scene("Tapstride", 2, -1.0, "Play")
-    for scene in (splash, menu):
-        scene["objects"].append(ads_manager())
-    write("scenes/Splash.json", splash)
-    write("scenes/Menu.json", menu)
+    write("scenes/Splash.json", splash_scene())
+    write("scenes/Menu.json", menu_scene())
     write("scenes/Ads.json", ads_scene())
     write("templates/HitEffect.json", hit_effect())
     with open(os.path.join(OUT, "scenes.json"), "w") as f:

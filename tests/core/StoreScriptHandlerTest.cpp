@@ -44,7 +44,9 @@ TEST(Wallet, AffordabilityIsAtLeastThePriceAndChangesNothing) {
         int balance, character;
         bool affordable;
     };
-    for (const Case& c : {Case{1500, 1, true}, Case{1499, 1, false}, Case{3000, 2, true}, Case{0, 0, true}, Case{2999, 2, false}}) {
+    for (const Case& c : {Case{1500, 1, true}, Case{1499, 1, false}, Case{3000, 2, true}, Case{0, 0, true}, Case{2999, 2, false},
+                          // an index with no price is never for sale
+                          Case{5000, 3, false}, Case{5000, -1, false}}) {
         WalletFixture f;
         f.wallet->setTotalEarnedCoins(c.balance);
         EXPECT_EQ(f.wallet->buyCurrentProduct(c.character), c.affordable) << c.balance << " for " << c.character;

@@ -379,3 +379,16 @@ TEST(RaceFailReason, TheFailedPanelSaysWhetherAHurdleOrTheOtherRacerWon) {
         EXPECT_EQ(beatenText.activeSelf(), !hurdle);
     }
 }
+
+TEST(RacePause, ResumingGivesBackThePlayersOwnSoundSetting) {
+    for (float saved : {1.f, 0.f}) {
+        RaceRig rig;
+        rig.store().writeFloat(SavedKeys::Vol, saved);  // the menu's sound toggle
+        rig.world.system<AudioMixer>().setVolume(saved);
+        rig.world.runFrames(2);
+        rig.game->PauseButton();
+        EXPECT_FLOAT_EQ(rig.world.system<AudioMixer>().volume(), 0.f);
+        rig.game->ResumeButton();
+        EXPECT_FLOAT_EQ(rig.world.system<AudioMixer>().volume(), saved) << "muted by the player: stays muted";
+    }
+}

@@ -1,0 +1,62 @@
+#include "menus/DailyRewardPanel.hpp"
+
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/World.hpp"
+#include "engine/scene/Schema.hpp"
+#include "menus/MainMenuScriptHandler.hpp"
+
+namespace ts {
+
+void DailyRewardPanel::describe(Schema<DailyRewardPanel>& s) {
+    s.field("panel", &DailyRewardPanel::panel)
+        .field("dayBoxes", &DailyRewardPanel::dayBoxes)
+        .field("dayTexts", &DailyRewardPanel::dayTexts)
+        .field("claimButton", &DailyRewardPanel::claimButton)
+        .field("statusText", &DailyRewardPanel::statusText)
+        .op("Open", &DailyRewardPanel::Open)
+        .op("Close", &DailyRewardPanel::Close)
+        .op("Claim", &DailyRewardPanel::Claim);
+}
+
+void DailyRewardPanel::onCreate() { calendar(); }
+
+DailyRewardCalendar& DailyRewardPanel::calendar() {
+    if (!calendar_) calendar_ = std::make_unique<DailyRewardCalendar>(world().store());
+    return *calendar_;
+}
+
+bool DailyRewardPanel::isOpen() const { return panel && panel->activeSelf(); }
+
+void DailyRewardPanel::Open() {
+    refresh();
+    if (panel) panel->setActive(true);
+}
+
+void DailyRewardPanel::Close() {
+    if (panel) panel->setActive(false);
+}
+
+void DailyRewardPanel::Claim() {
+    const auto prize = calendar().claim();
+    if (prize)
+        if (MainMenuScriptHandler* menu = MainMenuScriptHandler::mmsh.get()) menu->OnClaimPrizeDailyRewards(calendar().todaySlot() + 1);
+    refresh();
+}
+
+void DailyRewardPanel::refresh() {
+    DailyRewardCalendar& cal = calendar();
+    const bool open = cal.canClaim();
+    const int today = cal.todaySlot();
+    for (int d = 0; d < DailyRewardCalendar::kDays; ++d) {
+        const bool claimed = d < today || (d == today && !open);
+        if (std::size_t(d) < dayBoxes.size() && dayBoxes[std::size_t(d)])
+            dayBoxes[std::size_t(d)]->color = claimed ? Color{0.5f, 0.55f, 0.55f, 1.f} : d == today ? Color{1.f, 0.82f, 0.4f, 1.f} : Color{};
+        if (std::size_t(d) < dayTexts.size() && dayTexts[std::size_t(d)])
+            dayTexts[std::size_t(d)]->text = "Day " + std::to_string(d + 1) + "\n" + std::to_string(cal.rewards()[std::size_t(d)].amount) +
+                                             (claimed ? "\nclaimed" : "");
+    }
+    if (claimButton) claimButton->interactable = open;
+    if (statusText) statusText->text = open ? "Today's prize is waiting" : "Come back tomorrow";
+}
+
+} // namespace ts

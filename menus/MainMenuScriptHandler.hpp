@@ -1,0 +1,119 @@
+// MainMenuScriptHandler: drives scene 1. Owns the menu's screens (main menu, character
+// selection, level selection, settings, consent, loading), decides which levels are unlocked,
+// starts the race on a chosen level, shows the coin balance, makes the first-run grant, pays
+// for finished rewarded videos, records claimed daily rewards, toggles sound and asks the ads
+// manager for an interstitial on every screen change. The store inside the character
+// selection (SelectionStoreHandler) reaches it through mmsh.
+//
+// Screens: main menu -> character selection -> level selection; backFromLevelSelection walks
+// that order back, and so does the phone's back key (Escape), after closing whatever dialog is
+// on top. The wallet, the sound manager and the ads manager are used only when they exist.
+//
+// The sound toggle's state is the saved "Vol" (1 on, 0 off), so the mute holds across scenes
+// and runs and the sound manager's changeVolume gives the same volume back.
+#pragma once
+
+#include "engine/core/Component.hpp"
+#include "engine/media/ui/Image.hpp"
+#include "engine/media/ui/TextLabel.hpp"
+#include "engine/motion/Animator.hpp"
+
+#include <string>
+#include <vector>
+
+namespace ts {
+
+class DailyRewardPanel;
+class SelectionStoreHandler;
+class Validation;
+template <class T> class Schema;
+
+class MainMenuScriptHandler : public Component {
+public:
+    Ref<SceneObject> Consent;
+    Ref<Image> ConsentImage;
+    std::vector<std::string> ConsentSprites;  // one picture per publisher profile, 0..4
+    Ref<SceneObject> loadingImage;
+    float loadingDelayTime = 1.f;
+    Ref<SceneObject> mainMenu;
+    Ref<SceneObject> settingsDialoug;
+    Ref<Image> soundButton;
+    std::string soundOn;
+    std::string SoundOff;
+    Ref<SceneObject> levelSelection;
+    Ref<SceneObject> levelsParent;
+    std::vector<Ref<SceneObject>> Levels;  // rebuilt from levelsParent's children on the first frame
+    Ref<SceneObject> selectionScene;
+    std::vector<Ref<TextLabel>> UserCoins;
+    static inline Ref<MainMenuScriptHandler> mmsh;
+    int coinstoadd = 100;
+    bool isLoading = false;
+    Ref<Image> LoadingBar;
+    bool clearData = false;  // nothing reads it
+    Ref<Animator> settingAnim;
+    // The scene's ways in to the daily reward, the store (for the back key) and the question
+    // before everything saved is cleared.
+    Ref<DailyRewardPanel> dailyReward;
+    Ref<SelectionStoreHandler> store;
+    Ref<SceneObject> clearDataConfirm;
+
+    static constexpr int kFirstRunGrant = 5000;
+    static constexpr float kLoadingStep = 0.006f;
+    static constexpr int kVibrateMs = 90;
+
+    static void describe(Schema<MainMenuScriptHandler>& s);
+    void validate(Validation& v) const;
+    void onFirstFrame() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onFrame() override;
+    void onAfterFrame() override;
+
+    void updateCoins();
+    void showSelectionScene();
+    void showLevelSelection();
+    void backFromLevelSelection();
+    void selectLevel(int temp);
+    void settingsDialougStatus(bool temp);
+    void SoundToggle();
+    void SettingToggle();
+    void PlayButtonClickSound();
+    void ShowConsent();
+    void IAgree();
+    void OpenPrivacyLink();
+    void OpenMoreapps();
+    void rateUsApp();
+    void ShowNative();
+    void ShowRewardedVideo();
+    void OnClaimPrizeDailyRewards(int day);
+    // Asks first (clearDataConfirm); its yes calls ClearData, its no CancelClearData.
+    void AskClearData();
+    void CancelClearData();
+    // Clears every saved key, then loads the menu again so it shows the cleared state.
+    void ClearData();
+    void facebookLink() {}
+    void gPlusLink() {}
+    void BackBtnAd() {}
+    // The phone's back key: closes the dialog on top, else backFromLevelSelection.
+    void BackKey();
+
+    bool inLevelSelection() const { return inLevelSelection_; }
+    bool inSelectionScene() const { return inSelectionScene_; }
+    bool soundState() const { return soundState_; }
+    int totalLevelsUnlocked() const { return totalLevelsUnlocked_; }
+
+private:
+    void initLevelSelection();
+    void HandleOnRewardedVideoCompleted();
+    Sequence showLoadingImage();
+    void interstitial();
+    void showSound();
+
+    bool soundState_ = true;
+    bool inLevelSelection_ = false;
+    int totalLevelsUnlocked_ = 0;
+    bool inSelectionScene_ = false;
+    bool settingState_ = true;
+};
+
+} // namespace ts

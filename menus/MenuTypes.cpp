@@ -1,0 +1,18 @@
+#include "menus/MenuTypes.hpp"
+
+#include "engine/scene/Schema.hpp"
+#include "menus/DailyRewardPanel.hpp"
+#include "menus/MainMenuScriptHandler.hpp"
+#include "menus/SelectionStoreHandler.hpp"
+#include "menus/Splash.hpp"
+
+namespace ts {
+
+void registerMenuTypes() {
+    registerComponent<Splash>("Splash");
+    registerComponent<MainMenuScriptHandler>("MainMenuScriptHandler");
+    registerComponent<SelectionStoreHandler>("SelectionStoreHandler");
+    registerComponent<DailyRewardPanel>("DailyRewardPanel");
+}
+
+} // namespace ts

@@ -1,0 +1,157 @@
+#include "menus/SelectionStoreHandler.hpp"
+
+#include "core/GameConstant.hpp"
+#include "core/SavedKeys.hpp"
+#include "core/StoreScriptHandler.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/World.hpp"
+#include "engine/scene/SceneManager.hpp"
+#include "engine/scene/Schema.hpp"
+#include "engine/services/KeyValueStore.hpp"
+#include "menus/MainMenuScriptHandler.hpp"
+
+#include <cstdio>
+
+namespace ts {
+namespace {
+
+void setActive(const Ref<SceneObject>& o, bool active) {
+    if (o) o->setActive(active);
+}
+
+} // namespace
+
+void SelectionStoreHandler::describe(Schema<SelectionStoreHandler>& s) {
+    s.field("objectSelected", &SelectionStoreHandler::objectSelected)
+        .field("currentSelected", &SelectionStoreHandler::currentSelected)
+        .field("cameraLookingAtPlayer", &SelectionStoreHandler::cameraLookingAtPlayer)
+        .field("leftButton", &SelectionStoreHandler::leftButton)
+        .field("rightButton", &SelectionStoreHandler::rightButton)
+        .field("selectPlayer", &SelectionStoreHandler::selectPlayer)
+        .field("buyPlayer", &SelectionStoreHandler::buyPlayer)
+        .field("costOfPlayer", &SelectionStoreHandler::costOfPlayer)
+        .field("notEnoughCoins", &SelectionStoreHandler::notEnoughCoins)
+        .field("costOfPlayerText", &SelectionStoreHandler::costOfPlayerText)
+        .op("leftRightState", &SelectionStoreHandler::leftRightState)
+        .op("buyProduct", &SelectionStoreHandler::buyProduct)
+        .op("OkButton", &SelectionStoreHandler::OkButton)
+        .op("selectedPlayer", &SelectionStoreHandler::selectedPlayer)
+        .op("recordPlayer", &SelectionStoreHandler::recordPlayer);
+}
+
+void SelectionStoreHandler::validate(Validation& v) const {
+    if (objectSelected.empty()) v.error("objectSelected", "needs at least one character");
+    if (currentSelected < 0 || std::size_t(currentSelected) >= objectSelected.size())
+        v.error("currentSelected", "must be the index of one of objectSelected");
+}
+
+bool SelectionStoreHandler::owned(int index) const {
+    return world().store().readInt(SavedKeys::unlockedPlayer(index), 0) == 1;
+}
+
+bool SelectionStoreHandler::notEnoughCoinsShown() const { return notEnoughCoins && notEnoughCoins->activeSelf(); }
+
+void SelectionStoreHandler::onFirstFrame() {
+    if (world().store().readInt(SavedKeys::unlockedPlayer(0), 0) == 0) SavedKeys::writeInt(world(), SavedKeys::unlockedPlayer(0).c_str(), 1);
+    delayedLeftRightState();
+}
+
+void SelectionStoreHandler::delayedLeftRightState() {
+    const int n = int(objectSelected.size());
+    if (currentSelected < n - 1) {
+        setActive(leftButton, true);
+        setActive(rightButton, true);
+    }
+    if (currentSelected == 0) setActive(leftButton, false);
+    if (currentSelected == n - 1) setActive(rightButton, false);
+    checkUnlockedState();
+}
+
+void SelectionStoreHandler::checkUnlockedState() {
+    if (owned(currentSelected)) {
+        setActive(costOfPlayer, false);
+        setActive(buyPlayer, false);
+        setActive(selectPlayer, true);
+        return;
+    }
+    setActive(costOfPlayer, true);
+    setActive(buyPlayer, true);
+    setActive(selectPlayer, false);
+    if (costOfPlayerText)
+        if (StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get())
+            costOfPlayerText->text = std::to_string(wallet->returnCostOfProduct(currentSelected));
+}
+
+void SelectionStoreHandler::leftRightState(bool temp) {
+    const int next = currentSelected + (temp ? 1 : -1);
+    if (loading_ || next < 0 || next >= int(objectSelected.size())) return;
+    setActive(objectSelected[std::size_t(currentSelected)], false);
+    currentSelected = next;
+    delayedLeftRightState();
+    setActive(objectSelected[std::size_t(currentSelected)], true);
+}
+
+void SelectionStoreHandler::buyProduct() {
+    StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get();
+    MainMenuScriptHandler* menu = MainMenuScriptHandler::mmsh.get();
+    if (loading_ || !wallet || owned(currentSelected)) return;
+    if (!wallet->buyCurrentProduct(currentSelected)) {
+        setActive(notEnoughCoins, true);
+        if (menu) setActive(menu->selectionScene, false);
+        return;
+    }
+    temp = wallet->getTotalEarnedCoins() - wallet->returnCostOfProduct(currentSelected);
+    wallet->setTotalEarnedCoins(temp);
+    setActive(costOfPlayer, false);
+    setActive(buyPlayer, false);
+    setActive(selectPlayer, true);
+    SavedKeys::writeInt(world(), SavedKeys::unlockedPlayer(currentSelected).c_str(), 1);
+    if (menu) menu->updateCoins();
+}
+
+void SelectionStoreHandler::OkButton() {
+    setActive(notEnoughCoins, false);
+    if (MainMenuScriptHandler* menu = MainMenuScriptHandler::mmsh.get()) setActive(menu->selectionScene, true);
+}
+
+void SelectionStoreHandler::recordPlayer() {
+    if (loading_ || !owned(currentSelected)) return;
+    SavedKeys::writeInt(world(), SavedKeys::currentSelectedPlayer, currentSelected);
+    GameConstant::playerIndex = currentSelected;
+}
+
+void SelectionStoreHandler::selectedPlayer() {
+    if (loading_ || !owned(currentSelected)) return;
+    recordPlayer();
+    startSequence(LoadScene());
+}
+
+Sequence SelectionStoreHandler::LoadScene() {
+    MainMenuScriptHandler* menu = MainMenuScriptHandler::mmsh.get();
+    if (menu) {
+        setActive(menu->loadingImage, true);
+        setActive(menu->selectionScene, false);
+    }
+    loading_ = true;
+    auto load = world().scenes().loadInBackground(2);
+    while (load && !load->done) {
+        if (load->failed) break;
+        char line[32];
+        std::snprintf(line, sizeof line, "%g", double(load->progress) * 100.0);
+        Log::info(line);
+        // The loading screen's bar shows how far the race has come.
+        if ((menu = MainMenuScriptHandler::mmsh.get()) && menu->LoadingBar) menu->LoadingBar->setFillAmount(load->progress);
+        co_await waitFrame();
+    }
+    if (!load || load->failed) {
+        // The race could not be loaded: the view comes back rather than a loading screen for good.
+        loading_ = false;
+        if ((menu = MainMenuScriptHandler::mmsh.get())) {
+            setActive(menu->loadingImage, false);
+            setActive(menu->selectionScene, true);
+        }
+    }
+}
+
+} // namespace ts

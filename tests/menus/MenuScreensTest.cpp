@@ -1,0 +1,72 @@
+// Every screen of the front end drawn by the game in a window with no display: each one is a
+// picture of its own (not blank, not another screen), reached by taps as a player reaches it.
+#include "tests/support/RunProcess.hpp"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <stb/stb_image.h>
+#include <string>
+#include <vector>
+
+using namespace ts::test;
+
+namespace {
+
+struct Screen {
+    const char* name;
+    const char* scene;
+    const char* taps;
+    int frames;
+};
+
+} // namespace
+
+TEST(WindowRun, EachMenuScreenIsDrawnAndDiffersFromTheOthers) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const char* agree = "5 click Canvas/Consent/Agree\n";
+    const std::vector<Screen> screens = {
+        {"splash", "Splash", "", 5},
+        {"consent", "MenuScene", "", 5},
+        {"menu", "MenuScene", agree, 10},
+        {"store", "MenuScene", "5 click Canvas/Consent/Agree\n6 click Canvas/MainMenu/Play\n7 click Canvas/SelectionScene/Right\n", 40},
+        {"levels", "MenuScene", "5 click Canvas/Consent/Agree\n6 click Canvas/MainMenu/Play\n7 click Canvas/SelectionScene/Select/ChooseLevel\n", 40},
+        {"settings", "MenuScene", "5 click Canvas/Consent/Agree\n6 click Canvas/MainMenu/Settings\n", 40},
+        {"daily reward", "MenuScene", "5 click Canvas/Consent/Agree\n6 click Canvas/MainMenu/DailyReward\n", 10},
+        {"not enough coins", "MenuScene", "1 click Canvas/Consent/Agree\n2 click Canvas/MainMenu/Play\n"
+                                          "3 click Canvas/SelectionScene/Left\n" "4 click Canvas/SelectionScene/Right\n"
+                                          "5 click Canvas/SelectionScene/Right\n6 click Canvas/SelectionScene/Right\n"
+                                          "7 click Canvas/SelectionScene/Right\n8 click Canvas/SelectionScene/Right\n"
+                                          "9 click Canvas/SelectionScene/Buy\n", 40},
+    };
+    std::map<std::string, std::string> seen;  // pixels -> screen
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(s.name);
+        TempDir data;
+        data.write("taps.txt", s.taps);
+        const std::string png = data.file("shot.png");
+        std::vector<std::string> args = {"--start-scene", s.scene, "--screenshot", png, "--frames", std::to_string(s.frames),
+                                         "--window", "180x320", "--data-dir", data.path()};
+        if (*s.taps) args.insert(args.end(), {"--script", data.file("taps.txt")});
+        auto r = runGame(args);
+        if (r.exitCode != 0 && r.err.find("no window could be opened") != std::string::npos)
+            GTEST_SKIP() << "no GL context on this machine: " << r.err;
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        int w = 0, h = 0, n = 0;
+        unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 3);
+        ASSERT_NE(px, nullptr);
+        const std::string pixels(reinterpret_cast<const char*>(px), std::size_t(w * h * 3));
+        stbi_image_free(px);
+        std::set<int> colours;
+        for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
+            const auto c = [&](std::size_t k) { return int(static_cast<unsigned char>(pixels[k])) >> 4; };
+            colours.insert(c(i) << 8 | c(i + 1) << 4 | c(i + 2));
+        }
+        EXPECT_GT(colours.size(), 12u) << "next to blank";
+        const auto [it, fresh] = seen.emplace(pixels, s.name);
+        EXPECT_TRUE(fresh) << "the same picture as " << it->second;
+    }
+    unsetenv("SDL_VIDEODRIVER");
+}

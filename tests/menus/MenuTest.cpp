@@ -1,0 +1,447 @@
+// The front end on the shipped scenes: the splash's logo and its hand-over, the main menu's
+// first start, locks, screens, ads, back key, sound, consent, daily reward and clearing, the
+// character store, and one whole loop from the splash through a won race and home again.
+#include "ads/AdsManager.hpp"
+#include "app/Game.hpp"
+#include "app/RaceDriver.hpp"
+#include "audio/SoundManager.hpp"
+#include "core/GameConstant.hpp"
+#include "core/SavedKeys.hpp"
+#include "core/StoreScriptHandler.hpp"
+#include "engine/core/SceneObject.hpp"
+#include "engine/core/World.hpp"
+#include "engine/media/AudioMixer.hpp"
+#include "engine/media/ui/Image.hpp"
+#include "engine/media/ui/TextLabel.hpp"
+#include "engine/scene/SceneManager.hpp"
+#include "engine/services/AdServices.hpp"
+#include "engine/services/Input.hpp"
+#include "engine/services/KeyValueStore.hpp"
+#include "engine/services/ScriptedInput.hpp"
+#include "engine/services/Vibration.hpp"
+#include "menus/DailyRewardPanel.hpp"
+#include "menus/MainMenuScriptHandler.hpp"
+#include "menus/SelectionStoreHandler.hpp"
+#include "menus/Splash.hpp"
+#include "race/GamePlay.hpp"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <stdexcept>
+
+using namespace ts;
+
+namespace {
+
+constexpr int kSplash = 0, kMenu = 1, kRace = 2;
+
+// Presses the back key in the next frame when asked.
+struct BackKey : InputSource {
+    bool press = false;
+    void poll(Input& input, std::uint64_t) override {
+        if (press) input.pressKey(Key::Escape);
+        press = false;
+    }
+};
+
+// The game's types registered and its statics as a new process has them.
+void freshRun() {
+    Game::registerTypes();
+    GameConstant::resetForTests();
+    MainMenuScriptHandler::mmsh = nullptr;
+    StoreScriptHandler::storeScript = nullptr;
+    SoundManager::_SoundManager = nullptr;
+    AdsManager::adsManager = nullptr;
+    AdsManager::onRewardedAdShown.clear();
+}
+
+// A fresh process's statics and a world with the shipped scene registry; `before` writes the
+// saved store as an earlier run left it. Ads always fill, so each request shows one.
+struct MenuRig {
+    explicit MenuRig(const std::function<void(KeyValueStore&)>& before = {}, int scene = kMenu) {
+        freshRun();
+        std::ostringstream err;
+        EXPECT_TRUE(Game::registerScenes(world, err)) << err.str();
+        AdSettings fill;
+        fill.interstitialFill = 1.f;
+        fill.videoFill = 1.f;
+        world.system<AdServices>().simulation().setSettings(fill);
+        if (before) before(world.store());
+        world.setInputSource(&keys);
+        std::vector<std::string> errors;
+        EXPECT_TRUE(world.scenes().loadNow(scene, &errors)) << (errors.empty() ? "" : errors.front());
+        world.runFrame();
+    }
+    MainMenuScriptHandler& menu() { return *MainMenuScriptHandler::mmsh; }
+    SelectionStoreHandler& store() { return *world.findComponent<SelectionStoreHandler>(); }
+    DailyRewardPanel& daily() { return *world.findComponent<DailyRewardPanel>(); }
+    // The object at the path, shown or not.
+    SceneObject& at(const std::string& path) {
+        const std::size_t slash = path.find('/');
+        SceneObject* o = nullptr;
+        for (const auto& r : world.roots())
+            if (r->name() == path.substr(0, slash) && !r->markedForDestroy())
+                o = slash == std::string::npos ? r.get() : r->findChild(path.substr(slash + 1));
+        if (!o) throw std::runtime_error("no object " + path);
+        return *o;
+    }
+    bool shown(const std::string& path) { return at(path).activeInHierarchy(); }
+    bool locked(int level) { return at("Canvas/LevelSelection/Levels/Level" + std::to_string(level + 1)).child(0)->activeSelf(); }
+    int balance() { return world.store().readInt(SavedKeys::TotalCoinsEarned, 0); }
+    std::string coinLabel() { return world.find("Canvas/CoinBar/Coins")->getComponent<TextLabel>()->text; }
+    int adsShown() {
+        auto& sim = world.system<AdServices>().simulation();
+        return sim.count("interstitial show") + sim.count("video show");
+    }
+    void back() {
+        keys.press = true;
+        world.runFrame();
+    }
+    // Lets the ads of the start load, so that the next request finds one.
+    void adsReady() { world.runFrames(120); }
+
+    World world;
+    BackKey keys;
+};
+
+} // namespace
+
+TEST(Splash, TheLogoComesFromTheApplicationIdentifierAlone) {
+    Splash s;
+    s.Tolvane = "LogoTolvane";
+    s.Quarrow = "LogoQuarrow";
+    s.Ostrevan = "LogoOstrevan";
+    s.Meddick = "LogoMeddick";
+    s.Pallisyn = "LogoPallisyn";
+    const std::pair<const char*, const char*> cases[] = {
+        {"com.meddick.tapstride", "LogoMeddick"},
+        {"com.tolvane.tapstride", "LogoTolvane"},
+        {"quarrow.pallisyn.run", "LogoPallisyn"},  // the later row wins
+        {"ostrevan.quarrow", "LogoOstrevan"},
+        {"com.example.tapstride", nullptr},        // no match: the scene's own picture stays
+        {"com.Meddick.tapstride", nullptr},        // letter case counts
+    };
+    for (const auto& [id, picture] : cases) {
+        const std::string* got = s.pictureFor(id);
+        if (picture)
+            EXPECT_TRUE(got && *got == picture) << id;
+        else
+            EXPECT_EQ(got, nullptr) << id;
+    }
+}
+
+TEST(Splash, ShowsTheBuildsLogoAndGivesWayToTheMenuAtFrame181) {
+    MenuRig rig({}, kSplash);
+    EXPECT_EQ(rig.at("Canvas/Logo").getComponent<Image>()->picture, "LogoTolvane");  // the build's id names Tolvane
+    rig.world.runFrames(179);
+    EXPECT_EQ(rig.world.scenes().activeIndex(), kSplash);
+    rig.world.runFrame();  // frame 181
+    EXPECT_EQ(rig.world.scenes().activeIndex(), kMenu);
+    rig.world.runFrame();
+    // The long-lived objects came from the splash and serve the menu.
+    ASSERT_TRUE(StoreScriptHandler::storeScript && SoundManager::_SoundManager && AdsManager::adsManager);
+    EXPECT_EQ(StoreScriptHandler::storeScript->returnCostOfProduct(1), 1500);
+    EXPECT_EQ(rig.coinLabel(), "5000");
+}
+
+TEST(MainMenu, FirstStartAsksConsentGrantsOnceAndUnlocksTheFirstLevel) {
+    MenuRig first;
+    EXPECT_TRUE(first.shown("Canvas/Consent"));
+    EXPECT_EQ(first.at("Canvas/Consent/Picture").getComponent<Image>()->picture, "Consent0");
+    EXPECT_EQ(first.balance(), 5000);
+    EXPECT_EQ(first.coinLabel(), "5000");
+    first.menu().IAgree();
+    first.menu().showLevelSelection();
+    EXPECT_FALSE(first.locked(0));
+    EXPECT_TRUE(first.locked(1));
+
+    // A later run that spent everything: no panel, no second grant.
+    MenuRig later([](KeyValueStore& s) {
+        s.writeInt(SavedKeys::Consent, 1);
+        s.writeInt(SavedKeys::FirstTimeComing, 1);
+        s.writeInt(SavedKeys::TotalCoinsEarned, 0);
+    });
+    EXPECT_FALSE(later.shown("Canvas/Consent"));
+    EXPECT_EQ(later.balance(), 0);
+    EXPECT_EQ(later.coinLabel(), "0");
+}
+
+TEST(MainMenu, LevelsUnlockUpToTheSavedIndexAndNeverPastTheButtons) {
+    const std::pair<int, int> cases[] = {{0, 1}, {2, 3}, {39, 40}, {500, 40}, {-3, 0}};
+    for (const auto& c : cases) {
+        const int saved = c.first, open = c.second;
+        MenuRig rig([saved](KeyValueStore& s) { s.writeInt(SavedKeys::TotalLevelsUnlocked, saved); });
+        rig.menu().showLevelSelection();
+        int unlocked = 0;
+        for (int i = 0; i < 40; ++i) unlocked += rig.locked(i) ? 0 : 1;
+        EXPECT_EQ(unlocked, open) << "saved " << saved;
+        if (open > 0) {
+            EXPECT_FALSE(rig.locked(open - 1));
+        }
+    }
+}
+
+TEST(MainMenu, ALockedOrMissingLevelStartsNothingAndAnOpenOneStartsTheRace) {
+    MenuRig rig([](KeyValueStore& s) { s.writeInt(SavedKeys::TotalLevelsUnlocked, 1); });
+    rig.menu().showLevelSelection();
+    for (int level : {2, 39, 40, -1, 1000}) {
+        rig.menu().selectLevel(level);
+        rig.world.runFrame();
+        EXPECT_EQ(rig.world.scenes().activeIndex(), kMenu) << level;
+        EXPECT_FALSE(rig.shown("Canvas/Loading")) << level;
+        EXPECT_EQ(rig.world.store().readInt(SavedKeys::SelectedLevel, -7), -7) << level;
+    }
+    rig.menu().selectLevel(1);
+    EXPECT_EQ(rig.world.store().readInt(SavedKeys::SelectedLevel, -7), 1);
+    rig.world.runFrame();
+    EXPECT_EQ(rig.world.scenes().activeIndex(), kRace);
+}
+
+TEST(MainMenu, EachScreenChangeAsksForItsInterstitials) {
+    struct Case {
+        const char* name;
+        std::function<void(MainMenuScriptHandler&)> before, action;
+        int requests;
+    };
+    auto none = [](MainMenuScriptHandler&) {};
+    const Case cases[] = {
+        {"showSelectionScene", none, [](auto& m) { m.showSelectionScene(); }, 1},
+        {"showLevelSelection", none, [](auto& m) { m.showLevelSelection(); }, 1},
+        {"settings open", none, [](auto& m) { m.settingsDialougStatus(true); }, 1},
+        {"settings close", none, [](auto& m) { m.settingsDialougStatus(false); }, 0},
+        {"back from levels", [](auto& m) { m.showLevelSelection(); }, [](auto& m) { m.backFromLevelSelection(); }, 2},
+        {"back from selection", [](auto& m) { m.showSelectionScene(); }, [](auto& m) { m.backFromLevelSelection(); }, 1},
+        {"back in the main menu", none, [](auto& m) { m.backFromLevelSelection(); }, 1},
+        {"select level", none, [](auto& m) { m.selectLevel(0); }, 0},
+        {"sound toggle", none, [](auto& m) { m.SoundToggle(); }, 0},
+        {"consent", none, [](auto& m) { m.IAgree(); }, 0},
+    };
+    for (const Case& c : cases) {
+        MenuRig rig;
+        rig.adsReady();
+        c.before(rig.menu());
+        rig.adsReady();  // the ads that came up close and new ones load
+        const int before = rig.adsShown();
+        c.action(rig.menu());
+        EXPECT_EQ(rig.adsShown() - before, c.requests) << c.name;
+    }
+}
+
+TEST(MainMenu, TheBackKeyClosesTheDialogOnTopThenWalksLevelsSelectionMenu) {
+    MenuRig rig;
+    rig.back();  // the unanswered consent closes, to be asked again next time
+    EXPECT_FALSE(rig.shown("Canvas/Consent"));
+    EXPECT_EQ(rig.world.store().readInt(SavedKeys::Consent, 0), 0);
+    rig.menu().showLevelSelection();
+    rig.menu().settingsDialougStatus(true);
+    rig.back();
+    EXPECT_FALSE(rig.shown("Canvas/Settings"));
+    EXPECT_TRUE(rig.shown("Canvas/LevelSelection"));
+    rig.world.vibration().clearRequests();
+    rig.back();
+    EXPECT_TRUE(rig.shown("Canvas/SelectionScene"));
+    EXPECT_FALSE(rig.shown("Canvas/LevelSelection"));
+    EXPECT_EQ(rig.world.vibration().requests(), std::vector<int>{90});
+    rig.back();
+    EXPECT_TRUE(rig.shown("Canvas/MainMenu"));
+    EXPECT_FALSE(rig.shown("Canvas/SelectionScene"));
+    rig.back();
+    EXPECT_TRUE(rig.shown("Canvas/MainMenu"));
+}
+
+TEST(MainMenu, TheSoundToggleShowsTheRealStateAndIsKeptForTheNextVisit) {
+    MenuRig rig;
+    auto icon = [&] { return rig.at("Canvas/Settings/Sound/Icon").getComponent<Image>()->picture; };
+    EXPECT_EQ(icon(), "IconSoundOn");
+    rig.menu().SoundToggle();
+    EXPECT_EQ(icon(), "IconSoundOff");
+    EXPECT_EQ(rig.world.system<AudioMixer>().volume(), 0.f);
+    // The menu loaded again (back from a race) starts muted, with the icon to match.
+    rig.world.scenes().load(kMenu);
+    rig.world.runFrames(2);
+    EXPECT_EQ(icon(), "IconSoundOff");
+    EXPECT_EQ(rig.world.system<AudioMixer>().volume(), 0.f);
+    rig.menu().SoundToggle();
+    EXPECT_EQ(icon(), "IconSoundOn");
+    EXPECT_EQ(rig.world.system<AudioMixer>().volume(), 1.f);
+    EXPECT_EQ(rig.world.store().readFloat(SavedKeys::Vol, 0.f), 1.f);
+}
+
+TEST(MainMenu, ARewardedVideoPaysOnceEvenAfterTheMenuCameBack) {
+    MenuRig rig;
+    rig.world.scenes().load(kMenu);  // a second visit subscribes a new menu; the old one is gone
+    rig.world.runFrames(2);
+    const int before = rig.balance();
+    EXPECT_EQ(AdsManager::onRewardedAdShown.raise(), 1);
+    EXPECT_EQ(rig.balance(), before + rig.menu().coinstoadd);
+    EXPECT_EQ(rig.coinLabel(), std::to_string(before + rig.menu().coinstoadd));
+}
+
+TEST(MainMenu, TheDailyRewardPaysCoinsOnceADayAndRestartsAfterAMissedDay) {
+    MenuRig rig;
+    DailyRewardCalendar& cal = rig.daily().calendar();
+    int balance = rig.balance(), kept = 0;
+    struct Step {
+        int day;
+        int paid;  // 0: nothing to claim
+    };
+    const Step steps[] = {{1000, 100}, {1000, 0}, {1001, 200}, {1002, 300}, {1005, 100}, {1004, 0}, {1005, 0}, {1006, 200}};
+    for (const Step& s : steps) {
+        cal.setToday(s.day);
+        rig.daily().Claim();
+        balance += s.paid;
+        kept += s.paid;
+        EXPECT_EQ(rig.balance(), balance) << "day " << s.day;
+        EXPECT_EQ(rig.world.store().readInt(SavedKeys::MyReward, 0), kept) << "day " << s.day;
+        EXPECT_EQ(rig.coinLabel(), std::to_string(balance));
+    }
+}
+
+TEST(MainMenu, ClearingAsksFirstThenStartsAgainFromNothing) {
+    MenuRig rig([](KeyValueStore& s) {
+        s.writeInt(SavedKeys::Consent, 1);
+        s.writeInt(SavedKeys::TotalLevelsUnlocked, 5);
+        s.writeInt(SavedKeys::unlockedPlayer(2), 1);
+    });
+    rig.menu().AskClearData();
+    EXPECT_TRUE(rig.shown("Canvas/ClearDataConfirm"));
+    rig.back();  // changed their mind
+    EXPECT_FALSE(rig.shown("Canvas/ClearDataConfirm"));
+    EXPECT_EQ(rig.world.store().readInt(SavedKeys::TotalLevelsUnlocked, 0), 5);
+    rig.menu().AskClearData();
+    rig.menu().ClearData();
+    rig.world.runFrames(2);
+    EXPECT_TRUE(rig.shown("Canvas/Consent"));
+    EXPECT_EQ(rig.balance(), 5000);
+    EXPECT_EQ(rig.world.store().readInt(SavedKeys::unlockedPlayer(2), 0), 0);
+    rig.menu().showLevelSelection();
+    EXPECT_FALSE(rig.locked(0));
+    EXPECT_TRUE(rig.locked(1));
+}
+
+TEST(MainMenu, TheLoadingBarFillsIn167Frames) {
+    MenuRig rig;
+    rig.menu().isLoading = true;
+    rig.menu().LoadingBar->setFillAmount(0.f);
+    rig.world.runFrames(166);
+    EXPECT_TRUE(rig.menu().isLoading);
+    rig.world.runFrame();
+    EXPECT_FALSE(rig.menu().isLoading);
+    EXPECT_EQ(rig.menu().LoadingBar->fillAmount(), 1.f);
+}
+
+TEST(CharacterStore, BuyingSelectingAndBrowsingKeepTheRules) {
+    struct Case {
+        const char* name;
+        int balance;
+        bool ownsOne;
+        std::function<void(SelectionStoreHandler&)> act;
+        int balanceAfter;
+        bool ownsOneAfter;
+        bool notEnoughPanel;
+    };
+    auto toOne = [](SelectionStoreHandler& s) { s.leftRightState(true); };
+    const Case cases[] = {
+        {"exactly the price", 1500, false, [&](auto& s) { toOne(s); s.buyProduct(); }, 0, true, false},
+        {"one coin short", 1499, false, [&](auto& s) { toOne(s); s.buyProduct(); }, 1499, false, true},
+        {"already owned", 4000, true, [&](auto& s) { toOne(s); s.buyProduct(); }, 4000, true, false},
+        {"not owned, select", 4000, false, [&](auto& s) { toOne(s); s.selectedPlayer(); }, 4000, false, false},
+    };
+    for (const Case& c : cases) {
+        MenuRig rig([&](KeyValueStore& s) {
+            s.writeInt(SavedKeys::FirstTimeComing, 1);
+            s.writeInt(SavedKeys::TotalCoinsEarned, c.balance);
+            if (c.ownsOne) s.writeInt(SavedKeys::unlockedPlayer(1), 1);
+        });
+        rig.menu().showSelectionScene();
+        c.act(rig.store());
+        rig.world.runFrame();
+        EXPECT_EQ(rig.balance(), c.balanceAfter) << c.name;
+        EXPECT_EQ(rig.store().owned(1), c.ownsOneAfter) << c.name;
+        EXPECT_EQ(rig.shown("Canvas/NotEnoughCoins"), c.notEnoughPanel) << c.name;
+        EXPECT_EQ(rig.shown("Canvas/SelectionScene"), !c.notEnoughPanel) << c.name;
+        EXPECT_EQ(rig.coinLabel(), std::to_string(c.balanceAfter)) << c.name;
+        EXPECT_EQ(rig.world.scenes().activeIndex(), kMenu) << c.name;
+        if (c.notEnoughPanel) {
+            rig.back();  // the phone's back key is the panel's OK
+            EXPECT_TRUE(rig.shown("Canvas/SelectionScene"));
+        }
+        EXPECT_EQ(rig.shown("Canvas/SelectionScene/Select"), c.ownsOneAfter && !c.notEnoughPanel) << c.name;
+    }
+    // The arrows stay within the row, whoever calls them.
+    MenuRig rig;
+    for (int i = 0; i < 10; ++i) rig.store().leftRightState(true);
+    EXPECT_EQ(rig.store().currentSelected, 5);
+    EXPECT_FALSE(rig.shown("Canvas/SelectionScene/Right"));
+    for (int i = 0; i < 10; ++i) rig.store().leftRightState(false);
+    EXPECT_EQ(rig.store().currentSelected, 0);
+    EXPECT_TRUE(rig.at("Characters/Runner0").activeSelf());
+    EXPECT_FALSE(rig.at("Characters/Runner5").activeSelf());
+}
+
+TEST(CharacterStore, SelectingLoadsTheRaceWithTheBoughtCharacterAndTakesNoMorePresses) {
+    MenuRig rig([](KeyValueStore& s) {
+        s.writeInt(SavedKeys::FirstTimeComing, 1);
+        s.writeInt(SavedKeys::TotalCoinsEarned, 2000);
+    });
+    rig.menu().showSelectionScene();
+    rig.store().leftRightState(true);
+    rig.store().buyProduct();
+    rig.store().selectedPlayer();
+    EXPECT_TRUE(rig.shown("Canvas/Loading"));
+    EXPECT_FALSE(rig.shown("Canvas/SelectionScene"));  // hidden, and the load goes on
+    rig.store().leftRightState(true);  // presses while it loads change nothing
+    rig.store().buyProduct();
+    EXPECT_EQ(rig.store().currentSelected, 1);
+    for (int i = 0; i < 600 && rig.world.scenes().activeIndex() != kRace; ++i) rig.world.runFrame();
+    ASSERT_EQ(rig.world.scenes().activeIndex(), kRace);
+    rig.world.runFrames(2);
+    EXPECT_EQ(rig.world.store().readInt(SavedKeys::currentSelectedPlayer, 0), 1);
+    EXPECT_EQ(GameConstant::playerIndex, 1);
+    ASSERT_TRUE(GamePlay::instance);
+    EXPECT_TRUE(GamePlay::instance->player[1]->activeSelf());
+    EXPECT_FALSE(GamePlay::instance->player[0]->activeSelf());
+    EXPECT_EQ(rig.balance(), 500);
+}
+
+// The whole loop with taps by object path: splash, menu, the store buys character 1, level 1,
+// a win by the race driver, home, and level 2 is open with the balance right.
+TEST(FrontEnd, AWholeLoopFromTheSplashThroughAWonRaceAndHome) {
+    freshRun();
+    World world;
+    std::ostringstream err;
+    ASSERT_TRUE(Game::registerScenes(world, err)) << err.str();
+    ScriptedInput taps;
+    std::string error;
+    ASSERT_TRUE(taps.parse("200 click Canvas/Consent/Agree\n"
+                           "210 click Canvas/MainMenu/Play\n"
+                           "220 click Canvas/SelectionScene/Right\n"
+                           "230 click Canvas/SelectionScene/Buy\n"
+                           "240 click Canvas/SelectionScene/Select/ChooseLevel\n"
+                           "250 click Canvas/LevelSelection/Levels/Level1\n",
+                           "taps", error))
+        << error;
+    world.setInputSource(&taps);
+    ASSERT_TRUE(world.scenes().loadNow(kSplash));
+    for (int i = 0; i < 400 && world.scenes().activeIndex() != kRace; ++i) world.runFrame();
+    ASSERT_EQ(world.scenes().activeIndex(), kRace);
+    EXPECT_EQ(world.store().readInt(SavedKeys::TotalCoinsEarned, 0), 3500);
+    RaceDriver driver(world, RaceDriver::Style::Careful);
+    world.setInputSource(&driver);
+    for (int i = 0; i < 60 * 120 && !driver.resultShown(); ++i) world.runFrame();
+    ASSERT_TRUE(driver.resultShown());
+    ASSERT_TRUE(driver.won());
+    EXPECT_EQ(GameConstant::playerIndex, 1);
+    const int paid = StoreScriptHandler::storeScript->getRewardOfLevel(0);
+    GamePlay::instance->home();
+    world.runFrames(2);
+    ASSERT_EQ(world.scenes().activeIndex(), kMenu);
+    ASSERT_TRUE(MainMenuScriptHandler::mmsh);
+    MainMenuScriptHandler::mmsh->showLevelSelection();
+    auto locked = [&](int n) { return world.find("Canvas/LevelSelection/Levels")->child(std::size_t(n - 1))->child(0)->activeSelf(); };
+    EXPECT_FALSE(locked(2));
+    EXPECT_TRUE(locked(3));
+    EXPECT_EQ(world.store().readInt(SavedKeys::TotalCoinsEarned, 0), 3500 + paid);
+    EXPECT_EQ(world.find("Canvas/CoinBar/Coins")->getComponent<TextLabel>()->text, std::to_string(3500 + paid));
+}
