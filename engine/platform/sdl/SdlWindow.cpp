@@ -26,6 +26,13 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:swrast_dri.so\nleak:libgallium\nleak:libEGL_mesa.so\nleak:libGLX_mesa.so\nleak:libLLVM\n"
            "leak:libglapi.so\nleak:libdrm\n";
 }
+
+// The GL driver's libraries use dynamic thread-local storage. The sanitizer's record of those
+// blocks can hold a stale range once the driver's threads have come and gone, and the exit-time
+// leak scan then crashes reading it ("Tracer caught signal 11", seen whenever the test binary's
+// layout puts a freed block there). Not tracking dynamic TLS only stops the scan from reading the
+// driver's blocks; our own code keeps nothing there.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif
 
 namespace ts {
