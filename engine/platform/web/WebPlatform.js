@@ -2,6 +2,8 @@
 mergeInto(LibraryManager.library, {
   // The back button steps the history, so one entry of our own is kept to step back from;
   // sound is resumed on a gesture's end; the saves are synced when the page is hidden.
+  // SDL's audio calls the first two from its inline JavaScript, which the linker cannot see.
+  tapstride_web_install__deps: ['$autoResumeAudioContext', '$dynCall'],
   tapstride_web_install: function() {
     history.pushState({tapstride: 1}, '');
     window.addEventListener('popstate', function() {
@@ -18,6 +20,9 @@ mergeInto(LibraryManager.library, {
     });
     window.addEventListener('pagehide', function() { Module['_tapstride_sync_saves'](); });
   },
+  // SDL's direct EGL calls name this one, which the browser's EGL lacks; SDL never needs an
+  // offscreen surface here, and EGL_NO_SURFACE is its answer when there is none.
+  eglCreatePbufferSurface: function() { return 0; },
   tapstride_web_can_vibrate: function() { return typeof navigator.vibrate === 'function' ? 1 : 0; },
   tapstride_web_vibrate: function(ms) { navigator.vibrate(ms); },
   // A new tab with no way back to this page.
