@@ -283,6 +283,7 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
                                const int code = running->finish(out, err);
                                if (code != 0) err << "tapstride: exit code " << code << "\n";
                                delete running;
+                               WebPlatform::ended(code);
                            });
     return 0;
 #else

@@ -54,6 +54,8 @@ int tapstride_web_can_vibrate();
 void tapstride_web_vibrate(int ms);
 int tapstride_web_open(const char* url);
 void tapstride_web_sync();
+void tapstride_web_first_frame();
+void tapstride_web_ended(int code);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void tapstride_back() { backPressed = true; }
@@ -96,7 +98,13 @@ bool WebPlatform::pollEvents() {
     return sdl_->pollEvents();
 }
 
-void WebPlatform::draw(World& world) { sdl_->draw(world); }
+void WebPlatform::draw(World& world) {
+    sdl_->draw(world);
+    if (!drewFirst_) tapstride_web_first_frame();
+    drewFirst_ = true;
+}
+
+void WebPlatform::ended(int code) { tapstride_web_ended(code); }
 
 void WebPlatform::runFrames(std::function<bool()> frame, std::function<void()> done) {
     running = new Frames{std::move(frame), std::move(done)};

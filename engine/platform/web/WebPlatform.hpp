@@ -43,12 +43,15 @@ public:
     // Copies the data folder to the browser's storage; a request while one is under way is
     // done once more after it.
     static void syncSaves();
+    // Tells the page the run is over, with its exit code.
+    static void ended(int code);
 
 private:
     explicit WebPlatform(std::unique_ptr<SdlPlatform> sdl) : sdl_(std::move(sdl)) {}
 
     std::unique_ptr<SdlPlatform> sdl_;
     World* world_ = nullptr;
+    bool drewFirst_ = false;
 };
 
 } // namespace ts

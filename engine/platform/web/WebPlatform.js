@@ -23,6 +23,9 @@ mergeInto(LibraryManager.library, {
   // SDL's direct EGL calls name this one, which the browser's EGL lacks; SDL never needs an
   // offscreen surface here, and EGL_NO_SURFACE is its answer when there is none.
   eglCreatePbufferSurface: function() { return 0; },
+  // Marks for the page and its tests: when the first frame was drawn, and how the run ended.
+  tapstride_web_first_frame: function() { Module['tapstrideFirstFrame'] = performance.now(); },
+  tapstride_web_ended: function(code) { Module['tapstrideExit'] = code; },
   tapstride_web_can_vibrate: function() { return typeof navigator.vibrate === 'function' ? 1 : 0; },
   tapstride_web_vibrate: function(ms) { navigator.vibrate(ms); },
   // A new tab with no way back to this page.
