@@ -63,11 +63,13 @@ def colours(png, step=8):
     return len({rows[y][x * 3:x * 3 + 3] for y in range(0, h, step) for x in range(0, w, step)})
 
 
-def difference(a, b, step=4):
-    """Share of sample points whose colour differs between two same-sized pictures."""
+def difference(a, b, step=4, box=(0.0, 1.0, 0.0, 1.0)):
+    """Share of sample points whose colour differs between two same-sized pictures, within a
+    box (left, right, top, bottom as parts of the width and height)."""
     wa, ha, ra = png_pixels(a)
     _, _, rb = png_pixels(b)
-    points = [(x, y) for y in range(0, ha, step) for x in range(0, wa, step)]
+    points = [(x, y) for y in range(int(ha * box[2]), int(ha * box[3]), step)
+              for x in range(int(wa * box[0]), int(wa * box[1]), step)]
     return sum(ra[y][x * 3:x * 3 + 3] != rb[y][x * 3:x * 3 + 3] for x, y in points) / len(points)
 
 
@@ -132,19 +134,30 @@ def main():
             time.sleep(2.0)
             race = browser.screenshot()
             check(colours(race) > 4 and difference(menu, race) > 0.2, "a tap on Play goes into the race")
-            browser.touch("touchStart", 270, 700)
+            # The countdown (about 4 s), then the tap on its "tap to start" picture.
+            time.sleep(4.5)
+            if os.environ.get("TAPSTRIDE_BROWSER_SHOTS"):
+                open(os.path.join(os.environ["TAPSTRIDE_BROWSER_SHOTS"], "race.png"), "wb").write(browser.screenshot())
+            browser.touch("touchStart", 270, 480)
+            browser.touch("touchEnd", 270, 480)
             time.sleep(1.0)
-            running = [browser.screenshot()]
-            time.sleep(0.5)
-            running.append(browser.screenshot())
+            # Short enough a run that the character stops before the first hurdle.
+            browser.touch("touchStart", 270, 700)
+            time.sleep(0.3)
+            running = [browser.screenshot() for _ in range(3) if time.sleep(0.2) is None]
             browser.touch("touchEnd", 270, 700)
-            time.sleep(2.0)
-            stopped = [browser.screenshot()]
-            time.sleep(0.5)
-            stopped.append(browser.screenshot())
-            moved, rested = difference(*running), difference(*stopped)
-            check(colours(running[0]) > 4 and moved > 0.05, f"a held touch runs: {moved:.0%} of the picture moved in 0.5 s")
-            check(rested < moved / 3, f"a release stops: {rested:.0%} moved in 0.5 s after it")
+            time.sleep(1.5)
+            stopped = [browser.screenshot() for _ in range(3) if time.sleep(0.2) is None]
+            if os.environ.get("TAPSTRIDE_BROWSER_SHOTS"):
+                for i, shot in enumerate(running + stopped):
+                    open(os.path.join(os.environ["TAPSTRIDE_BROWSER_SHOTS"], f"hold-{i}.png"), "wb").write(shot)
+            # The left railing beside the character: it moves on the screen only while the
+            # camera follows a running character (the hurdles and the other racer are elsewhere).
+            railing = (0.0, 0.2, 0.3, 0.5)
+            moved = min(difference(a, b, box=railing) for a, b in zip(running, running[1:]))
+            rested = max(difference(a, b, box=railing) for a, b in zip(stopped, stopped[1:]))
+            check(colours(running[0]) > 4 and moved > 0.05, f"a held touch runs: at least {moved:.0%} of the railing moved in each 0.2 s")
+            check(rested < moved / 3, f"a release stops: at most {rested:.0%} of it moved in each 0.2 s after it")
             fps = {"540x960": frames_per_second(browser)}
 
             # 3. A whole race, played by the game's driver, then a reload.
