@@ -277,8 +277,15 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     loop->screenshot = options.screenshot;
 #ifdef TAPSTRIDE_WEB
     // The browser calls every frame from now on; the loop's state goes with them.
+    // Headless frames draw nothing and last 1/60 s whatever the clock says: a second's worth
+    // runs in each of the browser's callbacks.
     RunLoop* running = loop.release();
-    WebPlatform::runFrames([running, &out] { return running->frame(out); },
+    const int perCallback = headless ? 60 : 1;
+    WebPlatform::runFrames([running, &out, perCallback] {
+                               for (int i = 0; i < perCallback; ++i)
+                                   if (!running->frame(out)) return false;
+                               return true;
+                           },
                            [running, &out, &err] {
                                const int code = running->finish(out, err);
                                if (code != 0) err << "tapstride: exit code " << code << "\n";

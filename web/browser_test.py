@@ -110,6 +110,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("folder")
     parser.add_argument("--fps-sizes", default="", help="also measure frames per second at these sizes")
+    parser.add_argument("--native", help="the native game: headless driven races in the page must end as its do")
+    parser.add_argument("--levels", default="0,1,2", help="levels for --native")
     args = parser.parse_args()
     server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "serve.py"), args.folder,
                                "--port", "0"], stdout=subprocess.PIPE, text=True)
@@ -175,6 +177,21 @@ def main():
                   f"after a reload: {after.get('TotalCoinsEarned')} coins, level {after.get('TotalLevelsUnlocked')} unlocked")
             if check.failed:
                 print(log[-3000:])
+
+            # 4. The same races, headless, in the page and natively: the same ends.
+            for level in [int(v) for v in args.levels.split(",")] if args.native else []:
+                query = f"headless=1&start-scene=Race&drive=careful&level={level}&seed=1"
+                mark = len(browser.events)
+                browser.call("Page.navigate", url=f"{base}/tapstride.html?{query}")
+                browser.wait_for("typeof Module !== 'undefined' && Module.tapstrideExit !== undefined", timeout=240,
+                                 what=f"the headless race of level {level}")
+                page = [line for line in browser.console_lines(mark) if line.startswith("tapstride: race ")]
+                with tempfile.TemporaryDirectory() as data:
+                    native = subprocess.run([args.native, "--headless", "--data-dir", data, "--start-scene", "Race",
+                                             "--drive", "careful", "--level", str(level), "--seed", "1"],
+                                            capture_output=True, text=True, timeout=300).stdout.splitlines()
+                native = [line for line in native if line.startswith("tapstride: race ")]
+                check(page == native and len(page) == 1, f"level {level}: page {page}, native {native}")
         finally:
             browser.close()
         for size in [s for s in args.fps_sizes.split(",") if s and s != "540x960"]:

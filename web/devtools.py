@@ -146,9 +146,10 @@ class Browser:
         points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": 1}]
         self.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
 
-    def console_lines(self):
+    def console_lines(self, since=0):
+        """What the page printed, from event `since` on."""
         lines = []
-        for e in self.events:
+        for e in self.events[since:]:
             if e.get("method") == "Runtime.consoleAPICalled":
                 lines.append(" ".join(str(a.get("value", a.get("description", ""))) for a in e["params"]["args"]))
         return lines
