@@ -23,7 +23,9 @@
 #include "app/RaceContent.hpp"
 #include "app/SaveCommand.hpp"
 #include "app/TerminalOutput.hpp"
+#ifndef TAPSTRIDE_WEB
 #include "app/SimCommand.hpp"
+#endif
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 #include "engine/platform/headless/HeadlessPlatform.hpp"
@@ -34,6 +36,9 @@
 #include "engine/services/ScriptedInput.hpp"
 #ifdef TAPSTRIDE_HAS_WINDOW
 #include "engine/platform/sdl/SdlPlatform.hpp"
+#endif
+#ifdef TAPSTRIDE_WEB
+#include "engine/platform/web/WebPlatform.hpp"
 #endif
 
 #include <charconv>
@@ -88,6 +93,51 @@ int checkRaceChoice(const Options& options, const SceneManager& scenes, std::ost
 }
 
 } // namespace
+
+// What the loop needs from one frame to the next. In the browser the frames run after run()
+// has returned, so all of it is held here, on the heap. Members go in the reverse order:
+// the driver and the script first, then the platform (it unhooks itself from the world), the
+// world, and the store last (the world's tear-down hooks may still save).
+struct Game::RunLoop {
+    std::unique_ptr<KeyValueStore> store;
+    std::unique_ptr<World> world;
+    std::unique_ptr<Platform> platform;
+    ScriptedInput script;
+    std::unique_ptr<RaceDriver> driver;
+    long frames = 0;
+    long ran = 0;
+    std::int64_t quitAt = -1;
+    std::string screenshot;
+
+    // One frame; false once the run is over.
+    bool frame(std::ostream& out) {
+        if ((frames > 0 && ran >= frames) || (quitAt >= 0 && ran >= quitAt)) return false;
+        if (!platform->pollEvents()) return false;
+        world->runFrame(platform->frameUnits());
+        ++ran;
+        // A driven race ends with its result panel.
+        if (driver && driver->resultShown()) {
+            out << "tapstride: race " << (driver->won() ? "won" : "lost") << " after " << ran << " frames\n";
+            return false;
+        }
+        return true;
+    }
+
+    // After the last frame: the screenshot, the tear-down, the exit code.
+    int finish(std::ostream& out, std::ostream& err) {
+        if (!screenshot.empty() && !platform->screenshot(screenshot)) {
+            err << "tapstride: no screenshot was written\n";
+            return 1;
+        }
+        const std::string scene = world->scenes().activeName();
+        // Tear-down: every component hears onDisable and onDestroy while the store is open, then
+        // the journal goes into the file.
+        world->tearDown();
+        store->flush();
+        out << "tapstride: ran " << ran << " frames (" << platform->name() << "), scene \"" << scene << "\"\n";
+        return 0;
+    }
+};
 
 void Game::registerComponentTypes() {
     registerPhysicsTypes();
@@ -155,9 +205,10 @@ int Game::validate(const Options& options, std::ostream& out, std::ostream& err)
 int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     Log::setEcho(options.printLog ? Log::Echo::All : Log::Echo::Problems);
 
-    // Declared before the world, so it outlives it: the world's tear-down hooks may still save.
-    std::unique_ptr<KeyValueStore> store;
-    World world;
+    auto loop = std::make_unique<RunLoop>();
+    std::unique_ptr<KeyValueStore>& store = loop->store;
+    loop->world = std::make_unique<World>();
+    World& world = *loop->world;
     if (!takeAppId(options, world, err)) return 2;
     const std::string dataDir = DataDirectory::resolve(world.app().id(), options.dataDir);
     if (dataDir.empty()) {
@@ -189,10 +240,21 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     if (options.level > 0) store->writeInt(SavedKeys::SelectedLevel, options.level - 1);
     if (options.character >= 0) store->writeInt(SavedKeys::currentSelectedPlayer, options.character);
 
-    std::unique_ptr<Platform> platform;
+    std::unique_ptr<Platform>& platform = loop->platform;
     bool headless = options.headless;
     if (!headless) {
-#ifdef TAPSTRIDE_HAS_WINDOW
+#if defined(TAPSTRIDE_WEB)
+        SdlPlatform::Config config;
+        if (!options.window.empty()) parseWindowSize(options.window, config.width, config.height);
+        config.feedInput = options.script.empty() && options.drive.empty();
+        config.keepLastFrame = !options.screenshot.empty();
+        std::string why;
+        platform = WebPlatform::create(config, why);
+        if (!platform) {
+            err << "tapstride: no WebGL 2 canvas could be had: " << why << "\n";
+            return 1;
+        }
+#elif defined(TAPSTRIDE_HAS_WINDOW)
         SdlPlatform::Config config;
         if (!options.window.empty()) parseWindowSize(options.window, config.width, config.height);
         config.feedInput = options.script.empty() && options.drive.empty();  // a script or the driver plays instead
@@ -212,7 +274,7 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     if (!platform) platform = std::make_unique<HeadlessPlatform>();
     // A window runs until it is closed; the no-window fallback stops on its own.
     long frames = options.frames.value_or(options.headless || !headless ? 0 : 600);
-    ScriptedInput script;
+    ScriptedInput& script = loop->script;
     if (!options.script.empty()) {
         std::string why;
         if (!script.loadFile(options.script, why)) {
@@ -221,7 +283,7 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
         }
         world.setInputSource(&script);
     }
-    std::unique_ptr<RaceDriver> driver;
+    std::unique_ptr<RaceDriver>& driver = loop->driver;
     if (!options.drive.empty()) {
         RaceDriver::Style style = RaceDriver::Style::Careful;
         RaceDriver::parseStyle(options.drive, style);
@@ -253,31 +315,35 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
         return 1;
     }
 
+    Platform& drawn = *platform;
     platform->connect(world);
-    world.setDraw([&] { platform->draw(world); });
-    long ran = 0;
-    const std::int64_t quitAt = script.quitFrame();
-    while ((frames <= 0 || ran < frames) && (quitAt < 0 || ran < quitAt)) {
-        if (!platform->pollEvents()) break;
-        world.runFrame(platform->frameUnits());
-        ++ran;
-        // A driven race ends with its result panel.
-        if (driver && driver->resultShown()) {
-            out << "tapstride: race " << (driver->won() ? "won" : "lost") << " after " << ran << " frames\n";
-            break;
-        }
-    }
-    if (!options.screenshot.empty() && !platform->screenshot(options.screenshot)) {
-        err << "tapstride: no screenshot was written\n";
-        return 1;
-    }
-    const std::string scene = world.scenes().activeName();
-    // Tear-down: every component hears onDisable and onDestroy while the store is open, then
-    // the journal goes into the file.
-    world.tearDown();
-    store->flush();
-    out << "tapstride: ran " << ran << " frames (" << platform->name() << "), scene \"" << scene << "\"\n";
+    world.setDraw([&drawn, &world] { drawn.draw(world); });
+    loop->frames = frames;
+    loop->quitAt = script.quitFrame();
+    loop->screenshot = options.screenshot;
+#ifdef TAPSTRIDE_WEB
+    // The browser calls every frame from now on; the loop's state goes with them.
+    // Headless frames draw nothing and last 1/60 s whatever the clock says: a second's worth
+    // runs in each of the browser's callbacks.
+    RunLoop* running = loop.release();
+    const int perCallback = headless ? 60 : 1;
+    WebPlatform::runFrames([running, &out, perCallback] {
+                               for (int i = 0; i < perCallback; ++i)
+                                   if (!running->frame(out)) return false;
+                               return true;
+                           },
+                           [running, &out, &err] {
+                               const int code = running->finish(out, err);
+                               if (code != 0) err << "tapstride: exit code " << code << "\n";
+                               delete running;
+                               WebPlatform::ended(code);
+                           });
     return 0;
+#else
+    while (loop->frame(out)) {
+    }
+    return loop->finish(out, err);
+#endif
 }
 
 static int runCommand(int argc, char** argv) {
@@ -292,7 +358,14 @@ static int runCommand(int argc, char** argv) {
     }
     Game game;
     if (options.validate) return game.validate(options, std::cout, std::cerr);
+#ifdef TAPSTRIDE_WEB
+    if (options.sim) {
+        std::cerr << "tapstride: the sim command is not in the web build\n";
+        return 2;
+    }
+#else
     if (options.sim) return runSimCommand(simOptionsFrom(options), std::cout, std::cerr);
+#endif
     return game.run(options, std::cout, std::cerr);
 }
 

@@ -26,6 +26,9 @@ public:
 
     int run(const Options& options, std::ostream& out, std::ostream& err);
     int validate(const Options& options, std::ostream& out, std::ostream& err);
+
+private:
+    struct RunLoop;
 };
 
 // main() in a function, for tests: parses, then runs the command it names.

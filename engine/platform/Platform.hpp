@@ -1,5 +1,5 @@
-// Platform: what a backend gives the loop. Two backends implement it: headless/ (no window,
-// fixed 1/60 s frames, silent) and sdl/ (window, GL, sound).
+// Platform: what a backend gives the loop. Three backends implement it: headless/ (no window,
+// fixed 1/60 s frames, silent), sdl/ (window, GL, sound) and web/ (sdl/ in a browser page).
 //
 // The loop per frame: pollEvents() (false once the user quit), then World::runFrame with
 // frameUnits(), with draw() as step 7.

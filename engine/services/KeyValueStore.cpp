@@ -372,7 +372,10 @@ bool KeyValueStore::commitWrite(std::string_view key) {
         return false;
     }
     const auto reset = resetOnExit(upsert_);
-    if (sqlite3_step(upsert_) == SQLITE_DONE) return true;
+    if (sqlite3_step(upsert_) == SQLITE_DONE) {
+        if (committed_ && !inMemory_) committed_();
+        return true;
+    }
     Log::errorf("save store: \"", key, "\" was not saved: ", sqlite3_errmsg(db_), " (kept until the game quits)");
     return false;
 }
@@ -400,6 +403,7 @@ bool KeyValueStore::clearAll() {
         return false;
     }
     kept_.clear();
+    if (committed_ && !inMemory_) committed_();
     return !fallback_;
 }
 
@@ -408,6 +412,7 @@ void KeyValueStore::flush() {
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     // Busy: another process is reading; the journal is checkpointed by a later flush or close.
     if (rc != SQLITE_OK && rc != SQLITE_BUSY) Log::errorf("save store: checkpoint failed: ", sqlite3_errmsg(db_));
+    else if (committed_ && !inMemory_) committed_();
 }
 
 std::vector<KeyValueStore::Entry> KeyValueStore::entries() const {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -68,6 +69,10 @@ public:
     };
     std::vector<Entry> entries() const;
 
+    // Called after each write, clear or flush that reached the file (the browser build copies
+    // the file to the page's storage then). Empty: nothing is called.
+    void setCommitted(std::function<void()> hook) { committed_ = std::move(hook); }
+
     // True when the file was unreadable and moved aside at open.
     bool movedAside() const { return movedAside_; }
     // True when nothing reaches a file: ":memory:", or the file could not be used at all.
@@ -102,6 +107,7 @@ private:
     bool inMemory_ = false;
     bool fallback_ = false;  // in memory because the file could not be used
     std::map<std::string, Kept, std::less<>> kept_;
+    std::function<void()> committed_;
 };
 
 } // namespace ts

@@ -50,7 +50,7 @@ bool startVideo(std::string& why) {
 SdlWindow::~SdlWindow() { close(); }
 
 const char* SdlWindow::fallbackDriver(const char* requested, const char* x11Display, const char* waylandDisplay) {
-#if defined(__ANDROID__) || defined(__APPLE__) || defined(_WIN32)
+#if defined(__ANDROID__) || defined(__APPLE__) || defined(_WIN32) || defined(__EMSCRIPTEN__)
     (void)requested, (void)x11Display, (void)waylandDisplay;
     return nullptr;
 #else

@@ -371,6 +371,48 @@ TEST_F(KeyValueStoreTest, AFailedWriteIsReportedAndItsValueKeptForTheRun) {
     EXPECT_EQ(reopened.readString("after", ""), "saved");
 }
 
+// --- Commit notices ----------------------------------------------------------------------
+
+// The browser build copies the file to the page's storage on each notice: one per change that
+// reached the file, none for a store that lives in memory.
+TEST_F(KeyValueStoreTest, EachChangeThatReachedTheFileIsAnnouncedOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(KeyValueStore&)> change;
+    };
+    const Case cases[] = {
+        {"int", [](KeyValueStore& s) { EXPECT_TRUE(s.writeInt("k", 1)); }},
+        {"float", [](KeyValueStore& s) { EXPECT_TRUE(s.writeFloat("k", 1.5f)); }},
+        {"string", [](KeyValueStore& s) { EXPECT_TRUE(s.writeString("k", "v")); }},
+        {"clear", [](KeyValueStore& s) { EXPECT_TRUE(s.clearAll()); }},
+        {"flush", [](KeyValueStore& s) { s.flush(); }},
+    };
+    KeyValueStore store(file);
+    int notices = 0;
+    store.setCommitted([&] { ++notices; });
+    for (const Case& c : cases) {
+        const int before = notices;
+        c.change(store);
+        EXPECT_EQ(notices, before + 1) << c.name;
+    }
+    store.setCommitted({});
+    store.writeInt("k", 2);
+    EXPECT_EQ(notices, int(std::size(cases))) << "an emptied hook is not called";
+}
+
+TEST_F(KeyValueStoreTest, AStoreInMemoryAnnouncesNothing) {
+    std::ofstream(dir.file("plain")) << "a file, not a folder";
+    for (const std::string& path : {std::string(":memory:"), dir.file("plain") + "/" + kStoreFileName}) {
+        KeyValueStore store(path);
+        int notices = 0;
+        store.setCommitted([&] { ++notices; });
+        store.writeInt("k", 1);
+        store.clearAll();
+        store.flush();
+        EXPECT_EQ(notices, 0) << path;
+    }
+}
+
 // --- Unreadable files ---------------------------------------------------------------------
 
 // A real store several pages long, closed (so all of it is in the main file).

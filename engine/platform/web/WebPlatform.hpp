@@ -1,0 +1,57 @@
+// WebPlatform: the browser backend. The window backend's SDL2 window, WebGL 2 (as OpenGL ES
+// 3.0), sound and input, run in a page:
+//   1. frames come from the browser's frame callback (runFrames), so they follow the display;
+//   2. the canvas takes the size the page gives it, times the device pixel ratio (the shell
+//      page keeps it portrait);
+//   3. fingers are touches, and the browser's back (a history step) reaches the game as Escape;
+//   4. vibration goes through navigator.vibrate where the browser has it (else the camera
+//      shakes), links open in a new tab once Links has allowed them;
+//   5. sound starts on the first touch end, click or key release (browsers hold audio back
+//      until a gesture, and a touch start is not one);
+//   6. saves: the shell page mounts the browser's persistent storage (IDBFS) on the data
+//      folder and reads it back before main() runs; every committed write of the store is
+//      synced back to it, and so is everything when the page is hidden.
+// The world handed to connect() must outlive the platform's use of it.
+#pragma once
+
+#include "engine/platform/Platform.hpp"
+#include "engine/platform/sdl/SdlPlatform.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ts {
+
+class WebPlatform : public Platform {
+public:
+    // Null with the reason when no WebGL 2 context can be had.
+    static std::unique_ptr<WebPlatform> create(SdlPlatform::Config config, std::string& why);
+    ~WebPlatform() override;
+
+    const char* name() const override { return "web"; }
+    bool headless() const override { return false; }
+    void connect(World& world) override;
+    bool pollEvents() override;
+    std::int64_t frameUnits() override { return sdl_->frameUnits(); }
+    void draw(World& world) override;
+    bool screenshot(const std::string& path) override { return sdl_->screenshot(path); }
+
+    // Runs `frame` from the browser's frame callback until it returns false, then `done` once.
+    // Returns at once (the caller's stack is left behind: keep nothing there they use).
+    static void runFrames(std::function<bool()> frame, std::function<void()> done);
+    // Copies the data folder to the browser's storage; a request while one is under way is
+    // done once more after it.
+    static void syncSaves();
+    // Tells the page the run is over, with its exit code.
+    static void ended(int code);
+
+private:
+    explicit WebPlatform(std::unique_ptr<SdlPlatform> sdl) : sdl_(std::move(sdl)) {}
+
+    std::unique_ptr<SdlPlatform> sdl_;
+    World* world_ = nullptr;
+    bool drewFirst_ = false;
+};
+
+} // namespace ts
