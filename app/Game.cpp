@@ -17,6 +17,7 @@
 #include "engine/scene/ActiveSwitch.hpp"
 #include "engine/scene/EnableEvents.hpp"
 #include "engine/scene/SceneSwitch.hpp"
+#include "dialogs/DialogTypes.hpp"
 #include "menus/MenuTypes.hpp"
 #include "race/EnemyAI.hpp"
 #include "race/RaceTypes.hpp"
@@ -149,6 +150,7 @@ void Game::registerComponentTypes() {
     registerRaceTypes();
     registerAdsTypes();
     registerMenuTypes();
+    registerDialogTypes();
     registerComponent<SceneSwitch>("SceneSwitch");
     registerComponent<EnableEvents>("EnableEvents");
     registerComponent<ActiveSwitch>("ActiveSwitch");

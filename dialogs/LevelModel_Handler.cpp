@@ -1,0 +1,52 @@
+#include "dialogs/LevelModel_Handler.hpp"
+
+#include "dialogs/GameplayScript_Handler.hpp"
+#include "engine/scene/Schema.hpp"
+
+namespace ts {
+
+void LevelModel_Handler::describe(Schema<LevelModel_Handler>& s) {
+    s.field("primaryObjective", &LevelModel_Handler::primaryObjective)
+        .field("secondaryObjectives", &LevelModel_Handler::secondaryObjectives)
+        .field("containsCutScene", &LevelModel_Handler::containsCutScene)
+        .field("skipCutScene", &LevelModel_Handler::skipCutScene)
+        .field("cutSceneDuration", &LevelModel_Handler::cutSceneDuration)
+        .field("onCutSceneEndEvent", &LevelModel_Handler::onCutSceneEndEvent)
+        .field("timeAloted", &LevelModel_Handler::timeAloted)
+        .field("timerScript", &LevelModel_Handler::timerScript)
+        .op("skipCutSceneHandler", &LevelModel_Handler::skipCutSceneHandler);
+}
+
+void LevelModel_Handler::validate(Validation& v) const {
+    if (!timerScript) v.error("timerScript", "must be set");
+    if (!(cutSceneDuration >= 0.f && cutSceneDuration <= 600.f)) v.error("cutSceneDuration", "must be 0 to 600 seconds");
+    if (!(timeAloted > 0.f && timeAloted <= 360000.f)) v.error("timeAloted", "must be more than 0 and at most 360000 seconds");
+}
+
+void LevelModel_Handler::onFirstFrame() {
+    if (!timerScript) return;
+    timerScript->time = timeAloted;
+    if (GameplayScript_Handler* gsh = GameplayScript_Handler::gsh.get()) timerScript->timerText = gsh->timerText;
+}
+
+Sequence LevelModel_Handler::cutSceneCalled() {
+    co_await waitSeconds(cutSceneDuration);
+    if (!skipCutScene) endCutScene();
+}
+
+void LevelModel_Handler::skipCutSceneHandler() {
+    skipCutScene = true;
+    endCutScene();
+}
+
+void LevelModel_Handler::endCutScene() {
+    if (cutSceneEnded_) return;
+    cutSceneEnded_ = true;
+    if (GameplayScript_Handler* gsh = GameplayScript_Handler::gsh.get()) {
+        gsh->showButtons();
+        gsh->ObjectiveDialoug();
+    }
+    invokeAll(onCutSceneEndEvent);
+}
+
+} // namespace ts

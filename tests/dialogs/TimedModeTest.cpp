@@ -1,0 +1,392 @@
+// The timed mode's controller, level model and countdown on a small scene built in code: one
+// controller with its screens, and level templates of a level model with its timer.
+#include "core/CoreTypes.hpp"
+#include "core/SavedKeys.hpp"
+#include "core/StoreScriptHandler.hpp"
+#include "dialogs/DialogTypes.hpp"
+#include "dialogs/GameplayScript_Handler.hpp"
+#include "dialogs/LevelModel_Handler.hpp"
+#include "dialogs/TimerScript.hpp"
+#include "engine/core/World.hpp"
+#include "engine/media/MediaTypes.hpp"
+#include "engine/scene/SceneManager.hpp"
+#include "engine/scene/Schema.hpp"
+#include "engine/services/Input.hpp"
+#include "engine/services/KeyValueStore.hpp"
+
+#include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ts::test {
+namespace {
+
+constexpr Color kRed{1.f, 0.f, 0.f, 1.f};
+
+struct BackKey : InputSource {
+    bool press = false;
+    void poll(Input& input, std::uint64_t) override {
+        if (press) input.pressKey(Key::Escape);
+        press = false;
+    }
+};
+
+struct LevelSpec {
+    float timeAloted = 75.f;
+    bool cutScene = false;
+    float cutSceneDuration = 2.f;
+};
+
+// Frame 1 runs the controller's first frame (the level spawned, the loading screen shown); the
+// level's and its timer's first frames come on frame 2. The loading screen stays 0.5 s.
+struct TimedRig {
+    World world;
+    BackKey back;
+    std::vector<std::unique_ptr<SceneObject>> templates;
+    SceneObject* buttons = nullptr;
+    SceneObject* objective = nullptr;
+    SceneObject* loading = nullptr;
+    SceneObject* pause = nullptr;
+    SceneObject* failed = nullptr;
+    SceneObject* complete = nullptr;
+    SceneObject* skip = nullptr;
+    SceneObject* offer = nullptr;
+    TextLabel* objText = nullptr;
+    TextLabel* timerLabel = nullptr;
+    TextLabel* coins = nullptr;
+    Image* spinner = nullptr;
+    GameplayScript_Handler* gsh = nullptr;
+
+    explicit TimedRig(std::vector<LevelSpec> levels = {LevelSpec{}}, int selected = 0, int unlocked = 0) {
+        registerCoreTypes();
+        registerMediaTypes();
+        registerDialogTypes();
+        GameplayScript_Handler::gsh = nullptr;
+        StoreScriptHandler::storeScript = nullptr;
+        world.setInputSource(&back);
+        SceneManager& scenes = world.scenes();
+        scenes.setContentRoot(TAPSTRIDE_FIXTURES_DIR);
+        scenes.registerScene(1, "MenuScene", "scenes/race/Menu.json");
+        scenes.registerScene(2, "Demo", "scenes/race/Race.json");
+        std::vector<std::string> errors;
+        EXPECT_TRUE(scenes.loadNow(2, &errors)) << (errors.empty() ? "" : errors.front());
+        world.store().writeInt(SavedKeys::SelectedLevel, selected);
+        world.store().writeInt(SavedKeys::TotalLevelsUnlocked, unlocked);
+
+        for (std::size_t i = 0; i < levels.size(); ++i) templates.push_back(level(int(i), levels[i]));
+        buttons = &plain("PauseButton", true);
+        objective = &plain("Objective", false);
+        objText = &addRegistered<TextLabel>(plain("ObjectiveText", true));
+        loading = &plain("Loading", false);
+        pause = &plain("Pause", false);
+        failed = &plain("Failed", false);
+        complete = &plain("Complete", false);
+        skip = &plain("Skip", false);
+        offer = &plain("Offer", false);
+        timerLabel = &addRegistered<TextLabel>(plain("Timer", true));
+        coins = &addRegistered<TextLabel>(plain("Coins", true));
+        spinner = &addRegistered<Image>(plain("Spinner", true));
+        spinner->setFillAmount(0.f);
+
+        auto o = world.makeDetached("GameplayDialogs");
+        o->transform().setPosition({3.f, 0.f, -4.f});
+        auto& g = addRegistered<GameplayScript_Handler>(*o);
+        g.objDialoug = objective;
+        g.objText = objText;
+        g.gpButtons = {buttons};
+        g.loadingScreen = loading;
+        g.loadingScreenDisplayTime = 0.5f;
+        g.pauseScreen = pause;
+        g.failedScreen = failed;
+        g.completeScreen = complete;
+        for (auto& t : templates) g.Levels.push_back(t.get());
+        g.skipCutScene = skip;
+        g.totalCoinsEarned = coins;
+        g.timerText = timerLabel;
+        g.rewardedAd = offer;
+        g.spinnerImage = spinner;
+        g.timeToBeAlotedAfterRewardedVideo = 20.f;
+        gsh = &g;
+        world.attach(std::move(o));
+    }
+
+    StoreScriptHandler& addWallet(std::vector<int> rewards, int balance) {
+        world.store().writeInt(SavedKeys::TotalCoinsEarned, balance);
+        auto o = world.makeDetached("Wallet");
+        auto& wallet = addRegistered<StoreScriptHandler>(*o);
+        wallet.rewardPerLevels = std::move(rewards);
+        world.attach(std::move(o));
+        return wallet;
+    }
+
+    LevelModel_Handler& model() { return *gsh->currentLevelModel; }
+    TimerScript& timer() { return *model().timerScript; }
+    // Past the loading screen (and the cut scene's end when it has one): the player races.
+    void toPlay() {
+        world.runFrames(2 + 31);
+        if (gsh->currentLevelModel && model().containsCutScene) world.runFrames(int(model().cutSceneDuration * 60.f) + 1);
+    }
+    // Frames until `done` holds, at most `limit`; false when it never did.
+    template <class F> bool runUntil(F done, int limit = 20 * 60) {
+        for (int i = 0; i < limit && !done(); ++i) world.runFrame();
+        return done();
+    }
+    void pressBack() {
+        back.press = true;
+        world.runFrame();
+    }
+
+private:
+    SceneObject& plain(const std::string& name, bool active) {
+        auto o = world.makeDetached(name);
+        o->setActive(active);
+        return world.attach(std::move(o));
+    }
+
+    std::unique_ptr<SceneObject> level(int index, const LevelSpec& spec) {
+        auto root = world.makeDetached("TimedLevel" + std::to_string(index));
+        auto& m = addRegistered<LevelModel_Handler>(*root);
+        m.primaryObjective = "Reach the line in time " + std::to_string(index);
+        m.containsCutScene = spec.cutScene;
+        m.cutSceneDuration = spec.cutSceneDuration;
+        m.timeAloted = spec.timeAloted;
+        auto t = world.makeDetached("Timer");
+        m.timerScript = &addRegistered<TimerScript>(*t);
+        root->adoptChild(std::move(t));
+        return root;
+    }
+};
+
+} // namespace
+
+TEST(TimerScript, TheLabelReadsWholeMinutesAndSeconds) {
+    const struct {
+        float seconds;
+        const char* label;
+    } cases[] = {
+        {75.2f, "Time Left: 01:15"}, {119.7f, "Time Left: 02:00"}, {119.4f, "Time Left: 01:59"},
+        {59.6f, "Time Left: 01:00"}, {9.2f, "Time Left: 00:09"},   {0.4f, "Time Left: 00:00"},
+        {-3.f, "Time Left: 00:00"},  {1200.f, "Time Left: 20:00"}, {1e30f, "Time Left: 5999:59"},
+        {std::numeric_limits<float>::quiet_NaN(), "Time Left: 00:00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TimerScript::labelFor(c.seconds), c.label) << c.seconds;
+}
+
+TEST(TimerScript, CountsDownFromTheLevelsLimitAndTurnsRedBelowTenSeconds) {
+    TimedRig rig({LevelSpec{75.f}});
+    rig.world.runFrames(3);
+    EXPECT_EQ(rig.timerLabel->text, "Time Left: 01:15");
+    EXPECT_NE(rig.timerLabel->color, kRed);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.timer().time < 10.f; }, 70 * 60));
+    rig.world.runFrame();
+    EXPECT_EQ(rig.timerLabel->text, "Time Left: 00:10");
+    EXPECT_EQ(rig.timerLabel->color, kRed);
+    rig.world.runFrames(60);
+    EXPECT_EQ(rig.timerLabel->text, "Time Left: 00:09");
+}
+
+TEST(TimerScript, ClockAndSpinnerKeepRealTimeAtAnyFrameRate) {
+    for (int fps : {30, 60, 144, 240}) {
+        TimedRig rig({LevelSpec{10.f}});
+        const std::int64_t frame = Clock::kUnitsPerSecond / fps;
+        rig.world.runFrames(2);
+        const float start = rig.timer().time;
+        for (int i = 0; i < 5 * fps; ++i) rig.world.runFrame(frame);
+        EXPECT_NEAR(start - rig.timer().time, 5.f, 0.05f) << fps << " fps";
+        int frames = 0;
+        while (!rig.offer->activeSelf() && frames < 20 * fps) rig.world.runFrame(frame), ++frames;
+        ASSERT_TRUE(rig.offer->activeSelf()) << fps;
+        frames = 0;
+        while (!rig.timer().failed() && frames < 20 * fps) rig.world.runFrame(frame), ++frames;
+        // 0.99 of a fill that takes 250 sixtieths of a second.
+        EXPECT_NEAR(double(frames) / fps, 0.99 * 250.0 / 60.0, 1.5 / fps) << fps << " fps";
+    }
+}
+
+TEST(TimerScript, TheOfferOpensAtHalfASecondAndTheSpinnerFailsTheLevel) {
+    TimedRig rig({LevelSpec{3.f}});
+    rig.toPlay();
+    ASSERT_TRUE(rig.runUntil([&] { return rig.offer->activeSelf(); }));
+    EXPECT_LE(rig.timer().time, 0.5f);
+    EXPECT_GT(rig.timer().time, 0.45f);
+    EXPECT_TRUE(rig.timer().stopTimer);
+    const float frozen = rig.timer().time;
+    rig.world.runFrames(246);  // the offer stands 248 frames, the one it opened in too
+    EXPECT_FALSE(rig.timer().failed());
+    EXPECT_FLOAT_EQ(rig.timer().time, frozen);
+    rig.world.runFrame();
+    EXPECT_TRUE(rig.timer().failed());
+    EXPECT_FALSE(rig.timer().object().activeSelf());
+    EXPECT_FALSE(rig.offer->activeSelf()) << "the offer does not stay under the failed dialog";
+    EXPECT_FALSE(rig.buttons->activeSelf());
+    rig.world.runFrames(119);
+    EXPECT_FALSE(rig.failed->activeSelf());
+    rig.world.runFrame();
+    EXPECT_TRUE(rig.failed->activeSelf());
+    EXPECT_FLOAT_EQ(rig.world.timeScale(), 0.01f);
+
+    // A video finished after the failure changes nothing.
+    rig.gsh->HandleonRewardedVideoViewedSuccessfull();
+    EXPECT_FLOAT_EQ(rig.timer().time, frozen);
+    EXPECT_TRUE(rig.timer().stopTimer);
+    EXPECT_FALSE(rig.offer->activeSelf());
+    EXPECT_FALSE(rig.timer().object().activeSelf());
+}
+
+TEST(TimerScript, ExtraTimeOnlyWhileTheOfferStandsAndOneClock) {
+    TimedRig rig({LevelSpec{3.f}});
+    rig.toPlay();
+    rig.gsh->HandleonRewardedVideoViewedSuccessfull();  // no offer yet: nothing
+    EXPECT_LT(rig.timer().time, 3.f);
+    EXPECT_GT(rig.timer().time, 2.f);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.offer->activeSelf(); }));
+    rig.world.runFrames(100);
+    const float left = rig.timer().time;
+    rig.gsh->HandleonRewardedVideoViewedSuccessfull();
+    EXPECT_FLOAT_EQ(rig.timer().time, left + 20.f);
+    EXPECT_FALSE(rig.timer().stopTimer);
+    EXPECT_FALSE(rig.offer->activeSelf());
+    EXPECT_FLOAT_EQ(rig.spinner->fillAmount(), 0.f);
+    rig.gsh->HandleonRewardedVideoViewedSuccessfull();  // a second one: the offer is gone
+    EXPECT_FLOAT_EQ(rig.timer().time, left + 20.f);
+    rig.world.runFrames(120);
+    EXPECT_NEAR(rig.timer().time, left + 18.f, 0.05f) << "one clock, at one second a second";
+    EXPECT_EQ(rig.timerLabel->color, kRed) << "nothing sets the colour back";
+    EXPECT_FALSE(rig.timer().failed());
+}
+
+TEST(TimerScript, AFrozenSpinnerNeverFailsTheLevel) {
+    TimedRig rig({LevelSpec{1.f}});
+    rig.templates[0]->getComponentInChildren<TimerScript>(true)->stopSpinner = true;
+    rig.toPlay();
+    rig.world.runFrames(1000);
+    EXPECT_TRUE(rig.offer->activeSelf());
+    EXPECT_FALSE(rig.timer().failed());
+    EXPECT_FLOAT_EQ(rig.spinner->fillAmount(), 0.f);
+}
+
+TEST(TimedLevel, LoadingThenCutSceneThenObjectiveThenPlay) {
+    const struct {
+        bool cutScene;
+        int skipAtFrame;  // 0: no skip
+    } cases[] = {{false, 0}, {true, 0}, {true, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cutScene) + " skip " + std::to_string(c.skipAtFrame));
+        TimedRig rig({LevelSpec{75.f, c.cutScene, 4.f}});
+        rig.world.runFrame();
+        ASSERT_TRUE(rig.gsh->spawnedLevel);
+        EXPECT_EQ(rig.gsh->spawnedLevel->transform().position(), glm::vec3(3.f, 0.f, -4.f));
+        EXPECT_TRUE(rig.loading->activeSelf());
+        EXPECT_FALSE(rig.buttons->activeSelf());
+        rig.world.runFrames(30);  // frame 31: 0.5 s after the first frame
+        EXPECT_FALSE(rig.loading->activeSelf());
+        if (!c.cutScene) {
+            EXPECT_TRUE(rig.objective->activeSelf());
+            EXPECT_TRUE(rig.buttons->activeSelf());
+            EXPECT_EQ(rig.objText->text, "Reach the line in time 0");
+            EXPECT_TRUE(rig.gsh->inPlay());
+            continue;
+        }
+        EXPECT_FALSE(rig.objective->activeSelf());
+        EXPECT_FALSE(rig.buttons->activeSelf());
+        EXPECT_FALSE(rig.gsh->inPlay());
+        rig.world.runFrames(119);
+        EXPECT_FALSE(rig.skip->activeSelf());
+        rig.world.runFrame();  // half of the cut scene
+        EXPECT_TRUE(rig.skip->activeSelf());
+        if (c.skipAtFrame) {
+            rig.gsh->skipButtonPressed();
+            EXPECT_TRUE(rig.model().skipCutScene);
+            EXPECT_FALSE(rig.skip->activeSelf());
+        } else {
+            rig.world.runFrames(119);
+            EXPECT_FALSE(rig.objective->activeSelf());
+            rig.world.runFrame();
+        }
+        EXPECT_TRUE(rig.objective->activeSelf());
+        EXPECT_TRUE(rig.buttons->activeSelf());
+        EXPECT_TRUE(rig.gsh->inPlay());
+        rig.objective->setActive(false);
+        rig.world.runFrames(300);  // the cut scene's own end, after a skip, does nothing more
+        EXPECT_FALSE(rig.objective->activeSelf());
+    }
+}
+
+TEST(TimedLevel, BackPausesOnlyDuringPlay) {
+    TimedRig rig({LevelSpec{75.f, true, 2.f}});
+    rig.world.runFrames(5);
+    rig.pressBack();  // loading
+    EXPECT_FALSE(rig.pause->activeSelf());
+    rig.world.runFrames(40);
+    rig.pressBack();  // cut scene
+    EXPECT_FALSE(rig.pause->activeSelf());
+    rig.world.runFrames(120);
+    ASSERT_TRUE(rig.gsh->inPlay());
+    rig.pressBack();
+    EXPECT_TRUE(rig.pause->activeSelf());
+    EXPECT_FLOAT_EQ(rig.world.timeScale(), 0.01f);
+    rig.gsh->resumeGameplay();
+    EXPECT_FALSE(rig.pause->activeSelf());
+    EXPECT_FLOAT_EQ(rig.world.timeScale(), 1.f);
+    rig.gsh->levelFail_CompleteStatusEvent(true);
+    rig.pressBack();  // the level has ended
+    EXPECT_FALSE(rig.pause->activeSelf());
+}
+
+TEST(TimedLevel, TheFirstResultStandsAndACompleteUnlocksAndCountsUp) {
+    const struct {
+        int selected, unlocked, unlockedAfter;
+    } cases[] = {{0, 0, 1}, {0, 1, 1}, {2, 2, 2}};
+    for (const auto& c : cases) {
+        TimedRig rig({LevelSpec{}, LevelSpec{}, LevelSpec{}}, c.selected, c.unlocked);
+        rig.addWallet({100, 200, 300}, 1000);
+        rig.toPlay();
+        rig.gsh->levelFail_CompleteStatusEvent(true);
+        rig.gsh->levelFail_CompleteStatusEvent(false);
+        EXPECT_FALSE(rig.buttons->activeSelf());
+        rig.world.runFrames(120);
+        EXPECT_TRUE(rig.complete->activeSelf());
+        EXPECT_FALSE(rig.failed->activeSelf());
+        EXPECT_EQ(rig.world.store().readInt(SavedKeys::TotalLevelsUnlocked, -1), c.unlockedAfter);
+        const int total = 1000 + 100 * (c.selected + 1);
+        EXPECT_EQ(rig.world.store().readInt(SavedKeys::TotalCoinsEarned, -1), total);
+        rig.world.runFrame();
+        EXPECT_EQ(rig.coins->text, "0");
+        rig.world.runFrames(total / 25 + 1);
+        EXPECT_EQ(rig.coins->text, std::to_string(total));
+        rig.world.runFrames(200);  // the timer never runs out over the end dialog
+        EXPECT_FALSE(rig.offer->activeSelf());
+        EXPECT_FALSE(rig.failed->activeSelf());
+    }
+}
+
+TEST(TimedLevel, TheCountUpEndsInBoundedTimeWhateverTheBalance) {
+    TimedRig rig;
+    rig.addWallet({5}, 2'000'000'000);
+    rig.toPlay();
+    rig.gsh->levelFail_CompleteStatusEvent(true);
+    rig.world.runFrames(121 + GameplayScript_Handler::kMaxCountSteps + 1);
+    EXPECT_EQ(rig.coins->text, "2000000005");
+}
+
+TEST(TimedLevel, NextPlaysTheFollowingLevelOrGoesHomeFromTheLast) {
+    for (int selected : {0, 1}) {
+        TimedRig rig({LevelSpec{}, LevelSpec{}}, selected);
+        rig.toPlay();
+        rig.gsh->next();
+        rig.world.runFrame();
+        EXPECT_EQ(rig.world.store().readInt(SavedKeys::SelectedLevel, -1), selected == 0 ? 1 : 1);
+        EXPECT_EQ(rig.world.scenes().activeIndex(), selected == 0 ? 2 : 1);
+    }
+}
+
+TEST(TimedLevel, ASavedLevelPastTheTemplatesPlaysTheFirst) {
+    TimedRig rig({LevelSpec{}, LevelSpec{}}, 7);
+    rig.world.runFrame();
+    ASSERT_TRUE(rig.gsh->spawnedLevel);
+    EXPECT_EQ(rig.gsh->spawnedLevel->name(), "TimedLevel0");
+}
+
+} // namespace ts::test
