@@ -389,4 +389,23 @@ TEST(TimedLevel, ASavedLevelPastTheTemplatesPlaysTheFirst) {
     EXPECT_EQ(rig.gsh->spawnedLevel->name(), "TimedLevel0");
 }
 
+TEST(TimedLevel, ASceneFileWiresTheControllerItsTemplateAndTheTimer) {
+    registerCoreTypes();
+    registerMediaTypes();
+    registerDialogTypes();
+    GameplayScript_Handler::gsh = nullptr;
+    World world;
+    world.scenes().setContentRoot(TAPSTRIDE_FIXTURES_DIR);
+    world.scenes().registerScene(2, "Demo", "scenes/timed/Demo.json");
+    std::vector<std::string> errors;
+    ASSERT_TRUE(world.scenes().loadNow(2, &errors)) << (errors.empty() ? "" : errors.front());
+    world.runFrames(3);
+    GameplayScript_Handler* gsh = GameplayScript_Handler::gsh.get();
+    ASSERT_TRUE(gsh && gsh->currentLevelModel && gsh->currentLevelModel->timerScript);
+    EXPECT_EQ(gsh->currentLevelModel->secondaryObjectives, std::vector<std::string>{"Mind the hammers"});
+    EXPECT_EQ(gsh->timerText->text, "Time Left: 01:15");
+    world.runFrames(30);
+    EXPECT_EQ(gsh->objText->text, "Reach the line");
+}
+
 } // namespace ts::test
