@@ -2,6 +2,7 @@
 // mesh or a picture or draws a kind of pass for the first time (a driver would stall on it).
 #include "app/Game.hpp"
 #include "core/SavedKeys.hpp"
+#include "engine/core/Clock.hpp"
 #include "engine/core/World.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/services/KeyValueStore.hpp"
@@ -14,11 +15,11 @@
 using namespace ts;
 
 TEST(RaceWarmUp, EveryDrawStateOfTheRaceIsWarmBeforeItsFirstFrame) {
+    Game::registerTypes();
+    World world;  // outlives the window, which lets go of the world's ads as it closes
     std::string why;
     auto platform = test::openOffscreen(180, 320, false, why);
     if (!platform) GTEST_SKIP() << "no GL context on this machine: " << why;
-    Game::registerTypes();
-    World world;
     std::ostringstream err;
     Game::registerScenes(world, err);
     platform->connect(world);
@@ -29,8 +30,9 @@ TEST(RaceWarmUp, EveryDrawStateOfTheRaceIsWarmBeforeItsFirstFrame) {
         world.store().writeInt(SavedKeys::SelectedLevel, level);
         ASSERT_TRUE(world.scenes().loadNow(2));
         const std::size_t meshesBefore = platform->renderer().coldUses(), uiBefore = platform->ui().coldUses();
-        // The count-down, the start, some running, the pause panel and back.
-        world.runFrames(5 * 60 + 2);
+        // The count-down (in frames of a tenth of a second), the start, some running, the pause
+        // panel and back.
+        for (int i = 0; i < 52; ++i) world.runFrame(Clock::kHeadlessFrame * 6);
         ASSERT_NE(GamePlay::instance.get(), nullptr);
         GamePlay::instance->PlayButton();
         world.runFrames(120);
