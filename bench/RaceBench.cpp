@@ -41,3 +41,29 @@ static void BM_RaceFrameWhileBothRun(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RaceFrameWhileBothRun)->Arg(0)->Arg(2)->Arg(39)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The same frame with nobody at the controls: the start is pressed in code after the count, the
+// player's character stands and the AI racer runs. Only the game's own per-frame work is timed.
+static void BM_RaceFrameNoDriver(benchmark::State& state) {
+    Game::registerTypes();
+    World world;
+    std::ostringstream err;
+    Game::registerScenes(world, err);
+    world.store().writeInt(SavedKeys::SelectedLevel, int(state.range(0)));
+    auto start = [&] {
+        world.scenes().loadNow(2);
+        world.runFrames(5 * 60 + 2);  // past the count-down
+        if (GamePlay::instance) GamePlay::instance->PlayButton();
+        world.runFrames(30);
+    };
+    start();
+    for (auto _ : state) {
+        world.runFrame();
+        if (GamePlay::instance->isGameFinished) {
+            state.PauseTiming();
+            start();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_RaceFrameNoDriver)->Arg(39)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);

@@ -241,3 +241,56 @@ static void BM_RenderStartToFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The first seconds of a shipped race in a fresh window: the count-down, the tap on its last
+// picture and the first second of running. Each frame is timed; worst_ms is the longest after
+// the first (which draws the scene for the first time), worst_at the frame it came in.
+static void BM_RenderRaceCountdown720x1280(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto platform = benchWindow(state);
+        if (!platform) return;
+        Game::registerTypes();
+        World world;
+        std::ostringstream err;
+        Game::registerScenes(world, err);
+        world.store().writeInt(SavedKeys::SelectedLevel, int(state.range(0)));
+        world.scenes().loadNow(2);
+        platform->connect(world);
+        world.setDraw([&] {
+            platform->draw(world);
+            glFinish();
+        });
+        const double loaded = world.clock().time();
+        std::vector<double> ms;
+        int afterStart = -1;
+        for (int frame = 0; frame < 3000 && afterStart < 60; ++frame) {
+            const auto start = std::chrono::steady_clock::now();
+            platform->pollEvents();
+            world.runFrame();
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            if (!GamePlay::instance) break;
+            if (afterStart >= 0) ++afterStart;
+            // The last count-down picture shows 4 s in; the player taps it at once.
+            else if (world.clock().time() - loaded > 4.1) {
+                GamePlay::instance->PlayButton();
+                afterStart = 0;
+            }
+        }
+        state.ResumeTiming();
+        if (ms.size() < 2) {
+            state.SkipWithError("the race did not run");
+            return;
+        }
+        const auto worst = std::max_element(ms.begin() + 1, ms.end());
+        state.counters["first_ms"] = ms.front();
+        state.counters["worst_ms"] = *worst;
+        state.counters["worst_at"] = double(worst - ms.begin());
+        std::vector<double> sorted(ms.begin() + 1, ms.end());
+        std::sort(sorted.begin(), sorted.end());
+        state.counters["p99_ms"] = sorted[std::min(sorted.size() - 1, std::size_t(double(sorted.size()) * 0.99))];
+        state.counters["over_33ms"] = double(std::count_if(sorted.begin(), sorted.end(), [](double m) { return m > 33.0; }));
+        state.counters["frames"] = double(ms.size());
+    }
+}
+BENCHMARK(BM_RenderRaceCountdown720x1280)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -88,6 +88,9 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     parent_ = parent;
     auto& to = parent ? parent->children_ : world_->roots_;
     to.push_back(std::move(self));
+    // The world pose changes with the parent even when the local one is kept.
+    transform_.invalidateWorld();
+    world_->noteTransformChanged();
     if (keepWorldPose) {
         transform_.setPosition(pos);
         transform_.setRotation(rot);
@@ -110,6 +113,7 @@ SceneObject& SceneObject::adoptChild(std::unique_ptr<SceneObject> child) {
     SceneObject& c = *child;
     c.parent_ = this;
     children_.push_back(std::move(child));
+    c.transform_.invalidateWorld();
     c.refreshHierarchy(activeInHierarchy_);
     if (live_) {
         c.makeLive();

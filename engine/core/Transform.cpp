@@ -20,7 +20,16 @@ float wrapDegrees(float d) {
 
 } // namespace
 
-void Transform::touched() { owner_.world().noteTransformChanged(); }
+void Transform::touched() {
+    owner_.world().noteTransformChanged();
+    invalidateWorld();
+}
+
+void Transform::invalidateWorld() {
+    if (worldStale_) return;  // everything below is stale already
+    worldStale_ = true;
+    for (std::size_t i = 0, n = owner_.childCount(); i < n; ++i) owner_.child(i)->transform().invalidateWorld();
+}
 
 const Transform* Transform::parentTransform() const {
     const SceneObject* p = owner_.parent();
@@ -36,24 +45,43 @@ glm::mat4 Transform::localMatrix() const {
     return m;
 }
 
+// Each value is made by the same arithmetic as when it was computed on every call, so the
+// cache changes no result.
+void Transform::updateWorld() const {
+    if (!worldStale_) return;
+    if (const Transform* p = parentTransform()) {
+        p->updateWorld();
+        worldMatrix_ = p->worldMatrix_ * localMatrix();
+        worldPosition_ = glm::vec3(p->worldMatrix_ * glm::vec4(localPosition_, 1.f));
+        worldRotation_ = glm::normalize(p->worldRotation_ * localRotation_);
+        worldScale_ = p->worldScale_ * localScale_;
+    } else {
+        worldMatrix_ = localMatrix();
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    worldStale_ = false;
+}
+
 glm::mat4 Transform::worldMatrix() const {
-    const Transform* p = parentTransform();
-    return p ? p->worldMatrix() * localMatrix() : localMatrix();
+    updateWorld();
+    return worldMatrix_;
 }
 
 glm::vec3 Transform::position() const {
-    const Transform* p = parentTransform();
-    return p ? p->transformPoint(localPosition_) : localPosition_;
+    updateWorld();
+    return worldPosition_;
 }
 
 glm::quat Transform::rotation() const {
-    const Transform* p = parentTransform();
-    return p ? glm::normalize(p->rotation() * localRotation_) : localRotation_;
+    updateWorld();
+    return worldRotation_;
 }
 
 glm::vec3 Transform::lossyScale() const {
-    const Transform* p = parentTransform();
-    return p ? p->lossyScale() * localScale_ : localScale_;
+    updateWorld();
+    return worldScale_;
 }
 
 void Transform::setPosition(const glm::vec3& world) {
@@ -69,10 +97,14 @@ void Transform::setRotation(const glm::quat& world) {
 }
 
 glm::vec3 Transform::transformPoint(const glm::vec3& local) const {
-    return glm::vec3(worldMatrix() * glm::vec4(local, 1.f));
+    updateWorld();
+    return glm::vec3(worldMatrix_ * glm::vec4(local, 1.f));
 }
 
-glm::vec3 Transform::transformDirection(const glm::vec3& local) const { return rotation() * local; }
+glm::vec3 Transform::transformDirection(const glm::vec3& local) const {
+    updateWorld();
+    return worldRotation_ * local;
+}
 
 void Transform::rotateLocal(const glm::vec3& axis, float degrees) {
     localRotation_ = glm::normalize(localRotation_ * glm::angleAxis(glm::radians(degrees), glm::normalize(axis)));

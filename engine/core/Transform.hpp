@@ -38,7 +38,8 @@ public:
         touched();
     }
 
-    // World space: computed through the parents on each call.
+    // World space: kept from the last call and made again, through the parents, only after this
+    // transform or one of its parents changed (or it moved to another parent).
     glm::vec3 position() const;
     glm::quat rotation() const;
     glm::vec3 lossyScale() const;
@@ -65,14 +66,26 @@ public:
     static glm::quat quatFromEuler(const glm::vec3& degrees);
     static glm::vec3 eulerFromQuat(const glm::quat& q);
 
+    // The world pose must be made again: this transform and all below it. SceneObject calls it
+    // when the object changes parent.
+    void invalidateWorld();
+
 private:
     const Transform* parentTransform() const;
     void touched();
+    void updateWorld() const;
 
     SceneObject& owner_;
     glm::vec3 localPosition_{0.f};
     glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
     glm::vec3 localScale_{1.f};
+    // The world pose as last made. When stale, so is every transform below (a child's is made
+    // from its parent's), which lets invalidateWorld stop at a stale child.
+    mutable glm::mat4 worldMatrix_{1.f};
+    mutable glm::vec3 worldPosition_{0.f};
+    mutable glm::quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+    mutable glm::vec3 worldScale_{1.f};
+    mutable bool worldStale_ = true;
 };
 
 } // namespace ts

@@ -39,6 +39,7 @@ SceneObject& World::attach(std::unique_ptr<SceneObject> tree, SceneObject* paren
     SceneObject& root = *tree;
     root.parent_ = nullptr;
     roots_.push_back(std::move(tree));
+    root.transform_.invalidateWorld();
     root.refreshHierarchy(true);
     root.makeLive();
     root.syncComponents();

@@ -148,6 +148,7 @@ void SceneManager::swapIn(int index, SceneBuild& build) {
     unloadCurrent();
     swapping_ = false;
     active_ = index;
+    ++swaps_;
     auto keep = build.keepFlags();
     auto roots = build.takeRoots();
     for (std::size_t i = 0; i < roots.size(); ++i) {

@@ -15,6 +15,7 @@
 
 #include "engine/scene/SceneBuild.hpp"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,6 +58,8 @@ public:
     int sceneCount() const { return int(scenes_.size()); }
 
     int activeIndex() const { return active_; }
+    // Scenes swapped in so far (reloads of the same scene count too).
+    std::uint64_t swaps() const { return swaps_; }
     std::string activeName() const { return nameOf(active_); }
 
     // Scene change at the end of this frame. False (with a log line) for an unknown scene.
@@ -117,6 +120,7 @@ private:
     std::string contentRoot_;
     std::map<int, Entry> scenes_;
     int active_ = -1;
+    std::uint64_t swaps_ = 0;
     std::optional<int> pending_;
     std::optional<Background> background_;
     std::map<std::string, std::unique_ptr<SceneObject>> templates_;

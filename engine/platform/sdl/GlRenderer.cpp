@@ -5,6 +5,7 @@
 #include "engine/media/Camera.hpp"
 #include "engine/media/DebugLines.hpp"
 #include "engine/media/Light.hpp"
+#include "engine/media/MeshLibrary.hpp"
 #include "engine/media/MeshRenderer.hpp"
 #include "engine/media/RenderSettings.hpp"
 #include "engine/media/Scenery.hpp"
@@ -180,8 +181,16 @@ bool GlRenderer::init(bool gles, std::string& why) {
     return true;
 }
 
+void GlRenderer::noteUse(const std::string& what) {
+    if (used_.insert(what).second && !warming_) {
+        ++coldUses_;
+        Log::infof("render: first use in play: ", what);
+    }
+}
+
 GlRenderer::GpuMesh& GlRenderer::gpuMesh(const std::string& name, const Mesh& mesh) {
     if (auto it = meshes_.find(name); it != meshes_.end()) return it->second;
+    noteUse("mesh " + name);
     GpuMesh g;
     // Interleaved position, normal, tint.
     std::vector<float> vertices;
@@ -246,11 +255,7 @@ void GlRenderer::drawScene(World& world, glm::ivec2 size, const glm::vec3& viewO
     glClearColor(settings->skyColor.r, settings->skyColor.g, settings->skyColor.b, 1.f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glDisable(GL_BLEND);
+    setSceneState();
 
     // Either list is missing until the first of its kind starts running.
     const MeshRendererList* renderers = world.findSystem<MeshRendererList>();
@@ -284,6 +289,7 @@ void GlRenderer::drawScene(World& world, glm::ivec2 size, const glm::vec3& viewO
     glUniform2fv(meshShader_.uniform("uFog"), 1, glm::value_ptr(fog));
     for (const auto& batch : batcher_.batches()) {
         if (batch.instances.empty()) continue;
+        noteUse("meshes");
         GpuMesh& g = gpuMesh(batch.key, *batch.shape);
         glBindVertexArray(g.vao);
         streamBuffer(g.instances, g.capacity, batch.instances.size(), sizeof(MeshInstance), batch.instances.data());
@@ -293,15 +299,64 @@ void GlRenderer::drawScene(World& world, glm::ivec2 size, const glm::vec3& viewO
     }
     stats_.instances = batcher_.drawnCount();
     stats_.culled = batcher_.culledCount();
-    drawShadows(view, projection, fog);
+    drawShadows(batcher_.shadows(), view, projection, fog);
     drawLines(world, projection * view);
     glBindVertexArray(0);
 }
 
-void GlRenderer::drawShadows(const glm::mat4& view, const glm::mat4& projection, const glm::vec2& fog) {
-    const auto& spots = batcher_.shadows();
+void GlRenderer::setSceneState() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::warmUp(World& world) {
+    warming_ = true;
+    std::set<std::string> names;
+    for (const auto& root : world.roots()) {
+        std::vector<MeshRenderer*> renderers;
+        root->getComponentsInChildren(renderers, true);
+        for (const MeshRenderer* r : renderers) names.insert(r->mesh);
+        std::vector<Scenery*> scenery;
+        root->getComponentsInChildren(scenery, true);
+        for (const Scenery* sc : scenery)
+            for (const SceneryPiece& piece : sc->pieces) names.insert(piece.mesh);
+    }
+    // One pixel, off the picture once the frame clears; the states are the frame's own.
+    glViewport(0, 0, 1, 1);
+    setSceneState();
+    const glm::mat4 view = glm::lookAt(glm::vec3(0.f, 0.f, 5.f), glm::vec3(0.f), glm::vec3(0.f, 1.f, 0.f));
+    const glm::mat4 projection = glm::perspective(glm::radians(60.f), 1.f, 0.3f, 100.f);
+    const glm::vec2 fog(50.f, 100.f);
+    meshShader_.use();
+    setMat4(meshShader_, "uView", view);
+    setMat4(meshShader_, "uProjection", projection);
+    const MeshInstance one{glm::mat4(1.f), glm::vec4(1.f)};
+    for (const std::string& name : names)
+        for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Coarse}) {
+            const Mesh* mesh = MeshLibrary::find(name, detail);
+            if (!mesh) continue;
+            GpuMesh& g = gpuMesh(detail == MeshDetail::Full ? name : name + "#coarse", *mesh);
+            glBindVertexArray(g.vao);
+            streamBuffer(g.instances, g.capacity, 1, sizeof(MeshInstance), &one);
+            glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+        }
+    noteUse("meshes");
+    // The shadow and line passes with one of each, through their own state changes.
+    drawShadows({ShadowSpot{glm::vec3(0.f), 1.f, 1.f}}, view, projection, fog);
+    lineData_.assign({0.f, 0.f, 0.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 0.f, 1.f, 1.f, 1.f, 1.f});
+    drawLineData(projection * view);
+    glBindVertexArray(0);
+    warming_ = false;
+}
+
+void GlRenderer::drawShadows(const std::vector<ShadowSpot>& spots, const glm::mat4& view, const glm::mat4& projection,
+                             const glm::vec2& fog) {
     stats_.shadows = spots.size();
     if (spots.empty()) return;
+    noteUse("shadows");
     shadowShader_.use();
     setMat4(shadowShader_, "uView", view);
     setMat4(shadowShader_, "uProjection", projection);
@@ -331,7 +386,13 @@ void GlRenderer::drawLines(World& world, const glm::mat4& viewProjection) {
         lineData_.insert(lineData_.end(), {l.from.x, l.from.y, l.from.z, c.r, c.g, c.b, c.a});
         lineData_.insert(lineData_.end(), {l.to.x, l.to.y, l.to.z, c.r, c.g, c.b, c.a});
     }
-    const std::size_t vertexCount = debug->lines().size() * 2;
+    drawLineData(viewProjection);
+    stats_.lines = debug->lines().size();
+}
+
+void GlRenderer::drawLineData(const glm::mat4& viewProjection) {
+    const std::size_t vertexCount = lineData_.size() / 7;
+    noteUse("lines");
     lineShader_.use();
     setMat4(lineShader_, "uViewProjection", viewProjection);
     glBindVertexArray(lineVao_);
@@ -343,7 +404,6 @@ void GlRenderer::drawLines(World& world, const glm::mat4& viewProjection) {
     glDepthFunc(GL_LEQUAL);
     glDrawArrays(GL_LINES, 0, GLsizei(vertexCount));
     ++stats_.drawCalls;
-    stats_.lines = debug->lines().size();
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

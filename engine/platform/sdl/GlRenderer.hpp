@@ -13,6 +13,7 @@
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,6 +43,13 @@ public:
     // Draws into the bound framebuffer of `size` pixels; `viewOffset` shifts the camera (shake).
     void drawScene(World& world, glm::ivec2 size, const glm::vec3& viewOffset = glm::vec3(0.f));
     const Stats& stats() const { return stats_; }
+    // Before the first frame of a scene: uploads every mesh the scene may draw (inactive objects
+    // too) and draws each once, then a shadow and a line, with the states of the frame, into one
+    // pixel of the bound framebuffer that the frame's clear then covers. A driver builds a
+    // program's variant for a state on its first draw; done here, no frame in play waits for it.
+    void warmUp(World& world);
+    // Meshes uploaded and passes drawn for the first time outside warmUp (each counted once).
+    std::size_t coldUses() const { return coldUses_; }
 
 private:
     struct GpuMesh {
@@ -50,8 +58,13 @@ private:
         std::size_t capacity = 0;  // instances the instance buffer holds
     };
     GpuMesh& gpuMesh(const std::string& name, const Mesh& mesh);
-    void drawShadows(const glm::mat4& view, const glm::mat4& projection, const glm::vec2& fog);
+    void noteUse(const std::string& what);
+    void setSceneState();
+    void drawShadows(const std::vector<ShadowSpot>& spots, const glm::mat4& view, const glm::mat4& projection,
+                     const glm::vec2& fog);
     void drawLines(World& world, const glm::mat4& viewProjection);
+    // Draws lineData_ (position and colour per vertex).
+    void drawLineData(const glm::mat4& viewProjection);
 
     GlShader meshShader_, shadowShader_, lineShader_;
     std::unordered_map<std::string, GpuMesh> meshes_;
@@ -63,6 +76,9 @@ private:
     MeshBatcher batcher_;
     Stats stats_;
     bool warnedNoCamera_ = false;
+    std::set<std::string> used_;  // meshes and passes drawn so far
+    std::size_t coldUses_ = 0;
+    bool warming_ = false;
 };
 
 } // namespace ts

@@ -5,6 +5,7 @@
 #include "engine/core/World.hpp"
 #include "engine/media/AudioMixer.hpp"
 #include "engine/platform/sdl/LinkOpener.hpp"
+#include "engine/scene/SceneManager.hpp"
 #include "engine/services/AdServices.hpp"
 
 #include <SDL.h>
@@ -84,6 +85,13 @@ std::int64_t SdlPlatform::frameUnits() {
 
 void SdlPlatform::draw(World& world) {
     const glm::ivec2 size = window_.drawableSize();
+    // The first frame of each scene warms every draw state up before it clears.
+    if (const std::uint64_t swaps = world.scenes().swaps(); !warmed_ || swaps != warmedSwaps_) {
+        renderer_.warmUp(world);
+        ui_.warmUp(world);
+        warmed_ = true;
+        warmedSwaps_ = swaps;
+    }
     renderer_.drawScene(world, size, haptics_.shakeOffset(world.clock().unscaledTime()));
     drawInterface(world);
     if (input_.takeScreenshotRequest()) {

@@ -83,6 +83,8 @@ private:
     std::uint64_t lastSwap_ = 0;
     bool quit_ = false;
     bool drewFirst_ = false;
+    bool warmed_ = false;            // warmUp has run for the scene of warmedSwaps_
+    std::uint64_t warmedSwaps_ = 0;
 };
 
 } // namespace ts

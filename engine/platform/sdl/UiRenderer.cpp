@@ -138,6 +138,10 @@ GLuint UiRenderer::pictureTexture(const Picture* picture) {
     // Keyed by the pixels, so a picture replaced in the library is uploaded again.
     auto [it, made] = pictures_.try_emplace(&img);
     if (!made) return it->second.id;
+    if (!warming_) {
+        ++coldUses_;
+        Log::infof("interface: picture uploaded in play: ", picture->name);
+    }
     it->second.pixels = picture->pixels;
     std::vector<std::uint8_t> bytes(img.rgba.size());
     for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
@@ -146,6 +150,7 @@ GLuint UiRenderer::pictureTexture(const Picture* picture) {
         bytes[i + 3] = std::uint8_t(a);
     }
     glGenTextures(1, &it->second.id);
+    pictureIds_.insert(it->second.id);
     glBindTexture(GL_TEXTURE_2D, it->second.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
@@ -352,6 +357,62 @@ void UiRenderer::addBox(const Box& box) {
     ++stats_.texts;
 }
 
+void UiRenderer::noteUse(const std::string& what) {
+    if (used_.insert(what).second && !warming_) {
+        ++coldUses_;
+        Log::infof("interface: first use in play: ", what);
+    }
+}
+
+void UiRenderer::submit(glm::ivec2 size) {
+    if (vertices_.empty() || size.x <= 0 || size.y <= 0) return;
+    const glm::vec2 screen(size);
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    shader_.use();
+    glUniform2f(shader_.uniform("uScreen"), screen.x, screen.y);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    // Orphan last frame's storage rather than wait for its draws.
+    if (vertices_.size() > capacity_) capacity_ = std::max(vertices_.size(), capacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity_ * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data());
+    glActiveTexture(GL_TEXTURE0);
+    for (const Run& r : runs_) {
+        noteUse(r.texture == white_ ? "plain" : pictureIds_.contains(r.texture) ? "picture" : "text");
+        glBindTexture(GL_TEXTURE_2D, r.texture);
+        glDrawArrays(GL_TRIANGLES, GLint(r.first), GLsizei(r.count));
+        ++stats_.drawCalls;
+    }
+    glBindVertexArray(0);
+}
+
+void UiRenderer::warmUp(World& world) {
+    warming_ = true;
+    stats_ = {};
+    vertices_.clear();
+    runs_.clear();
+    GLuint picture = 0;
+    for (const auto& root : world.roots()) {
+        std::vector<Image*> images;
+        root->getComponentsInChildren(images, true);
+        for (const Image* image : images)
+            if (!image->picture.empty())
+                if (GLuint id = pictureTexture(PictureLibrary::global().find(image->picture)); id != white_) picture = id;
+    }
+    const Vertex a{{0, 0}, {0, 0}, glm::vec4(1.f), 0}, b{{1, 0}, {1, 0}, glm::vec4(1.f), 0}, c{{0, 1}, {0, 1}, glm::vec4(1.f), 0};
+    addTriangle(white_, a, b, c);
+    if (picture) addTriangle(picture, a, b, c);
+    if (const TextCache::Texture* t = text_.get("0", TextCache::Face::Bold, 24, Color{1.f, 1.f, 1.f, 1.f})) addTriangle(t->id, a, b, c);
+    submit({1, 1});
+    vertices_.clear();
+    runs_.clear();
+    warming_ = false;
+}
+
 void UiRenderer::draw(World& world, glm::ivec2 size, const std::vector<Box>& over) {
     stats_ = {};
     vertices_.clear();
@@ -365,33 +426,13 @@ void UiRenderer::draw(World& world, glm::ivec2 size, const std::vector<Box>& ove
     for (const Box& box : over) addBox(box);
     if (const std::string* notice = world.notices().current()) addNotice(*notice, screen);
 
-    if (!vertices_.empty() && size.x > 0 && size.y > 0) {
-        glViewport(0, 0, size.x, size.y);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        shader_.use();
-        glUniform2f(shader_.uniform("uScreen"), screen.x, screen.y);
-        glBindVertexArray(vao_);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-        // Orphan last frame's storage rather than wait for its draws.
-        if (vertices_.size() > capacity_) capacity_ = std::max(vertices_.size(), capacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity_ * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertices_.size() * sizeof(Vertex)), vertices_.data());
-        glActiveTexture(GL_TEXTURE0);
-        for (const Run& r : runs_) {
-            glBindTexture(GL_TEXTURE_2D, r.texture);
-            glDrawArrays(GL_TRIANGLES, GLint(r.first), GLsizei(r.count));
-            ++stats_.drawCalls;
-        }
-        glBindVertexArray(0);
-    }
+    submit(size);
     text_.endFrame();
     // Pictures the library no longer holds (replaced) are let go with their textures.
     for (auto it = pictures_.begin(); it != pictures_.end();) {
         if (it->second.pixels.use_count() == 1) {
             glDeleteTextures(1, &it->second.id);
+            pictureIds_.erase(it->second.id);
             it = pictures_.erase(it);
         } else {
             ++it;

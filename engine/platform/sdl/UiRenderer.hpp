@@ -24,6 +24,7 @@
 #include <glm/vec4.hpp>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,12 @@ public:
     void draw(World& world, glm::ivec2 size, const std::vector<Box>& over = {});
 
     const Stats& stats() const { return stats_; }
+    // Before the first frame of a scene: uploads the picture of every Image in it (inactive
+    // panels too) and draws a plain rectangle, a picture and a text once into one pixel of the
+    // bound framebuffer, which the frame's clear then covers (see GlRenderer::warmUp).
+    void warmUp(World& world);
+    // Pictures uploaded and kinds of texture drawn for the first time outside warmUp.
+    std::size_t coldUses() const { return coldUses_; }
     TextCache& text() { return text_; }
     std::size_t pictureTextures() const { return pictures_.size(); }
 
@@ -94,16 +101,23 @@ private:
     void addImage(const Image& image, const PixelRect& rect, float scale, glm::vec4 tint, float grey);
     void addTriangle(GLuint texture, const Vertex& a, const Vertex& b, const Vertex& c);
     GLuint pictureTexture(const Picture* picture);
+    // Draws vertices_ by runs_ into a framebuffer of `size` pixels.
+    void submit(glm::ivec2 size);
+    void noteUse(const std::string& what);
 
     GlShader shader_;
     GLuint vao_ = 0, buffer_ = 0;
     std::size_t capacity_ = 0;  // vertices the buffer holds
     GLuint white_ = 0;          // 1 x 1, for plain rectangles
     std::map<const PixelImage*, PictureTexture> pictures_;
+    std::set<GLuint> pictureIds_;  // the textures of pictures_
     TextCache text_;
     std::vector<Vertex> vertices_;
     std::vector<Run> runs_;
     Stats stats_;
+    std::set<std::string> used_;  // kinds of texture drawn so far
+    std::size_t coldUses_ = 0;
+    bool warming_ = false;
 };
 
 } // namespace ts
