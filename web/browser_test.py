@@ -125,17 +125,27 @@ def main():
             first_ms, _ = start_page(browser, url, check, "the first frame")
             splash = browser.screenshot()
             check(colours(splash) > 1, "the splash draws a picture")
-            time.sleep(2.5)  # the splash stays 1 s
+            time.sleep(3.5)  # the splash stays 3 s
             menu = browser.screenshot()
             check(colours(menu) > 4 and difference(splash, menu) > 0.01, "the menu follows, a picture with its button")
             print(f"      first frame {first_ms:.0f} ms after the page started loading")
 
-            # 2. Play, then a held touch and a release.
-            browser.touch("touchStart", 270, 530)
-            browser.touch("touchEnd", 270, 530)
+            # 2. Through the menu by taps: the consent panel of a first start, Play, the
+            # character store's level choice, level 1; then a held touch and a release.
+            race = menu
+            for step, (x, y) in [("agree", (270, 635)), ("play", (270, 490)), ("the ad's close", (480, 60)), ("choose level", (270, 655)),
+                                 ("level 1", (74, 245))]:
+                browser.touch("touchStart", x, y)
+                browser.touch("touchEnd", x, y)
+                time.sleep(2.0)  # an interstitial ad's close shows after its 1 s count
+                shot = browser.screenshot()
+                if os.environ.get("TAPSTRIDE_BROWSER_SHOTS"):
+                    open(os.path.join(os.environ["TAPSTRIDE_BROWSER_SHOTS"], f"menu-{len(os.listdir(os.environ['TAPSTRIDE_BROWSER_SHOTS']))}.png"), "wb").write(shot)
+                check(colours(shot) > 4 and difference(race, shot) > 0.01, f"a tap on {step} changes the screen")
+                race = shot
             time.sleep(2.0)
             race = browser.screenshot()
-            check(colours(race) > 4 and difference(menu, race) > 0.2, "a tap on Play goes into the race")
+            check(colours(race) > 4 and difference(menu, race) > 0.2, "the taps lead into the race")
             # The countdown (about 4 s), then the tap on its "tap to start" picture.
             time.sleep(4.5)
             if os.environ.get("TAPSTRIDE_BROWSER_SHOTS"):

@@ -28,6 +28,11 @@ void AudioClipLibrary::add(AudioClip clip) {
 
 void AudioClipLibrary::startMaking(const AudioClip& clip) {
     if (clip.samples || !clip.make || making_.contains(clip.name)) return;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A build without threads may still hand out a future whose task never runs, and the
+    // wait for it would hang the page for good: made on first use.
+    return;
+#endif
     try {
         making_.emplace(clip.name, std::async(std::launch::async, clip.make));
     } catch (const std::system_error&) {
