@@ -8,6 +8,8 @@
 #include "engine/services/KeyValueStore.hpp"
 #include "race/GamePlay.hpp"
 
+#include "bench/ShippedScenes.hpp"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <sstream>
@@ -15,11 +17,8 @@
 using namespace ts;
 
 static void BM_RaceFrameWhileBothRun(benchmark::State& state) {
-    Game::registerTypes();
     World world;
-    std::ostringstream err;
-    Game::registerScenes(world, err);
-    world.store().writeInt(SavedKeys::SelectedLevel, int(state.range(0)));
+    if (!useShippedScenes(state, world, int(state.range(0)))) return;
     world.scenes().loadNow(2);
     // The careful driver keeps the player running and waiting at hurdles, as a player does.
     std::unique_ptr<RaceDriver> driver;
@@ -45,11 +44,8 @@ BENCHMARK(BM_RaceFrameWhileBothRun)->Arg(0)->Arg(2)->Arg(39)->Unit(benchmark::kM
 // The same frame with nobody at the controls: the start is pressed in code after the count, the
 // player's character stands and the AI racer runs. Only the game's own per-frame work is timed.
 static void BM_RaceFrameNoDriver(benchmark::State& state) {
-    Game::registerTypes();
     World world;
-    std::ostringstream err;
-    Game::registerScenes(world, err);
-    world.store().writeInt(SavedKeys::SelectedLevel, int(state.range(0)));
+    if (!useShippedScenes(state, world, int(state.range(0)))) return;
     auto start = [&] {
         world.scenes().loadNow(2);
         world.runFrames(5 * 60 + 2);  // past the count-down

@@ -17,6 +17,8 @@
 #include "race/GamePlay.hpp"
 
 #include <algorithm>
+#include "bench/ShippedScenes.hpp"
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
@@ -181,11 +183,8 @@ BENCHMARK(BM_RenderRaceFrame720x1280)->Unit(benchmark::kMillisecond)->Iterations
 static void BM_RenderShippedRace720x1280(benchmark::State& state) {
     auto platform = benchWindow(state);
     if (!platform) return;
-    Game::registerTypes();
     World world;
-    std::ostringstream err;
-    Game::registerScenes(world, err);
-    world.store().writeInt(SavedKeys::SelectedLevel, int(state.range(0)));
+    if (!useShippedScenes(state, world, int(state.range(0)))) return;
     std::unique_ptr<RaceDriver> driver;
     auto start = [&] {
         world.scenes().loadNow(2);
@@ -250,11 +249,8 @@ static void BM_RenderRaceCountdown720x1280(benchmark::State& state) {
         state.PauseTiming();
         auto platform = benchWindow(state);
         if (!platform) return;
-        Game::registerTypes();
         World world;
-        std::ostringstream err;
-        Game::registerScenes(world, err);
-        world.store().writeInt(SavedKeys::SelectedLevel, int(state.range(0)));
+        if (!useShippedScenes(state, world, int(state.range(0)))) return;
         world.scenes().loadNow(2);
         platform->connect(world);
         world.setDraw([&] {

@@ -1,12 +1,12 @@
 // Every screen of the front end drawn by the game in a window with no display: each one is a
 // picture of its own (not blank, not another screen), reached by taps as a player reaches it.
 #include "tests/support/RunProcess.hpp"
+#include "tests/support/ShotPixels.hpp"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
-#include <stb/stb_image.h>
 #include <string>
 #include <vector>
 
@@ -54,11 +54,9 @@ TEST(WindowRun, EachMenuScreenIsDrawnAndDiffersFromTheOthers) {
         if (r.exitCode != 0 && r.err.find("no window could be opened") != std::string::npos)
             GTEST_SKIP() << "no GL context on this machine: " << r.err;
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-        int w = 0, h = 0, n = 0;
-        unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 3);
-        ASSERT_NE(px, nullptr);
-        const std::string pixels(reinterpret_cast<const char*>(px), std::size_t(w * h * 3));
-        stbi_image_free(px);
+        int w = 0, h = 0;
+        const std::string pixels = readShotPixels(png, w, h);
+        ASSERT_FALSE(pixels.empty());
         std::set<int> colours;
         for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
             const auto c = [&](std::size_t k) { return int(static_cast<unsigned char>(pixels[k])) >> 4; };

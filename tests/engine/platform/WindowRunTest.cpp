@@ -1,6 +1,8 @@
 // The game executable with its window: a screenshot of a chosen frame, with no display at all.
 #include "tests/support/RunProcess.hpp"
+#include "tests/support/ShotPixels.hpp"
 
+#include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <set>
@@ -45,12 +47,12 @@ TEST(WindowRun, EveryShippedSceneDrawsAPicture) {
         if (r.exitCode != 0 && r.err.find("no window could be opened") != std::string::npos)
             GTEST_SKIP() << "no GL context on this machine: " << r.err;
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-        int w = 0, h = 0, n = 0;
-        unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 3);
-        ASSERT_NE(px, nullptr);
+        int w = 0, h = 0;
+        const std::string px = readShotPixels(png, w, h);
+        ASSERT_FALSE(px.empty());
         std::set<int> colours;
-        for (int i = 0; i < w * h; ++i) colours.insert(px[i * 3] << 16 | px[i * 3 + 1] << 8 | px[i * 3 + 2]);
-        stbi_image_free(px);
+        for (std::size_t i = 0; i + 2 < px.size(); i += 3)
+            colours.insert(std::uint8_t(px[i]) << 16 | std::uint8_t(px[i + 1]) << 8 | std::uint8_t(px[i + 2]));
         EXPECT_GT(colours.size(), 8u) << "the picture is blank or nearly";
     }
     unsetenv("SDL_VIDEODRIVER");
