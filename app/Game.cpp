@@ -373,13 +373,20 @@ static int runCommand(int argc, char** argv) {
 
 int runMain(int argc, char** argv) {
     TerminalOutput shownOut(std::cout), shownErr(std::cerr);
+    int code = 1;
     try {
-        return runCommand(argc, argv);
+        code = runCommand(argc, argv);
     } catch (const std::exception& e) {
         // A fault of ours, not of the player: say what it was rather than abort.
         std::cerr << "tapstride: unexpected error: " << e.what() << "\n";
-        return 1;
     }
+#ifdef TAPSTRIDE_WEB
+    // Once the browser runs the frames, nothing comes back here: a return is a run that ended
+    // before its first frame (a refused setting, a scene that did not load), and the page
+    // must hear of it as of any other end.
+    WebPlatform::ended(code);
+#endif
+    return code;
 }
 
 } // namespace ts

@@ -1,5 +1,5 @@
 # The web build's libraries, under the names the native build finds them by. SDL2, SDL2_ttf,
-# SDL2_mixer, freetype, Bullet and SQLite come from scripts/install-web-deps (built with emcmake
+# freetype, Bullet and SQLite come from scripts/install-web-deps (built with emcmake
 # into TAPSTRIDE_WEB_PREFIX); the header-only ones are Debian's own headers, reached through a
 # folder of links so that no other host header comes into the compile.
 set(TAPSTRIDE_WEB_PREFIX "$ENV{HOME}/.cache/tapstride-web/prefix" CACHE PATH "Where install-web-deps put the web libraries")
@@ -39,13 +39,10 @@ set(BULLET_MATH_LIBRARY ${TAPSTRIDE_WEB_PREFIX}/lib/libLinearMath.a)
 find_package(SDL2 CONFIG REQUIRED)
 find_package(freetype CONFIG REQUIRED)
 find_package(SDL2_ttf CONFIG REQUIRED)
-find_package(SDL2_mixer CONFIG REQUIRED)
-foreach(lib SDL2_ttf SDL2_mixer)
-  if(NOT TARGET ${lib}::${lib})
-    add_library(${lib}::${lib} INTERFACE IMPORTED)
-    target_link_libraries(${lib}::${lib} INTERFACE ${lib}::${lib}-static)
-  endif()
-endforeach()
+if(NOT TARGET SDL2_ttf::SDL2_ttf)
+  add_library(SDL2_ttf::SDL2_ttf INTERFACE IMPORTED)
+  target_link_libraries(SDL2_ttf::SDL2_ttf INTERFACE SDL2_ttf::SDL2_ttf-static)
+endif()
 # WebGL 2 through OpenGL ES 3.0: no loader library.
 add_library(PkgConfig::EPOXY INTERFACE IMPORTED)
 # Debian's emscripten runs its JS tools with Debian's node modules (acorn), which a node from

@@ -18,3 +18,9 @@ set_property(TARGET tapstride APPEND PROPERTY LINK_DEPENDS ${web_content})
 add_custom_command(TARGET tapstride POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/manifest.webmanifest
           ${PROJECT_SOURCE_DIR}/web/icon.svg $<TARGET_FILE_DIR:tapstride>)
+
+# The game's sources share their heaviest headers: each library compiles them once.
+foreach(lib tapstride_engine tapstride_game tapstride_app tapstride_sdl tapstride_web)
+  target_precompile_headers(${lib} PRIVATE <nlohmann/json.hpp> <glm/glm.hpp> <glm/gtc/quaternion.hpp>
+                            <functional> <memory> <string> <string_view> <vector> <map> <sstream> <algorithm>)
+endforeach()

@@ -10,6 +10,7 @@
 Usage: browser_test.py BUILD_FOLDER [--fps-sizes 540x960,1080x1920]. Exit 0 when all holds."""
 import argparse
 import os
+import signal
 import sqlite3
 import struct
 import subprocess
@@ -19,7 +20,7 @@ import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from devtools import Browser  # noqa: E402
+from devtools import Browser, end_with_parent  # noqa: E402
 
 
 def png_pixels(png):
@@ -73,6 +74,18 @@ def difference(a, b, step=4, box=(0.0, 1.0, 0.0, 1.0)):
     return sum(ra[y][x * 3:x * 3 + 3] != rb[y][x * 3:x * 3 + 3] for x, y in points) / len(points)
 
 
+def railing_moved(a, b, box=(0.0, 0.3, 0.4, 0.75), step=4):
+    """Share of sample points in a box on the left of the screen (parts of the width and height)
+    that are railing-coloured in one picture and not in the other."""
+    def railing(p):
+        return (p[0] > 170 and p[1] < 100 and p[2] < 100) or min(p) > 225
+    wa, ha, ra = png_pixels(a)
+    _, _, rb = png_pixels(b)
+    points = [(x, y) for y in range(int(ha * box[2]), int(ha * box[3]), step)
+              for x in range(int(wa * box[0]), int(wa * box[1]), step)]
+    return sum(railing(ra[y][x * 3:x * 3 + 3]) != railing(rb[y][x * 3:x * 3 + 3]) for x, y in points) / len(points)
+
+
 def saved(browser):
     """The page's saved store (its SQLite file in the browser's storage), as {key: value}."""
     data = browser.evaluate("Array.from(FS.readFile('/saves/save.db'))")
@@ -90,6 +103,46 @@ class Check:
     def __call__(self, ok, what):
         print(("ok    " if ok else "FAIL  ") + what, flush=True)
         self.failed += not ok
+
+
+# The simulated interstitial: a full-screen stand-in of this colour, its X at the top right,
+# which can be pressed once its close-after count (2 s by default) has run out.
+kAdColour = b"\x14\x17\x1f"
+kAdClose = (480, 60)
+kAdCloseAfter = 2.2
+
+
+def is_ad(png, step=8):
+    """True when most of the picture is the interstitial's stand-in."""
+    w, h, rows = png_pixels(png)
+    points = [rows[y][x * 3:x * 3 + 3] for y in range(0, h, step) for x in range(0, w, step)]
+    return sum(p == kAdColour for p in points) > 0.6 * len(points)
+
+
+def tap(browser, x, y):
+    browser.touch("touchStart", x, y)
+    browser.touch("touchEnd", x, y)
+
+
+def keep(png, name):
+    """With TAPSTRIDE_BROWSER_SHOTS=FOLDER, the test's screenshots are kept there to look at."""
+    folder = os.environ.get("TAPSTRIDE_BROWSER_SHOTS")
+    if folder:
+        with open(os.path.join(folder, name.replace(" ", "-") + ".png"), "wb") as f:
+            f.write(png)
+
+
+def close_ad(browser, check, after):
+    """A screenshot of the screen; when it is an interstitial, the X is pressed once it shows
+    and the screenshot is of what comes back."""
+    shot = browser.screenshot()
+    if is_ad(shot):
+        time.sleep(kAdCloseAfter)
+        tap(browser, *kAdClose)
+        time.sleep(1.0)
+        shot = browser.screenshot()
+        check(not is_ad(shot), f"the interstitial after {after} closes by its X")
+    return shot
 
 
 def start_page(browser, url, check, what):
@@ -111,10 +164,15 @@ def main():
     parser.add_argument("folder")
     parser.add_argument("--fps-sizes", default="", help="also measure frames per second at these sizes")
     parser.add_argument("--native", help="the native game: headless driven races in the page must end as its do")
-    parser.add_argument("--levels", default="0,1,2", help="levels for --native")
+    parser.add_argument("--levels", default="1,2,3", help="levels for --native, counted from 1")
     args = parser.parse_args()
+    # A stop from outside ends the test through its clean-up: the browsers and the server go.
+    def stop(signum, _frame):
+        raise SystemExit(128 + signum)
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
     server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "serve.py"), args.folder,
-                               "--port", "0"], stdout=subprocess.PIPE, text=True)
+                               "--port", "0"], stdout=subprocess.PIPE, text=True, preexec_fn=end_with_parent)
     check = Check()
     try:
         url = server.stdout.readline().split()[-1]
@@ -130,28 +188,25 @@ def main():
             check(colours(menu) > 4 and difference(splash, menu) > 0.01, "the menu follows, a picture with its button")
             print(f"      first frame {first_ms:.0f} ms after the page started loading")
 
-            # 2. Through the menu by taps: the consent panel of a first start, Play, the
-            # character store's level choice, level 1; then a held touch and a release.
+            # 2. Through the menu by taps, as a player goes: the consent panel of a first start,
+            # Play, the character store's level choice, level 1; each interstitial ad on the way
+            # closed by its X once it can be; then a held touch and a release.
             race = menu
-            for step, (x, y) in [("agree", (270, 635)), ("play", (270, 490)), ("the ad's close", (480, 60)), ("choose level", (270, 655)),
+            for step, (x, y) in [("agree", (270, 635)), ("play", (270, 490)), ("choose level", (270, 655)),
                                  ("level 1", (74, 245))]:
-                browser.touch("touchStart", x, y)
-                browser.touch("touchEnd", x, y)
-                time.sleep(2.0)  # an interstitial ad's close shows after its 1 s count
-                shot = browser.screenshot()
-                if os.environ.get("TAPSTRIDE_BROWSER_SHOTS"):
-                    open(os.path.join(os.environ["TAPSTRIDE_BROWSER_SHOTS"], f"menu-{len(os.listdir(os.environ['TAPSTRIDE_BROWSER_SHOTS']))}.png"), "wb").write(shot)
+                tap(browser, x, y)
+                time.sleep(1.5)
+                shot = close_ad(browser, check, step)
+                keep(shot, f"menu-{step}")
                 check(colours(shot) > 4 and difference(race, shot) > 0.01, f"a tap on {step} changes the screen")
                 race = shot
             time.sleep(2.0)
-            race = browser.screenshot()
+            race = close_ad(browser, check, "the race's start")
             check(colours(race) > 4 and difference(menu, race) > 0.2, "the taps lead into the race")
             # The countdown (about 4 s), then the tap on its "tap to start" picture.
             time.sleep(4.5)
-            if os.environ.get("TAPSTRIDE_BROWSER_SHOTS"):
-                open(os.path.join(os.environ["TAPSTRIDE_BROWSER_SHOTS"], "race.png"), "wb").write(browser.screenshot())
-            browser.touch("touchStart", 270, 480)
-            browser.touch("touchEnd", 270, 480)
+            keep(browser.screenshot(), "race")
+            tap(browser, 270, 480)
             time.sleep(1.0)
             # Short enough a run that the character stops before the first hurdle.
             browser.touch("touchStart", 270, 700)
@@ -160,20 +215,20 @@ def main():
             browser.touch("touchEnd", 270, 700)
             time.sleep(1.5)
             stopped = [browser.screenshot() for _ in range(3) if time.sleep(0.2) is None]
-            if os.environ.get("TAPSTRIDE_BROWSER_SHOTS"):
-                for i, shot in enumerate(running + stopped):
-                    open(os.path.join(os.environ["TAPSTRIDE_BROWSER_SHOTS"], f"hold-{i}.png"), "wb").write(shot)
-            # The left railing beside the character: it moves on the screen only while the
-            # camera follows a running character (the hurdles and the other racer are elsewhere).
-            railing = (0.0, 0.2, 0.3, 0.5)
-            moved = min(difference(a, b, box=railing) for a, b in zip(running, running[1:]))
-            rested = max(difference(a, b, box=railing) for a, b in zip(stopped, stopped[1:]))
-            check(colours(running[0]) > 4 and moved > 0.05, f"a held touch runs: at least {moved:.0%} of the railing moved in each 0.2 s")
-            check(rested < moved / 3, f"a release stops: at most {rested:.0%} of it moved in each 0.2 s after it")
+            for i, shot in enumerate(running + stopped):
+                keep(shot, f"hold-{i}")
+            # The left railing beside the character: its red and white stripes move on the screen
+            # only while the camera follows a running character (the water beside it ripples
+            # all the time; the hurdles and the other racer are elsewhere).
+            moved = min(railing_moved(a, b) for a, b in zip(running, running[1:]))
+            rested = max(railing_moved(a, b) for a, b in zip(stopped, stopped[1:]))
+            check(colours(running[0]) > 4 and moved > 0.005,
+                  f"a held touch runs: at least {moved:.1%} of the railing's box changed in each 0.2 s")
+            check(rested < moved / 3, f"a release stops: at most {rested:.1%} of it changed in each 0.2 s after it")
             fps = {"540x960": frames_per_second(browser)}
 
             # 3. A whole race, played by the game's driver, then a reload.
-            browser.call("Page.navigate", url=f"{base}/tapstride.html?start-scene=Race&drive=careful&level=0&seed=1")
+            browser.call("Page.navigate", url=f"{base}/tapstride.html?start-scene=Race&drive=careful&level=1&seed=1")
             browser.wait_for("typeof Module !== 'undefined' && Module.tapstrideExit !== undefined", timeout=240,
                              what="the end of the driven race")
             browser.wait_for("Module.tapstrideSync && !Module.tapstrideSync.busy", timeout=30, what="the saves' sync")

@@ -1,15 +1,23 @@
 """A small client of the browser's DevTools protocol, on the standard library alone: starts a
 headless Chromium with a new profile, and talks to one page over a WebSocket written here."""
 import base64
+import ctypes
 import json
 import os
 import shutil
+import signal
 import socket
 import struct
 import subprocess
 import tempfile
 import time
 import urllib.request
+
+
+def end_with_parent():
+    """For a child process (preexec_fn): it gets SIGTERM when the process that started it dies,
+    however that one ends, so a killed test leaves no browser or server behind."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
 class WebSocket:
@@ -91,13 +99,21 @@ class Browser:
                  "--disable-renderer-backgrounding", "--disable-background-timer-throttling"]
         if os.geteuid() == 0:
             flags.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
+        # A session of its own: close() ends Chromium's helper processes with it.
         self.process = subprocess.Popen([shutil.which(binary) or binary, *flags, "about:blank"],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        start_new_session=True, preexec_fn=end_with_parent)
+        try:
+            self._connect(width, height)
+        except BaseException:
+            self.close()
+            raise
+
+    def _connect(self, width, height):
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         deadline = time.time() + 30
         while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
             if time.time() > deadline or self.process.poll() is not None:
-                self.close()
                 raise RuntimeError("chromium did not start")
             time.sleep(0.05)
         port = open(port_file).read().split()[0]
@@ -155,9 +171,20 @@ class Browser:
         return lines
 
     def close(self):
-        try:
-            self.process.terminate()
-            self.process.wait(timeout=10)
-        except Exception:
-            self.process.kill()
+        """Ends Chromium and every process it started, and removes the profile. Safe to call twice."""
+        for sig, wait in ((signal.SIGTERM, 10), (signal.SIGKILL, 5)):
+            try:
+                os.killpg(self.process.pid, sig)
+            except ProcessLookupError:
+                break
+            try:
+                self.process.wait(timeout=wait)
+            except subprocess.TimeoutExpired:
+                continue
+            # The main process is gone; helpers that outlived it go too.
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            break
         shutil.rmtree(self.profile, ignore_errors=True)

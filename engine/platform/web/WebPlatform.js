@@ -25,7 +25,15 @@ mergeInto(LibraryManager.library, {
   eglCreatePbufferSurface: function() { return 0; },
   // Marks for the page and its tests: when the first frame was drawn, and how the run ended.
   tapstride_web_first_frame: function() { Module['tapstrideFirstFrame'] = performance.now(); },
-  tapstride_web_ended: function(code) { Module['tapstrideExit'] = code; },
+  // A run that ends before drawing anything says so where the loading bar was.
+  tapstride_web_ended: function(code) {
+    Module['tapstrideExit'] = code;
+    var loading = document.getElementById('loading'), status = document.getElementById('status');
+    if (code !== 0 && !Module['tapstrideFirstFrame'] && loading && status) {
+      status.textContent = 'Tapstride could not start (exit code ' + code + ').';
+      loading.style.display = '';
+    }
+  },
   tapstride_web_can_vibrate: function() { return typeof navigator.vibrate === 'function' ? 1 : 0; },
   tapstride_web_vibrate: function(ms) { navigator.vibrate(ms); },
   // A new tab with no way back to this page.
