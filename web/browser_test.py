@@ -2,11 +2,14 @@
 """The web build in a real browser: headless Chromium (software GL) driven through DevTools.
 
   1. the page loads, and the splash and then the menu draw (screenshots with a picture in them);
-  2. a tap on Play goes into the race; a held touch moves the picture (the character runs and the
-     camera follows), and some time after the release it holds still (the character stopped);
+  2. taps go through the menu into level 1 (each interstitial closed by its X); a held touch moves
+     the railing on the screen (the character runs and the camera follows), and some time after
+     the release it holds still (the character stopped);
   3. a race played to its end by the game's own race driver (?drive=careful) saves its coins and
      the next level, and after a reload of the page they are still in the saved store;
-  4. figures: time from load to the first frame, frames per second while racing.
+  4. with --native, driven races of a few levels end the same, headless, in the page and natively;
+  5. a setting the game refuses ends the run before its first frame, and the page says so;
+  figures: time from load to the first frame, frames per second while racing.
 Usage: browser_test.py BUILD_FOLDER [--fps-sizes 540x960,1080x1920]. Exit 0 when all holds."""
 import argparse
 import os
@@ -257,6 +260,14 @@ def main():
                                             capture_output=True, text=True, timeout=300).stdout.splitlines()
                 native = [line for line in native if line.startswith("tapstride: race ")]
                 check(page == native and len(page) == 1, f"level {level}: page {page}, native {native}")
+
+            # 5. A refused setting in the address ends the run before any frame: the page says
+            # so in place of the loading bar, and does not wait for frames that never come.
+            browser.call("Page.navigate", url=f"{base}/tapstride.html?start-scene=Race&level=0")
+            code = browser.wait_for("typeof Module !== 'undefined' && Module.tapstrideExit", timeout=60,
+                                    what="the end of a refused run")
+            shown = browser.evaluate("document.getElementById('status').textContent")
+            check(code == 2 and "could not start" in shown, f"level 0 is refused: exit code {code}, the page shows {shown!r}")
         finally:
             browser.close()
         for size in [s for s in args.fps_sizes.split(",") if s and s != "540x960"]:
