@@ -79,9 +79,10 @@ def difference(a, b, step=4, box=(0.0, 1.0, 0.0, 1.0)):
 
 def railing_moved(a, b, box=(0.0, 0.3, 0.4, 0.75), step=4):
     """Share of sample points in a box on the left of the screen (parts of the width and height)
-    that are railing-coloured in one picture and not in the other."""
+    where the railing's colours differ between the pictures: red, white or neither. Stripes that
+    slide along the railing count as well as a railing that moves across the screen."""
     def railing(p):
-        return (p[0] > 170 and p[1] < 100 and p[2] < 100) or min(p) > 225
+        return 1 if p[0] > 170 and p[1] < 100 and p[2] < 100 else 2 if min(p) > 225 else 0
     wa, ha, ra = png_pixels(a)
     _, _, rb = png_pixels(b)
     points = [(x, y) for y in range(int(ha * box[2]), int(ha * box[3]), step)
@@ -198,7 +199,7 @@ def main():
             for step, (x, y) in [("agree", (270, 635)), ("play", (270, 490)), ("choose level", (270, 655)),
                                  ("level 1", (74, 245))]:
                 tap(browser, x, y)
-                time.sleep(1.5)
+                time.sleep(2.0)  # the camera settles behind the stopped character
                 shot = close_ad(browser, check, step)
                 keep(shot, f"menu-{step}")
                 check(colours(shot) > 4 and difference(race, shot) > 0.01, f"a tap on {step} changes the screen")
@@ -213,10 +214,10 @@ def main():
             time.sleep(1.0)
             # Short enough a run that the character stops before the first hurdle.
             browser.touch("touchStart", 270, 700)
-            time.sleep(0.3)
+            time.sleep(0.5)
             running = [browser.screenshot() for _ in range(3) if time.sleep(0.2) is None]
             browser.touch("touchEnd", 270, 700)
-            time.sleep(1.5)
+            time.sleep(2.0)  # the camera settles behind the stopped character
             stopped = [browser.screenshot() for _ in range(3) if time.sleep(0.2) is None]
             for i, shot in enumerate(running + stopped):
                 keep(shot, f"hold-{i}")
