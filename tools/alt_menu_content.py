@@ -9,7 +9,7 @@ TIMED_LEVELS = 10  # the level panel's buttons: one per timed level template
 LEVEL_COLUMNS = 5
 MS = "@MenuScript"
 C = "@Canvas"
-RING_COLORS = ["#3c8de8", "#f2c230", "#4cc26b", "#a65ce8", "#f08a2c"]  # the rings of characters 1 up
+STAGE = "#d9dee6"
 
 
 def ms(op, arg=None):
@@ -106,13 +106,13 @@ def loading_screen(m):
 
 def scene(m):
     n = len(m.CHARACTER_COLORS)
-    assert len(RING_COLORS) == n - 1
     runners = [obj("Runner%d" % k, [], [obj("Figure", [mesh("runner", m.CHARACTER_COLORS[k], True),
                                                       comp("Animator", controller="runner")])],
                    rotation=(0, 160, 0), active=(k == 0)) for k in range(n)]
-    # Ring k - 1 goes round the stage under character k; character 0 stands on the bare stage.
-    rings = [obj("Ring%d" % (k + 1), [mesh("cylinder", RING_COLORS[k])], position=(0, -0.07, 0), scale=(1.95, 0.06, 1.95),
-                 active=False) for k in range(n - 1)]
+    # Ring k - 1 goes round the stage under character k, in its colour; character 0 stands on
+    # the bare stage.
+    rings = [obj("Ring%d" % k, [mesh("cylinder", m.CHARACTER_COLORS[k])], position=(0, -0.06, 0), scale=(2.0, 0.08, 2.0),
+                 active=False) for k in range(1, n)]
     menu = comp("MenuScript", mainPanel=C + "/MainPanel", levelPanel=C + "/LevelPanel", loadingScreen=C + "/Loading",
                 player="@Characters", shopPanel=C + "/Shop", characterPanel=C + "/Shop/Box/Runners",
                 powerUpPanel=C + "/Shop/Box/PowerUps", totalCharacter=["@Characters/Runner%d" % k for k in range(n)],
@@ -128,7 +128,7 @@ def scene(m):
                 obj("Main Camera", [comp("Camera", fieldOfView=40, isMain=True), comp("AudioListener")], position=(0, 0.5, 4.1)),
                 obj("Sun", [comp("Light", color="#fff4e0", intensity=1.0)], rotation=(-40, 30, 0)),
                 obj("Sky", [comp("RenderSettings", skyColor="#ffd6a5", fogColor="#ffd6a5", fogStart=30, fogEnd=80, ambient="#6b6b78")]),
-                obj("Stage", [mesh("cylinder", "#e9c46a")], position=(0, -0.05, 0), scale=(1.6, 0.1, 1.6)),
+                obj("Stage", [mesh("cylinder", STAGE)], position=(0, -0.05, 0), scale=(1.6, 0.1, 1.6)),
                 obj("Rings", children=rings),
                 obj("Characters", children=runners),
                 obj("GameSoundManager", [sounds], [obj("Sound", [comp("AudioSource", volume=1.0)]),

@@ -173,7 +173,9 @@ TEST(AltMenu, EachOperationShowsVibratesAndSavesWhatItShould) {
 
 TEST(AltMenu, TheFirstFrameShowsTheSavedCharacterAndRefusesOneOutsideTheRow) {
     const std::pair<int, const char*> cases[] = {{-99, "c0"}, {2, "c2 r1"}, {5, "c5 r4"}, {6, "c0"}, {-1, "c0"}};
-    for (const auto& [saved, display] : cases) {
+    for (const auto& c : cases) {
+        const int saved = c.first;
+        const char* display = c.second;
         AltMenuRig rig([saved](KeyValueStore& s) {
             if (saved != -99) s.writeInt(SavedKeys::currentPlayer, saved);
         });

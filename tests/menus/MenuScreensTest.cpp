@@ -21,6 +21,7 @@ struct Screen {
     const char* taps;
     int frames;
     const char* window = "180x320";
+    const char* currentPlayer = nullptr;  // saved before the run
 };
 
 } // namespace
@@ -47,8 +48,7 @@ TEST(WindowRun, EachMenuScreenIsDrawnAndDiffersFromTheOthers) {
         {"timed name", "AltMenu", "5 click Canvas/MainPanel/Name/Field\n6 type Ann\n", 10, "540x960"},
         {"timed runners", "AltMenu", "5 click Canvas/MainPanel/Shop\n", 20, "540x960"},
         {"timed power-ups", "AltMenu", "5 click Canvas/MainPanel/Shop\n6 click Canvas/Shop/Box/PowerUpsTab\n", 20, "540x960"},
-        {"timed runner 2", "AltMenu", "5 click Canvas/MainPanel/Shop\n6 click Canvas/Shop/Box/Runners/Runner2\n"
-                                      "7 click Canvas/Shop/Box/Close\n", 90, "540x960"},
+        {"timed runner 2", "AltMenu", "", 10, "540x960", "2"},  // with its ring, as the shop left it
         {"timed levels", "AltMenu", "5 click Canvas/MainPanel/Play\n", 10, "540x960"},
         {"timed loading", "AltMenu", "5 click Canvas/MainPanel/Play\n9 click Canvas/LevelPanel/Levels/Level1\n", 10, "540x960"},
     };
@@ -61,6 +61,10 @@ TEST(WindowRun, EachMenuScreenIsDrawnAndDiffersFromTheOthers) {
         std::vector<std::string> args = {"--start-scene", s.scene, "--screenshot", png, "--frames", std::to_string(s.frames),
                                          "--window", s.window, "--data-dir", data.path()};
         if (*s.taps) args.insert(args.end(), {"--script", data.file("taps.txt")});
+        if (s.currentPlayer) {
+            auto saved = runGame({"--data-dir", data.path(), "save", "set", "currentPlayer", s.currentPlayer, "--type", "int"});
+            ASSERT_EQ(saved.exitCode, 0) << saved.err;
+        }
         auto r = runGame(args);
         if (r.exitCode != 0 && r.err.find("no window could be opened") != std::string::npos)
             GTEST_SKIP() << "no GL context on this machine: " << r.err;
