@@ -69,8 +69,9 @@ def shop_panel(m):
     tab = lambda name, x, label, op: obj(name, [m.centered((x, 330), (420, 130)), m.image("ButtonGreen"),
                                                 comp("Button", interactable=True, onClick=click(ms(op)))],
                                          [obj("Label", [m.full(), m.text(label, 52)])])
-    # The panel fills the lower half, so the runner chosen shows above it.
-    return obj("Shop", [m.full(), comp("Animator", controller="panel", slideOffset=[0, -1, 0])], [
+    # The panel fills the lower half, so the runner chosen shows above it; closing slides it
+    # down out of sight.
+    return obj("Shop", [m.full(), comp("Animator", controller="panel", slideOffset=[0, -900, 0])], [
         obj("Box", [m.rect((0, 0), (1, 0), (0, 0), (0, 880), (0.5, 0)), m.image("Panel")], [
             tab("RunnersTab", -220, "Runners", "ShowCharacterPanel"),
             tab("PowerUpsTab", 220, "Power-ups", "ShowPowerUpPanel"),

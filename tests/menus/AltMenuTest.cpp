@@ -14,6 +14,7 @@
 #include "engine/core/World.hpp"
 #include "engine/media/AudioMixer.hpp"
 #include "engine/media/ui/TextField.hpp"
+#include "engine/media/ui/UiRect.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
@@ -184,19 +185,26 @@ TEST(AltMenu, TheFirstFrameShowsTheSavedCharacterAndRefusesOneOutsideTheRow) {
     }
 }
 
-TEST(AltMenu, TheShopClosesAfterASecondAndOpensAgain) {
+TEST(AltMenu, TheShopSlidesAwayAndClosesAfterASecondAndOpensAgain) {
     AltMenuRig rig;
     Animator& slide = *rig.menu().shopAnimator;
+    // Where the shop's box stands on a phone's screen, from the top.
+    auto boxTop = [&] { return rig.at("Canvas/Shop/Box").getComponent<UiRect>()->screenRect({540.f, 960.f}).min.y; };
     for (int round = 0; round < 2; ++round) {
         rig.menu().ShopOpen();
         EXPECT_FALSE(slide.getBool("isClose")) << round;
         EXPECT_TRUE(rig.shown("Canvas/Shop")) << round;
+        rig.world.runFrames(30);
+        const float open = boxTop();
+        EXPECT_NEAR(open, 960.f - 440.f, 1.f) << round;  // its place: the lower part of the screen
         rig.world.vibration().clearRequests();
         rig.menu().ShopClose();
         rig.menu().ShopClose();  // a second press while it closes changes nothing
         EXPECT_EQ(rig.world.vibration().requests(), std::vector<int>{90});
         EXPECT_TRUE(slide.getBool("isClose"));
-        rig.world.runFrames(59);
+        rig.world.runFrames(30);
+        EXPECT_GT(boxTop(), open + 200.f) << round;  // on its way down
+        rig.world.runFrames(29);
         EXPECT_TRUE(rig.shown("Canvas/Shop")) << round;
         EXPECT_FALSE(rig.shown("Canvas/MainPanel")) << round;
         rig.world.runFrame();  // 1 s of game time
