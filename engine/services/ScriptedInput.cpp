@@ -37,17 +37,13 @@ bool ScriptedInput::parse(const std::string& text, const std::string& label, std
         } else if (verb == "key") {
             if (!(words >> arg) || !keyFromName(arg, a.key)) return fail("unknown key \"" + arg + "\"");
             a.kind = Action::Kind::Key;
-        } else if (verb == "click") {
+        } else if (verb == "click" || verb == "type") {
+            // The rest of the line, without the blanks at its end.
             std::getline(words >> std::ws, arg);
             while (!arg.empty() && (arg.back() == ' ' || arg.back() == '\t' || arg.back() == '\r')) arg.pop_back();
-            if (arg.empty()) return fail("expected the path of the object to click");
-            a.kind = Action::Kind::Click;
-            a.path = arg;
-        } else if (verb == "type") {
-            std::getline(words >> std::ws, arg);
-            while (!arg.empty() && (arg.back() == ' ' || arg.back() == '\t' || arg.back() == '\r')) arg.pop_back();
-            if (arg.empty()) return fail("expected the text to type");
-            a.kind = Action::Kind::Type;
+            const bool click = verb == "click";
+            if (arg.empty()) return fail(click ? "expected the path of the object to click" : "expected the text to type");
+            a.kind = click ? Action::Kind::Click : Action::Kind::Type;
             a.path = arg;
         } else if (verb == "quit") {
             a.kind = Action::Kind::Quit;

@@ -24,13 +24,14 @@
 #include "menus/MainMenuScriptHandler.hpp"
 #include "menus/MenuScript.hpp"
 #include "race/GamePlay.hpp"
+#include "tests/support/FrontEnd.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <stdexcept>
 
 using namespace ts;
+using ts::test::freshRun;
 
 namespace {
 
@@ -48,16 +49,6 @@ struct Keys : InputSource {
     }
 };
 
-void freshRun() {
-    Game::registerTypes();
-    GameConstant::resetForTests();
-    MainMenuScriptHandler::mmsh = nullptr;
-    StoreScriptHandler::storeScript = nullptr;
-    SoundManager::_SoundManager = nullptr;
-    GameSoundManager::Instance = nullptr;
-    AdsManager::adsManager = nullptr;
-    AdsManager::onRewardedAdShown.clear();
-}
 
 // The shipped registry with "Demo" as the test wants it: a stand-in scene that loads, or no
 // such scene at all (whatever the registry holds).
@@ -82,16 +73,7 @@ struct AltMenuRig {
     }
     MenuScript& menu() { return *world.findComponent<MenuScript>(); }
     TextField& field() { return *at("Canvas/MainPanel/Name/Field").getComponent<TextField>(); }
-    // The object at the path, shown or not.
-    SceneObject& at(const std::string& path) {
-        const std::size_t slash = path.find('/');
-        SceneObject* o = nullptr;
-        for (const auto& r : world.roots())
-            if (r->name() == path.substr(0, slash) && !r->markedForDestroy())
-                o = slash == std::string::npos ? r.get() : r->findChild(path.substr(slash + 1));
-        if (!o) throw std::runtime_error("no object " + path);
-        return *o;
-    }
+    SceneObject& at(const std::string& path) { return test::objectAt(world, path); }
     bool shown(const std::string& path) { return at(path).activeInHierarchy(); }
     // The characters and rings on show, as "c2 r1".
     std::string display() {
