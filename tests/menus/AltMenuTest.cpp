@@ -223,6 +223,11 @@ TEST(AltMenu, NamesKeepToLettersDigitsAndAFewMarksAndSixteenCharacters) {
     EXPECT_FALSE(rig.world.input().textEntry());
     rig.menu().PlayButton();
     EXPECT_EQ(rig.world.store().readString(SavedKeys::PlayerName, ""), "Mo Farah the qu");
+    // Leaving the panel while typing puts the keyboard away.
+    rig.menu().BackButton();
+    rig.field().BeginTyping();
+    rig.menu().PlayButton();
+    EXPECT_FALSE(rig.world.input().textEntry());
 
     // A saved name too long or hostile shows cut; the saved value stays until Play.
     const std::string hostile = std::string(1 << 20, 'x') + "\x1b";
