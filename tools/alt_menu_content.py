@@ -43,6 +43,10 @@ def main_panel(m):
     ])
 
 
+def tab_marker(m, x):
+    return obj("Marker", [m.centered((x, 250), (380, 14)), m.image("White", m.NAVY)])
+
+
 def runner_tab(m):
     tiles = []
     for k, (name, colour) in enumerate(zip(m.CHARACTER_NAMES, m.CHARACTER_COLORS)):
@@ -52,17 +56,17 @@ def runner_tab(m):
             obj("Swatch", [m.centered((0, 30), (110, 110)), m.image("White", colour)]),
             obj("Name", [m.centered((0, -70), (240, 70)), m.text(name, 46)]),
         ]))
-    return obj("Runners", [m.full()], tiles)
+    # Each tab's page marks its own tab, so the open one shows without code.
+    return obj("Runners", [m.full()], [tab_marker(m, -220), *tiles])
 
 
 def power_up_tab(m):
     rows = [("Glider", "Glide over the hurdles"), ("Jetpack", "Fly over a stretch"), ("Shield", "Pass a hurdle, run faster")]
-    return obj("PowerUps", [m.full()], [
-        obj(name, [m.centered((0, 170 - i * 170), (860, 150)), m.image("Panel")], [
-            obj("Name", [m.rect((0, 0), (0.35, 1)), m.text(name, 50, m.NAVY)]),
-            obj("Text", [m.rect((0.35, 0), (1, 1)), m.text(about, 40, m.NAVY)]),
-        ]) for i, (name, about) in enumerate(rows)
-    ], active=False)
+    tiles = [obj(name, [m.centered((0, 145 - i * 165), (860, 145)), m.image("Panel")], [
+        obj("Name", [m.rect((0, 0), (0.35, 1)), m.text(name, 50, m.NAVY)]),
+        obj("Text", [m.rect((0.35, 0), (1, 1)), m.text(about, 40, m.NAVY)]),
+    ]) for i, (name, about) in enumerate(rows)]
+    return obj("PowerUps", [m.full()], [tab_marker(m, 220), *tiles], active=False)
 
 
 def shop_panel(m):
