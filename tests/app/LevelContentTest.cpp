@@ -52,6 +52,7 @@ struct LevelShape {
 };
 
 LevelShape shapeOf(SceneObject& level) {
+    level.buildPendingContent();  // a level that has not shown is built for the look
     LevelShape s;
     auto* manager = level.getComponent<LevelManager>();
     s.env = manager->levelType;
