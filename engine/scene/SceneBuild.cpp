@@ -114,6 +114,10 @@ public:
         std::lock_guard lock(mutex_);
         files_[path] = {stamp, std::move(doc)};
     }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        files_.clear();
+    }
 
 private:
     struct Stamp {
@@ -142,6 +146,8 @@ ParsedFiles& parsedFiles() {
 }
 
 } // namespace
+
+void SceneBuild::forgetParsedFiles() { parsedFiles().clear(); }
 
 std::shared_ptr<const Json> SceneBuild::readDocument(const std::string& path) {
     if (std::shared_ptr<const Json> kept = parsedFiles().find(path)) return kept;

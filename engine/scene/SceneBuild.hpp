@@ -55,6 +55,9 @@ public:
                    std::shared_ptr<const std::vector<Ref<SceneObject>>> sceneRoots);
     // Also builds each part of the file, on its own, into a stand-in, for its errors (validate).
     void setCheckParts(bool check) { checkParts_ = check; }
+    // Large files are kept parsed for the process (see SceneBuild.cpp); this forgets them, so
+    // that the next load reads and parses again, as a process's first does (benchmarks).
+    static void forgetParsedFiles();
 
     // Does about `budget` units of work (objects or components); true once finished.
     bool advance(int budget);
