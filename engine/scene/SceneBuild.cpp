@@ -186,6 +186,11 @@ void SceneBuild::startDocument(std::shared_ptr<const Json> document) {
         stage_ = Stage::Done;
         return;
     }
+    if (!doc.contains("objects") && !doc.contains("template") && (doc.contains("components") || doc.contains("children"))) {
+        fail("", "", "a part file (the content of one object of a scene): it is built, and checked, with the scene that names it");
+        stage_ = Stage::Done;
+        return;
+    }
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (it.key() != "objects" && it.key() != "template" && it.key() != "comment") {
             fail("", it.key(), "unknown key");

@@ -279,6 +279,8 @@ TEST_F(ScenePartTest, ValidateChecksEveryPartOnItsOwn) {
         }
         EXPECT_THAT(w.roots(), IsEmpty());
     }
+    // A part file is no scene of its own.
+    EXPECT_THAT(w.scenes().validateFile("A.json"), ::testing::ElementsAre(HasSubstr("a part file")));
     // A template cannot hold one: its copies would all share one part.
     dir.write("T.json", R"({"template": {"name": "T", "children": [{"name": "P", "content": "B.json"}]}})");
     EXPECT_THAT(w.scenes().validateFile("T.json"), ::testing::Contains(HasSubstr("only an object of a scene file")));
