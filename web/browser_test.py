@@ -79,15 +79,17 @@ def difference(a, b, step=4, box=(0.0, 1.0, 0.0, 1.0)):
 
 def railing_moved(a, b, box=(0.0, 0.3, 0.4, 0.75), step=4):
     """Share of sample points in a box on the left of the screen (parts of the width and height)
-    where the railing's colours differ between the pictures: red, white or neither. Stripes that
-    slide along the railing count as well as a railing that moves across the screen."""
+    where the railing's red in one picture is its white in the other. Stripes that slide along
+    the railing count, and so does a railing that moves across the screen; another racer running
+    past in front of it does not (railing to racer is not red to white)."""
     def railing(p):
         return 1 if p[0] > 170 and p[1] < 100 and p[2] < 100 else 2 if min(p) > 225 else 0
     wa, ha, ra = png_pixels(a)
     _, _, rb = png_pixels(b)
     points = [(x, y) for y in range(int(ha * box[2]), int(ha * box[3]), step)
               for x in range(int(wa * box[0]), int(wa * box[1]), step)]
-    return sum(railing(ra[y][x * 3:x * 3 + 3]) != railing(rb[y][x * 3:x * 3 + 3]) for x, y in points) / len(points)
+    return sum({railing(ra[y][x * 3:x * 3 + 3]), railing(rb[y][x * 3:x * 3 + 3])} == {1, 2}
+               for x, y in points) / len(points)
 
 
 def saved(browser):
@@ -157,10 +159,16 @@ def start_page(browser, url, check, what):
     return ms, time.time() - started
 
 
-def frames_per_second(browser, seconds=3.0):
+def frames_per_second(browser, windows=3, seconds=2.0):
+    """The page's frame rate: the middle one of a few counted windows, so that one window with
+    the machine busy elsewhere does not make the figure."""
     browser.evaluate("window.tsFrames = 0; (function tick() { window.tsFrames++; requestAnimationFrame(tick); })(); 0")
-    time.sleep(seconds)
-    return browser.evaluate("window.tsFrames") / seconds
+    rates = []
+    for _ in range(windows):
+        browser.evaluate("window.tsFrames = 0")
+        time.sleep(seconds)
+        rates.append(browser.evaluate("window.tsFrames") / seconds)
+    return sorted(rates)[len(rates) // 2]
 
 
 def main():
@@ -223,7 +231,7 @@ def main():
                 keep(shot, f"hold-{i}")
             # The left railing beside the character: its red and white stripes move on the screen
             # only while the camera follows a running character (the water beside it ripples
-            # all the time; the hurdles and the other racer are elsewhere).
+            # all the time; the other racers run on, sometimes in front of it).
             moved = min(railing_moved(a, b) for a, b in zip(running, running[1:]))
             rested = max(railing_moved(a, b) for a, b in zip(stopped, stopped[1:]))
             check(colours(running[0]) > 4 and moved > 0.005,
