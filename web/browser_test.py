@@ -9,7 +9,7 @@
      the next level, and after a reload of the page they are still in the saved store;
   4. with --native, driven races of a few levels end the same, headless, in the page and natively;
   5. a setting the game refuses ends the run before its first frame, and the page says so;
-  figures: time from load to the first frame, frames per second while racing.
+  figures: time from load to the first frame, frames per second while racing, download size.
 Usage: browser_test.py BUILD_FOLDER [--fps-sizes 540x960,1080x1920]. Exit 0 when all holds."""
 import argparse
 import os
@@ -171,6 +171,18 @@ def frames_per_second(browser, windows=3, seconds=2.0):
     return sorted(rates)[len(rates) // 2]
 
 
+def download_size(folder):
+    """What the page fetches: each file's size, raw and gzipped (as a server would send it)."""
+    parts, raw, packed = [], 0, 0
+    for name in ("tapstride.wasm", "tapstride.data", "tapstride.js"):
+        with open(os.path.join(folder, name), "rb") as f:
+            data = f.read()
+        n = len(zlib.compress(data, 9))
+        parts.append(f"{name[10:]} {len(data) / 1e6:.2f} MB ({n / 1e6:.2f} gzip)")
+        raw, packed = raw + len(data), packed + n
+    return ", ".join(parts) + f"; in all {raw / 1e6:.2f} MB, {packed / 1e6:.2f} MB gzip"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("folder")
@@ -289,6 +301,7 @@ def main():
             finally:
                 b.close()
         print("      frames per second: " + ", ".join(f"{k}: {v:.1f}" for k, v in fps.items()))
+        print("      download: " + download_size(args.folder))
     finally:
         server.terminate()
         server.wait()
