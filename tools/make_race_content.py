@@ -18,6 +18,7 @@ from race_levels import (AI_CANDIDATES, AI_LANE, AI_SPEED, CAMERA_BEHIND, CAMERA
                          environment, level_object, levels_path, load_levels, summary)
 from scene_json import obj, comp, mesh, call
 import level_fields
+import timed_content
 
 CHARACTER_PRICES = [0, 1500, 3000, 4500, 6000, 8000]
 CHARACTER_COLORS = ["#e84a3c", "#3c8de8", "#f2c230", "#4cc26b", "#a65ce8", "#f08a2c"]
@@ -522,6 +523,7 @@ def main():
                 '  {"index": 3, "name": "Example", "file": "scenes/Example.json"},\n'
                 '  {"index": 4, "name": "Ads", "file": "scenes/Ads.json"}\n'
                 ']\n')
+    timed_content.write_content(write, OUT, LEVELS)
 
 
 if __name__ == "__main__":
