@@ -510,6 +510,7 @@ def main():
     # Types and ranges of every field first, so that nothing below meets a value it cannot use.
     level_fields.read(path)
     LEVELS.extend(load_levels(path))
+    timed = timed_content.read_levels(LEVELS)
     write("scenes/Race.json", race_scene(), compact=True)
     write("scenes/Splash.json", splash_scene())
     write("scenes/Menu.json", menu_scene())
@@ -523,7 +524,7 @@ def main():
                 '  {"index": 3, "name": "Example", "file": "scenes/Example.json"},\n'
                 '  {"index": 4, "name": "Ads", "file": "scenes/Ads.json"}\n'
                 ']\n')
-    timed_content.write_content(write, OUT, LEVELS)
+    timed_content.write_content(write, OUT, timed)
 
 
 if __name__ == "__main__":

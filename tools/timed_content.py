@@ -9,8 +9,9 @@ time limit, which must leave a runner at the race's steady pace, waiting half a 
 hurdle, a quarter of the limit to spare; a level that breaks this is refused with its number.
 Some levels open with a cut scene: a camera flying along the track, which the player may skip.
 
-make_race_content.py calls write_content() after writing its own scenes; `--timed FILE` reads
-another timed levels file.
+make_race_content.py calls read_levels() before it writes anything and write_content() after its
+own scenes; `--timed FILE` reads another timed levels file. Run alone, this checks the timed levels
+and writes nothing.
 """
 import json
 import math
@@ -97,12 +98,12 @@ def needed_time(track, phases_kinds):
     return run, wait
 
 
-def build_level(n, level, race_levels):
+def build_level(n, level, race_level):
     """The level's track, hurdles (kind, at, speed, phase), look and checked time: SystemExit
     naming the level when it cannot be built or its time limit is too short."""
     label = "timed level %d (%s)" % (n, level["name"])
     if "race" in level:
-        race = race_levels[level["race"] - 1]
+        race = race_level(level["race"])
         track, look, phases = race["_track"], level_look(level["race"] - 1, race), list(race["_phases"])
     else:
         try:
@@ -132,7 +133,9 @@ def build_level(n, level, race_levels):
             "needed": run + wait}
 
 
-def load_timed_levels(path, race_levels):
+def load_timed_levels(path, race_count, race_level):
+    """The timed levels of the file, each with what build_level made of it, or SystemExit with
+    the reason. race_level(n) gives race level n (from 1) built."""
     try:
         with open(path, "rb") as f:
             raw = f.read(level_fields.MAX_FILE_BYTES + 1)
@@ -158,11 +161,39 @@ def load_timed_levels(path, race_levels):
     built = []
     for n, level in enumerate(levels, start=1):
         try:
-            check_fields(level, len(race_levels))
+            check_fields(level, race_count)
         except level_fields.FieldError as e:
             raise SystemExit("timed level %d: %s" % (n, e)) from None
-        built.append((level, build_level(n, level, race_levels)))
+        built.append((level, build_level(n, level, race_level)))
     return built
+
+
+def read_levels(race_levels):
+    """The timed levels (of `--timed FILE`, else content/timed_levels.json), checked against the
+    race levels already built; called before anything is written."""
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+    path = sys.argv[sys.argv.index("--timed") + 1] if "--timed" in sys.argv else timed_levels_path(root)
+    return load_timed_levels(path, len(race_levels), lambda n: race_levels[n - 1])
+
+
+def race_levels_of(path):
+    """The count of the race levels in the file, and a maker of race level n that builds (and
+    checks) only the ones asked for: a check of the timed levels alone stays quick."""
+    from race_levels import check_level
+    levels = level_fields.read(path)["levels"]
+    made = {}
+
+    def make(n):
+        if n not in made:
+            level = dict(levels[n - 1])
+            try:
+                level["_track"] = Track(level["track"])
+            except TrackError as e:
+                raise SystemExit("level %d: %s" % (n, e)) from None
+            check_level(n - 1, level)
+            made[n] = level
+        return made[n]
+    return len(levels), make
 
 
 # ---- Level templates ----
@@ -338,16 +369,23 @@ def summary(timed):
         "%g s" % level["cutScene"] if level.get("cutScene") else "none") for n, (level, built) in enumerate(timed, start=1))
 
 
-def write_content(write, out, race_levels):
-    """Reads the timed levels (all checked before anything is written), then writes the
-    templates and the scene "Demo" and registers it."""
+def write_content(write, out, timed):
+    """Writes the templates and the scene "Demo" of the timed levels read_levels() gave, and
+    registers the scene."""
     ui = sys.modules["__main__"] if hasattr(sys.modules["__main__"], "long_lived") else __import__("make_race_content")
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
-    path = sys.argv[sys.argv.index("--timed") + 1] if "--timed" in sys.argv else timed_levels_path(root)
-    timed = load_timed_levels(path, race_levels)
     for n, (level, built) in enumerate(timed, start=1):
         write("templates/TimedLevel%d.json" % n, level_template(n, level, built))
     write("scenes/Demo.json", demo_scene(ui, timed))
     register(out, "Demo", "scenes/Demo.json")
     if "--summary" in sys.argv:
         print(summary(timed))
+
+
+if __name__ == "__main__":
+    # Checks the timed levels alone, writing nothing:
+    #   python3 tools/timed_content.py [--timed FILE] [--levels FILE] [--summary]
+    content = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+    levels = sys.argv[sys.argv.index("--levels") + 1] if "--levels" in sys.argv else os.path.join(content, "levels.json")
+    timed_path = sys.argv[sys.argv.index("--timed") + 1] if "--timed" in sys.argv else timed_levels_path(content)
+    checked = load_timed_levels(timed_path, *race_levels_of(levels))
+    print(summary(checked) if "--summary" in sys.argv else "%d timed levels: ok" % len(checked))
