@@ -33,7 +33,7 @@ CUT_SCENE = (2.0, 30.0)   # seconds; 0 for none
 MARGIN = 1.25             # the limit over what a steady runner needs
 LOADING_TIME = 1.5        # the loading screen's stay, seconds
 EXTRA_TIME = 30.0         # what a rewarded video adds
-FLY_UP = 7.0              # the cut scene's camera above the lane
+FLY_UP = 18.0             # the cut scene's camera above the lane
 
 DEMO = "@GameplayDialogs"
 
@@ -202,14 +202,14 @@ def fly_over(root, track, duration):
     """The cut scene: a camera flying along the track, above and behind the lane, over the
     loading screen's stay and the cut scene's length; the level model hides it at the end."""
     step = 5.0
-    points = [track.place(min(k * step, track.length), right=0.75, up=FLY_UP, back=8.0)
+    points = [track.place(min(k * step, track.length), right=0.75, up=FLY_UP, back=6.0)
               for k in range(int(math.ceil(track.length / step)) + 1)]
     length = sum(math.dist(a, b) for a, b in zip(points, points[1:]))
     speed = length / (LOADING_TIME + duration)
     return obj("CutScene", [comp("ActiveSwitch")], [
         obj("FlyPath", [comp("WaypointPath", points=[[round(v, 3) for v in p] for p in points])]),
         obj("Fly", [comp("PathFollower", path="@%s/CutScene/FlyPath#WaypointPath" % root, speed=round(speed, 3), startOnEnable=True)],
-            [obj("Camera", [comp("Camera", fieldOfView=55, isMain=True)], rotation=(-28, 0, 0))], position=points[0]),
+            [obj("Camera", [comp("Camera", fieldOfView=55, isMain=True)], rotation=(-55, 0, 0))], position=points[0]),
     ])
 
 
