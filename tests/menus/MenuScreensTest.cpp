@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -57,12 +56,7 @@ TEST(WindowRun, EachMenuScreenIsDrawnAndDiffersFromTheOthers) {
         int w = 0, h = 0;
         const std::string pixels = readShotPixels(png, w, h);
         ASSERT_FALSE(pixels.empty());
-        std::set<int> colours;
-        for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
-            const auto c = [&](std::size_t k) { return int(static_cast<unsigned char>(pixels[k])) >> 4; };
-            colours.insert(c(i) << 8 | c(i + 1) << 4 | c(i + 2));
-        }
-        EXPECT_GT(colours.size(), 12u) << "next to blank";
+        EXPECT_GT(coarseColourCount(pixels), 12u) << "next to blank";
         const auto [it, fresh] = seen.emplace(pixels, s.name);
         EXPECT_TRUE(fresh) << "the same picture as " << it->second;
     }
