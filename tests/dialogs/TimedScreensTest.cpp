@@ -4,7 +4,7 @@
 // (a 4 s limit, a path of 5 units), level 2's cut scene long, level 4's limit 1 s with an offer
 // that stays open, and the loading screen 0.2 s.
 #include "tests/support/RunProcess.hpp"
-#include "tests/support/ShotPixels.hpp"
+#include "tests/support/ScreenSeries.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -101,26 +100,16 @@ TEST(WindowRun, EachTimedModeScreenIsDrawnAndDiffersFromTheOthers) {
         {"time-out offer", true, 4, go, 1500},
         {"failed", true, 4, go + every50(1000, 1500, "click Canvas/ExtraTime/NoThanks"), 2600},
     };
-    std::map<std::string, std::string> seen;  // pixels -> screen
+    ScreenSeries series;
     for (const Screen& s : screens) {
         SCOPED_TRACE(s.name);
         TempDir data;
         data.write("taps.txt", s.taps);
-        const std::string png = data.file("shot.png");
         std::vector<std::string> args = {"--start-scene", "Demo", "--level", std::to_string(s.level), "--character", "1",
-                                         "--ads", "no-fill", "--screenshot", png, "--frames", std::to_string(s.frames),
-                                         "--window", "180x320", "--data-dir", data.path(), "--script", data.file("taps.txt")};
+                                         "--ads", "no-fill", "--frames", std::to_string(s.frames), "--data-dir", data.path(),
+                                         "--script", data.file("taps.txt")};
         if (s.shortened) args.insert(args.end(), {"--content", content.file("content")});
-        auto r = runGame(args);
-        if (r.exitCode != 0 && r.err.find("no window could be opened") != std::string::npos)
-            GTEST_SKIP() << "no GL context on this machine: " << r.err;
-        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-        int w = 0, h = 0;
-        const std::string pixels = readShotPixels(png, w, h);
-        ASSERT_FALSE(pixels.empty());
-        EXPECT_GT(coarseColourCount(pixels), 12u) << "next to blank";
-        const auto [it, fresh] = seen.emplace(pixels, s.name);
-        EXPECT_TRUE(fresh) << "the same picture as " << it->second;
+        if (!series.check(s.name, args)) GTEST_SKIP() << "no GL context on this machine: " << series.noWindow;
     }
     unsetenv("SDL_VIDEODRIVER");
 }

@@ -1,11 +1,10 @@
 // Every screen of the front end drawn by the game in a window with no display: each one is a
 // picture of its own (not blank, not another screen), reached by taps as a player reaches it.
 #include "tests/support/RunProcess.hpp"
-#include "tests/support/ShotPixels.hpp"
+#include "tests/support/ScreenSeries.hpp"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -40,25 +39,14 @@ TEST(WindowRun, EachMenuScreenIsDrawnAndDiffersFromTheOthers) {
                                           "7 click Canvas/SelectionScene/Right\n8 click Canvas/SelectionScene/Right\n"
                                           "9 click Canvas/SelectionScene/Buy\n", 40},
     };
-    std::map<std::string, std::string> seen;  // pixels -> screen
+    ScreenSeries series;
     for (const Screen& s : screens) {
         SCOPED_TRACE(s.name);
         TempDir data;
         data.write("taps.txt", s.taps);
-        const std::string png = data.file("shot.png");
-        std::vector<std::string> args = {"--start-scene", s.scene, "--screenshot", png, "--frames", std::to_string(s.frames),
-                                         "--window", "180x320", "--data-dir", data.path()};
+        std::vector<std::string> args = {"--start-scene", s.scene, "--frames", std::to_string(s.frames), "--data-dir", data.path()};
         if (*s.taps) args.insert(args.end(), {"--script", data.file("taps.txt")});
-        auto r = runGame(args);
-        if (r.exitCode != 0 && r.err.find("no window could be opened") != std::string::npos)
-            GTEST_SKIP() << "no GL context on this machine: " << r.err;
-        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-        int w = 0, h = 0;
-        const std::string pixels = readShotPixels(png, w, h);
-        ASSERT_FALSE(pixels.empty());
-        EXPECT_GT(coarseColourCount(pixels), 12u) << "next to blank";
-        const auto [it, fresh] = seen.emplace(pixels, s.name);
-        EXPECT_TRUE(fresh) << "the same picture as " << it->second;
+        if (!series.check(s.name, args)) GTEST_SKIP() << "no GL context on this machine: " << series.noWindow;
     }
     unsetenv("SDL_VIDEODRIVER");
 }
