@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace ts::test;
 using nlohmann::json;
@@ -120,24 +121,32 @@ TEST(TimedContent, ValidateRefusesABadLevelTemplateWithItsReason) {
         {"timerScript", "@TimedLevel2/Nowhere#TimerScript", "does not resolve"},
         {"timeAloted", "forty", "timeAloted"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
-        TempDir dir;
-        json bad = shipped;
-        bad["template"]["components"][0]["fields"][c.field] = c.value;
-        dir.write("Bad.json", bad.dump());
-        auto r = runGame({"validate", dir.file("Bad.json")});
-        EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-        EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.out << r.err;
-    }
-    // A controller whose template is no level.
+    // One run of validate for every file: each one's reason stands on its own line.
     TempDir dir;
     std::filesystem::create_directories(dir.file("templates"));
+    std::vector<std::string> args = {"--content", dir.path(), "validate"};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        json bad = shipped;
+        bad["template"]["components"][0]["fields"][cases[i].field] = cases[i].value;
+        dir.write("templates/Bad" + std::to_string(i) + ".json", bad.dump());
+        args.push_back(dir.file("templates/Bad" + std::to_string(i) + ".json"));
+    }
+    // A controller whose template is no level.
     dir.write("templates/NoLevel.json", R"({"template": {"name": "Box"}})");
     dir.write("Scene.json", R"({"objects": [{"name": "GameplayDialogs", "components": [{"type": "GameplayScript_Handler",
         "fields": {"Levels": ["$templates/NoLevel.json"]}}]}]})");
-    auto r = runGame({"--content", dir.path(), "validate", dir.file("Scene.json")});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE((r.out + r.err).find("Levels[0]: the template Box has no LevelModel_Handler on its root"), std::string::npos)
-        << r.out << r.err;
+    args.push_back(dir.file("Scene.json"));
+    auto r = runGame(args);
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    std::vector<std::string> lines;
+    std::istringstream all(r.out + "\n" + r.err);
+    for (std::string line; std::getline(all, line);) lines.push_back(line);
+    auto reported = [&](const std::string& file, const std::string& message) {
+        for (const std::string& line : lines)
+            if (line.find(file + ":") != std::string::npos && line.find(message) != std::string::npos) return true;
+        return false;
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_TRUE(reported("Bad" + std::to_string(i) + ".json", cases[i].message)) << cases[i].message << "\n" << r.out << r.err;
+    EXPECT_TRUE(reported("Scene.json", "Levels[0]: the template Box has no LevelModel_Handler on its root")) << r.out << r.err;
 }

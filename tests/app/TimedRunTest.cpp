@@ -3,6 +3,7 @@
 // simulated ads and its saved store.
 #include "engine/services/KeyValueStore.hpp"
 #include "tests/support/RunProcess.hpp"
+#include "tests/support/Sanitized.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -55,6 +56,8 @@ TEST(TimedRun, OutOfTimeARewardedVideoBuysTheTimeToWin) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ads);
+        // The sanitizer build plays the win only: each run is thousands of frames.
+        if (kSanitized && !c.wins) continue;
         TempDir data;
         auto r = playDemo(data, script, c.ads);
         ASSERT_EQ(r.exitCode, 0) << r.err;

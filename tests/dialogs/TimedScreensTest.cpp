@@ -4,6 +4,7 @@
 // (a 4 s limit, a path of 5 units), level 2's cut scene long, level 4's limit 1 s with an offer
 // that stays open, and the loading screen 0.2 s.
 #include "tests/support/RunProcess.hpp"
+#include "tests/support/Sanitized.hpp"
 #include "tests/support/ScreenSeries.hpp"
 
 #include <nlohmann/json.hpp>
@@ -84,6 +85,9 @@ struct Screen {
 } // namespace
 
 TEST(WindowRun, EachTimedModeScreenIsDrawnAndDiffersFromTheOthers) {
+    // Thousands of window frames: the release build draws them; the sanitizer build runs the
+    // same screens headless in TimedRun and TimedRunner.
+    if (kSanitized) GTEST_SKIP() << "the release build draws the timed mode's screens";
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     TempDir content;
