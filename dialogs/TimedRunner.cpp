@@ -58,12 +58,12 @@ Animator* TimedRunner::anim() const {
 }
 
 bool TimedRunner::takePath(const GameplayScript_Handler& gsh) {
-    if (path_ || !follower || !gsh.spawnedLevel) return path_ != nullptr;
+    if (path_ || noPath_ || !follower || !gsh.spawnedLevel) return path_ != nullptr;
     SceneObject* holder = gsh.spawnedLevel->findChild(levelPath);
     WaypointPath* p = holder ? holder->getComponent<WaypointPath>() : nullptr;
     if (!p || p->pointCount() < 2) {
         Log::warningf("the timed level ", gsh.spawnedLevel->name(), " has no path \"", levelPath, "\" to run on");
-        path_ = nullptr;
+        noPath_ = true;  // said once; the runner stands
         return false;
     }
     path_ = p;

@@ -56,6 +56,7 @@ private:
     int character_ = 0;
     float stumble_ = 0.f;
     bool finished_ = false;
+    bool noPath_ = false;
 };
 
 } // namespace ts
