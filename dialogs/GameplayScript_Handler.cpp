@@ -159,6 +159,8 @@ bool GameplayScript_Handler::inPlay() const {
     if (loading_ || ended_) return false;
     if (pauseScreen && pauseScreen->activeSelf()) return false;
     const LevelModel_Handler* model = currentLevelModel.get();
+    // The time-out offer is no play: its spinner runs in real time, under a pause too.
+    if (model && model->timerScript && model->timerScript->stopTimer) return false;
     return !model || !model->containsCutScene || model->cutSceneEnded();
 }
 

@@ -330,6 +330,11 @@ TEST(TimedLevel, BackPausesOnlyDuringPlay) {
     rig.gsh->resumeGameplay();
     EXPECT_FALSE(rig.pause->activeSelf());
     EXPECT_FLOAT_EQ(rig.world.timeScale(), 1.f);
+    rig.gsh->currentLevelModel->timerScript->time = 0.4f;
+    rig.world.runFrame();
+    ASSERT_TRUE(rig.offer->activeSelf());
+    rig.pressBack();  // the time-out offer stands: its spinner runs on in real time
+    EXPECT_FALSE(rig.pause->activeSelf());
     rig.gsh->levelFail_CompleteStatusEvent(true);
     rig.pressBack();  // the level has ended
     EXPECT_FALSE(rig.pause->activeSelf());
