@@ -1,5 +1,6 @@
-// Every screen of the front end drawn by the game in a window with no display: each one is a
-// picture of its own (not blank, not another screen), reached by taps as a player reaches it.
+// Every screen of the front end (the main menu's and the timed mode's) drawn by the game in a
+// window with no display: each one is a picture of its own (not blank, not another screen),
+// reached by taps as a player reaches it.
 #include "tests/support/RunProcess.hpp"
 #include "tests/support/ScreenSeries.hpp"
 
@@ -17,6 +18,8 @@ struct Screen {
     const char* scene;
     const char* taps;
     int frames;
+    const char* window = "180x320";
+    const char* currentPlayer = nullptr;  // saved before the run
 };
 
 } // namespace
@@ -38,6 +41,14 @@ TEST(WindowRun, EachMenuScreenIsDrawnAndDiffersFromTheOthers) {
                                           "5 click Canvas/SelectionScene/Right\n6 click Canvas/SelectionScene/Right\n"
                                           "7 click Canvas/SelectionScene/Right\n8 click Canvas/SelectionScene/Right\n"
                                           "9 click Canvas/SelectionScene/Buy\n", 40},
+        // The timed mode's menu, in the phone's own portrait size.
+        {"timed menu", "AltMenu", "", 10, "540x960"},
+        {"timed name", "AltMenu", "5 click Canvas/MainPanel/Name/Field\n6 type Ann\n", 10, "540x960"},
+        {"timed runners", "AltMenu", "5 click Canvas/MainPanel/Shop\n", 20, "540x960"},
+        {"timed power-ups", "AltMenu", "5 click Canvas/MainPanel/Shop\n6 click Canvas/Shop/Box/PowerUpsTab\n", 20, "540x960"},
+        {"timed runner 2", "AltMenu", "", 10, "540x960", "2"},  // with its ring, as the shop left it
+        {"timed levels", "AltMenu", "5 click Canvas/MainPanel/Play\n", 10, "540x960"},
+        {"timed loading", "AltMenu", "5 click Canvas/MainPanel/Play\n9 click Canvas/LevelPanel/Levels/Level1\n", 10, "540x960"},
     };
     ScreenSeries series;
     for (const Screen& s : screens) {
@@ -46,7 +57,11 @@ TEST(WindowRun, EachMenuScreenIsDrawnAndDiffersFromTheOthers) {
         data.write("taps.txt", s.taps);
         std::vector<std::string> args = {"--start-scene", s.scene, "--frames", std::to_string(s.frames), "--data-dir", data.path()};
         if (*s.taps) args.insert(args.end(), {"--script", data.file("taps.txt")});
-        if (!series.check(s.name, args)) GTEST_SKIP() << "no GL context on this machine: " << series.noWindow;
+        if (s.currentPlayer) {
+            auto saved = runGame({"--data-dir", data.path(), "save", "set", "currentPlayer", s.currentPlayer, "--type", "int"});
+            ASSERT_EQ(saved.exitCode, 0) << saved.err;
+        }
+        if (!series.check(s.name, args, s.window)) GTEST_SKIP() << "no GL context on this machine: " << series.noWindow;
     }
     unsetenv("SDL_VIDEODRIVER");
 }

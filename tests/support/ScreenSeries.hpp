@@ -1,5 +1,5 @@
 // ScreenSeries: the screens of a window test, one game run each. A run writes the screenshot of
-// its last frame (a 180x320 window, with the given arguments); the picture must not be blank and
+// its last frame (a 180x320 window unless given, with the given arguments); the picture must not be blank and
 // must differ from every screen of the series before it.
 #pragma once
 
@@ -17,10 +17,10 @@ class ScreenSeries {
 public:
     // False when no window can be opened on this machine (the caller skips); failures are
     // reported to the running test.
-    bool check(const std::string& name, std::vector<std::string> args) {
+    bool check(const std::string& name, std::vector<std::string> args, const std::string& window = "180x320") {
         TempDir shot;
         const std::string png = shot.file("shot.png");
-        args.insert(args.end(), {"--screenshot", png, "--window", "180x320"});
+        args.insert(args.end(), {"--screenshot", png, "--window", window});
         auto r = runGame(args);
         if (r.exitCode != 0 && r.err.find("no window could be opened") != std::string::npos) {
             noWindow = r.err;
