@@ -539,7 +539,7 @@ def main():
     write("scenes/Menu.json", menu_scene())
     write("scenes/Ads.json", ads_scene())
     write("templates/HitEffect.json", hit_effect())
-    alt_menu_content.main(sys.modules[__name__])
+    alt_menu_content.main(sys.modules[__name__], timed)
     with open(os.path.join(OUT, "scenes.json"), "w") as f:
         f.write('[\n'
                 '  {"index": 0, "name": "Splash", "file": "scenes/Splash.json"},\n'

@@ -24,8 +24,10 @@ from race_levels import (CAMERA_BEHIND, CAMERA_LOOK, CHARACTERS, ENV_NAMES, RUN_
                          track_pieces)
 from race_track import Track, TrackError
 from scene_json import call, comp, mesh, obj
+from alt_menu_content import LEVEL_NAME, MOST_LEVELS
 
-MAX_LEVELS = 100
+MAX_LEVELS = MOST_LEVELS  # the timed menu's level panel has a button for each
+MAX_NAME = LEVEL_NAME     # a name as its button shows it
 MAX_TEXT = 120            # an objective line
 MAX_SECONDARY = 5
 TIME_LIMIT = (5.0, 3600.0)
@@ -48,10 +50,10 @@ def _gsh(op, arg=None):
 
 # ---- Reading and checking ----
 
-def _text(level, field, where):
+def _text(level, field, where, most=MAX_TEXT):
     value = level.get(field)
-    if not isinstance(value, str) or not 1 <= len(value) <= MAX_TEXT or not value.isprintable():
-        raise level_fields.FieldError("%s: expected a text of 1 to %d printable characters" % (where, MAX_TEXT))
+    if not isinstance(value, str) or not 1 <= len(value) <= most or not value.isprintable():
+        raise level_fields.FieldError("%s: expected a text of 1 to %d printable characters" % (where, most))
     return value
 
 
@@ -63,7 +65,7 @@ def check_fields(level, race_count):
     for key in level:
         if key not in known:
             raise level_fields.FieldError("%s: not a field of a timed level (%s)" % (key, ", ".join(sorted(known))))
-    _text(level, "name", "name")
+    _text(level, "name", "name", MAX_NAME)
     _text(level, "objective", "objective")
     secondary = level.get("secondary", [])
     if not isinstance(secondary, list) or len(secondary) > MAX_SECONDARY:

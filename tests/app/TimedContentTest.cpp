@@ -58,6 +58,9 @@ TEST(TimedContent, TheToolRefusesABadTimedLevelNamingIt) {
          "timed level 2: env: expected one of water, jungle, desert, rock"},
         {R"({"name": "Odd", "env": "rock", "track": ["loop 40"], "timeLimit": 90, "objective": "Run"})",
          "timed level 2 (Odd): 'loop 40': unknown section 'loop'"},
+        // The name sits on the level's button in the timed menu.
+        {R"({"name": "A Very Long Way Round The Bay", "race": 1, "timeLimit": 90, "objective": "Run"})",
+         "timed level 2: name: expected a text of 1 to 24 printable characters"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.second);
@@ -67,10 +70,16 @@ TEST(TimedContent, TheToolRefusesABadTimedLevelNamingIt) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("Traceback"), std::string::npos) << r.err;
     }
-    TempDir dir;
-    auto r = checkTimed(dir, R"({"timedLevels": []})");
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("timed levels: expected 1 to 100 levels, not 0"), std::string::npos) << r.err;
+    // The level panel holds thirty buttons.
+    std::string many = R"({"timedLevels": [)" + std::string(kGood);
+    for (int i = 1; i < 31; ++i) many += std::string(", ") + kGood;
+    for (const auto& [levels, message] : {std::pair<std::string, const char*>{R"({"timedLevels": []})", "expected 1 to 30 levels, not 0"},
+                                          {many + "]}", "expected 1 to 30 levels, not 31"}}) {
+        TempDir dir;
+        auto r = checkTimed(dir, levels);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(std::string("timed levels: ") + message), std::string::npos) << r.err;
+    }
 }
 
 TEST(TimedContent, DemoPlaysTenOrMoreTemplatesSomeWithACutScene) {
@@ -102,6 +111,38 @@ TEST(TimedContent, DemoPlaysTenOrMoreTemplatesSomeWithACutScene) {
     // Every shipped limit leaves a steady runner its margin (the tool's check, run alone).
     auto r = runProcess("/usr/bin/env", {"python3", kRoot + "/tools/timed_content.py"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+// The timed menu's level panel is written from the same timed levels as the templates: a
+// button for each, in order, with its number and name, choosing that level.
+TEST(TimedContent, TheLevelPanelHasAButtonForEveryTemplate) {
+    const json timed = readJson(kRoot + "/content/timed_levels.json")["timedLevels"];
+    const json menu = readJson(kRoot + "/content/scenes/AltMenu.json");
+    json buttons;
+    for (const json& o : menu["objects"])
+        if (o["name"] == "Canvas")
+            for (const json& panel : o["children"])
+                if (panel["name"] == "LevelPanel")
+                    for (const json& c : panel["children"])
+                        if (c["name"] == "Levels") buttons = c["children"];
+    ASSERT_EQ(buttons.size(), timed.size());
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(std::filesystem::exists(kRoot + "/content/templates/TimedLevel" + std::to_string(i + 1) + ".json"));
+        const json& b = buttons[i];
+        EXPECT_EQ(b["name"], "Level" + std::to_string(i + 1));
+        std::vector<std::string> texts;
+        for (const json& label : b["children"])
+            for (const json& c : label["components"])
+                if (c["type"] == "TextLabel") texts.push_back(c["fields"]["text"]);
+        EXPECT_EQ(texts, (std::vector<std::string>{std::to_string(i + 1), timed[i]["name"]}));
+        json setLevel;
+        for (const json& c : b["components"])
+            if (c["type"] == "Button")
+                for (const json& callJson : c["fields"]["onClick"])
+                    if (callJson["op"] == "SetLevel") setLevel = callJson;
+        EXPECT_EQ(setLevel["arg"], int(i));
+    }
 }
 
 TEST(TimedContent, ValidateRefusesABadLevelTemplateWithItsReason) {
