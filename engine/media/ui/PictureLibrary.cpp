@@ -1,5 +1,9 @@
 #include "engine/media/ui/PictureLibrary.hpp"
 
+#include "engine/media/PixelImage.hpp"
+
+#include <system_error>
+
 namespace ts {
 
 PictureLibrary& PictureLibrary::global() {
@@ -7,20 +11,64 @@ PictureLibrary& PictureLibrary::global() {
     return library;
 }
 
+PictureLibrary::~PictureLibrary() { stopBackground(); }
+
 void PictureLibrary::add(Picture picture) {
     std::string key = picture.name;
-    pictures_.insert_or_assign(std::move(key), std::move(picture));
+    Entry entry;
+    if (!picture.pixels && picture.make) entry.making = std::make_shared<MadeOnce<PixelImage>>(picture.make);
+    entry.picture = std::move(picture);
+    pictures_.insert_or_assign(std::move(key), std::move(entry));
 }
 
 const Picture* PictureLibrary::find(std::string_view name) const {
     auto it = pictures_.find(name);
-    return it == pictures_.end() ? nullptr : &it->second;
+    return it == pictures_.end() ? nullptr : &it->second.picture;
+}
+
+std::shared_ptr<const PixelImage> PictureLibrary::pixels(std::string_view name) {
+    auto it = pictures_.find(name);
+    if (it == pictures_.end()) return nullptr;
+    Entry& e = it->second;
+    if (!e.picture.pixels && e.making) {
+        e.picture.pixels = e.making->get();
+        e.making.reset();
+    }
+    return e.picture.pixels;
+}
+
+void PictureLibrary::makeInBackground() {
+    if (background_.valid()) return;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A build without threads: a future whose task never runs would hang the first wait.
+    return;
+#endif
+    std::vector<std::shared_ptr<MadeOnce<PixelImage>>> todo;
+    for (const auto& [name, e] : pictures_)
+        if (e.making && !e.making->begun()) todo.push_back(e.making);
+    // The thread holds the pictures' makers, not the library, so a replacement or a stop
+    // costs it nothing but the picture in hand.
+    try {
+        background_ = std::async(std::launch::async, [todo = std::move(todo), stop = stop_] {
+            for (const auto& making : todo) {
+                if (stop->load()) return;
+                making->makeUnlessBegun();
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread: made on first use instead.
+    }
+}
+
+void PictureLibrary::stopBackground() {
+    stop_->store(true);
+    if (background_.valid()) background_.wait();
 }
 
 std::vector<std::string> PictureLibrary::names() const {
     std::vector<std::string> out;
     out.reserve(pictures_.size());
-    for (const auto& [name, picture] : pictures_) out.push_back(name);
+    for (const auto& [name, e] : pictures_) out.push_back(name);
     return out;
 }
 

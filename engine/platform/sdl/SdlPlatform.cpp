@@ -4,6 +4,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 #include "engine/media/AudioMixer.hpp"
+#include "engine/media/ui/PictureLibrary.hpp"
 #include "engine/platform/sdl/LinkOpener.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/services/AdServices.hpp"
@@ -34,6 +35,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const Config& config, std::stri
 }
 
 SdlPlatform::~SdlPlatform() {
+    PictureLibrary::global().stopBackground();
     if (!world_) return;
     ads_.reset();
     if (AudioMixer* mixer = world_->findSystem<AudioMixer>(); mixer && mixer->backend() == &audio_) mixer->setBackend(nullptr);
@@ -106,6 +108,8 @@ void SdlPlatform::draw(World& world) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kProcessStart);
         Log::infof("first frame drawn ", ms.count(), " ms after start (", size.x, "x", size.y, ", ",
                    renderer_.stats().instances, " meshes in ", renderer_.stats().drawCalls, " draws)");
+        // The pictures of later scenes, made while this one shows.
+        PictureLibrary::global().makeInBackground();
     }
 }
 
