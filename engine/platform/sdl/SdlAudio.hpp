@@ -6,14 +6,22 @@
 // clip (music is made on first use, or in the background once the device is open) never stalls
 // the sound. When no sound device opens, it plays to SDL's "dummy" driver instead, with one
 // log line; when not even that opens, every call does nothing. Sound never stops the game.
-// Main thread only; open() after the video is up.
+// Finding out that there is no device can take a tenth of a second (the drivers' probes), so
+// the window opens it on a thread of its own after its first frame (openInBackground) and
+// plays through it from the frame that sees it open (finishOpening). Main thread only, but for
+// that thread.
 #pragma once
 
 #include "engine/media/AudioBackend.hpp"
 #include "engine/media/AudioOutput.hpp"
 
+#include "engine/core/Log.hpp"
+
 #include <cstdint>
+#include <future>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ts {
 
@@ -27,6 +35,12 @@ public:
     // Opens the device, or the dummy driver; false only when neither opens. From then on, clips
     // that are made on first use are made in the background.
     bool open();
+    // The same on a thread of its own (on this one where no thread starts); nothing plays
+    // until finishOpening() has seen it done.
+    void openInBackground();
+    // Once per frame while opening in the background: true, once, on the call that finds the
+    // device open (its log lines are written then). It never waits.
+    bool finishOpening();
     bool isOpen() const { return device_ != 0; }
     // The SDL audio driver in use ("pulseaudio", "alsa", "dummy"...); empty when closed.
     const std::string& driver() const { return driver_; }
@@ -41,11 +55,21 @@ public:
     std::size_t soundingCount() const;
 
 private:
+    // What opening found: the device (0: none), the driver, and the lines to log.
+    struct Opened {
+        std::uint32_t device = 0;
+        std::string driver;
+        std::vector<std::pair<LogLevel, std::string>> lines;
+    };
     static void fill(void* self, std::uint8_t* stream, int bytes);
+    // The SDL side of opening; touches nothing of the object but what SDL calls back.
+    Opened openDevice();
+    // On the main thread: takes the device in, logs, starts it.
+    bool adopt(Opened opened);
 
     std::uint32_t device_ = 0;  // SDL_AudioDeviceID; 0 when closed
-    bool started_ = false;      // SDL's audio subsystem
     std::string driver_;
+    std::future<Opened> opening_;  // while opening in the background
     AudioOutput output_;  // read by the device's thread under its lock
 };
 

@@ -30,7 +30,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const Config& config, std::stri
     if (!p->renderer_.init(p->window_.gles(), why)) return nullptr;
     if (!p->ui_.init(p->window_.gles(), why)) return nullptr;
     p->haptics_.open();
-    p->audio_.open();  // never fails the window: the game plays on without sound
+    // The sound device is opened after the first frame (see draw), and never fails the window:
+    // the game plays on without sound.
     return p;
 }
 
@@ -61,6 +62,8 @@ bool SdlPlatform::pollEvents() {
     const glm::ivec2 size = window_.windowSize();
     if (pointer_) pointer_->setScreenSize(glm::vec2(size));
     if (ads_) ads_->watch(input_);
+    // The sound device opened on its thread: the mixer's voices go to it from this frame on.
+    if (audio_.finishOpening() && world_) world_->system<AudioMixer>().setBackend(&audio_);
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) quit_ = true;
         if (e.type == SDL_CONTROLLERDEVICEADDED) haptics_.deviceAdded(e.cdevice.which);
@@ -108,7 +111,9 @@ void SdlPlatform::draw(World& world) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kProcessStart);
         Log::infof("first frame drawn ", ms.count(), " ms after start (", size.x, "x", size.y, ", ",
                    renderer_.stats().instances, " meshes in ", renderer_.stats().drawCalls, " draws)");
-        // The pictures of later scenes, made while this one shows.
+        // Only now what this frame did not need: the sound device (its drivers' probes can take
+        // a tenth of a second), and the pictures of later scenes, made while this one shows.
+        audio_.openInBackground();
         PictureLibrary::global().makeInBackground();
     }
 }

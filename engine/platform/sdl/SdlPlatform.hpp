@@ -8,8 +8,9 @@
 // sleeps so that frames come at most 60 a second (unless Config::vsync is off). The world handed to connect() must outlive the
 // platform's use of it; the destructor takes the backend's hooks out of that world again.
 // Presses reach the world's buttons through a UiPointer in window pixels, unless a full-screen
-// ad takes them (AdOverlay), which is drawn over the interface. The world's
-// AudioMixer plays through SdlAudio from connect() on (a dummy device when there is none).
+// ad takes them (AdOverlay), which is drawn over the interface. The sound device opens on a
+// thread of its own once the first frame is drawn; the world's AudioMixer plays through
+// SdlAudio from the frame after it opened (a dummy device when there is none).
 #pragma once
 
 #include "engine/media/ui/UiPointer.hpp"

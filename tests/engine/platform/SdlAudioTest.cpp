@@ -125,18 +125,47 @@ TEST_F(SdlAudioTest, ClipsMadeOnFirstUseAreMadeInTheBackgroundOnceTheDeviceIsOpe
 }
 
 TEST(SdlAudioFallback, WithNoDeviceItPlaysToTheDummyDriverAndSaysSoOnce) {
+    // Opened here, and on a thread of its own (as the window does after its first frame).
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "in the background" : "here");
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+        std::vector<std::string> lines;
+        const int sink = Log::addSink([&](LogLevel, std::string_view line) {
+            if (line.find("no audio device") != std::string_view::npos) lines.emplace_back(line);
+        });
+        {
+            SdlAudio audio;
+            if (background) {
+                audio.openInBackground();
+                bool opened = false;
+                for (int i = 0; i < 500 && !opened; ++i) {
+                    opened = audio.finishOpening();
+                    if (!opened) SDL_Delay(10);
+                }
+                EXPECT_TRUE(opened);
+                EXPECT_FALSE(audio.finishOpening()) << "it says so once";
+            } else {
+                EXPECT_TRUE(audio.open());
+            }
+            EXPECT_TRUE(audio.isOpen());
+            EXPECT_EQ(audio.driver(), "dummy");
+        }
+        Log::removeSink(sink);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("dummy driver"), std::string::npos) << lines[0];
+    }
+}
+
+TEST(SdlAudioFallback, ClosedWhileStillOpeningItWaitsForTheDeviceAndLetsItGo) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    std::vector<std::string> lines;
-    const int sink = Log::addSink([&](LogLevel, std::string_view line) {
-        if (line.find("no audio device") != std::string_view::npos) lines.emplace_back(line);
-    });
     {
         SdlAudio audio;
-        EXPECT_TRUE(audio.open());
-        EXPECT_EQ(audio.driver(), "dummy");
+        audio.openInBackground();
     }
-    Log::removeSink(sink);
+    // SDL's audio was let go: the next one starts it again.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("dummy driver"), std::string::npos) << lines[0];
+    SdlAudio again;
+    EXPECT_TRUE(again.open());
+    EXPECT_EQ(again.driver(), "dummy");
 }
