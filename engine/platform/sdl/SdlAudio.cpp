@@ -114,7 +114,11 @@ void SdlAudio::openInBackground() {
     return;
 #endif
     try {
-        opening_ = std::async(std::launch::async, [this] { return openDevice(); });
+        opening_ = std::async(std::launch::async, [this] {
+            Opened opened = openDevice();
+            SDL_TLSCleanup();  // SDL's error text of this thread, which SDL frees only for its own threads
+            return opened;
+        });
     } catch (const std::system_error&) {
         opening_ = std::async(std::launch::deferred, [this] { return openDevice(); });
     }

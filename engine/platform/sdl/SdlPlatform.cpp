@@ -37,16 +37,20 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const Config& config, std::stri
 
 SdlPlatform::~SdlPlatform() {
     PictureLibrary::global().stopBackground();
-    if (!world_) return;
-    ads_.reset();
-    if (AudioMixer* mixer = world_->findSystem<AudioMixer>(); mixer && mixer->backend() == &audio_) mixer->setBackend(nullptr);
-    world_->vibration().setBackend({});
-    world_->links().setOpener({});
-    if (config_.feedInput) world_->setInputSource(nullptr);
+    if (world_) {
+        world_->removeEndHandler(endHandler_);
+        disconnect();
+    }
 }
 
 void SdlPlatform::connect(World& world) {
+    if (world_) {
+        world_->removeEndHandler(endHandler_);
+        disconnect();
+    }
     world_ = &world;
+    // A world that goes first takes the window's hooks and views of it along.
+    endHandler_ = world.addEndHandler([this] { disconnect(); });
     const glm::ivec2 size = window_.windowSize();
     pointer_ = std::make_unique<UiPointer>(world, glm::vec2(size));
     input_.setRouter(pointer_.get());
@@ -55,6 +59,18 @@ void SdlPlatform::connect(World& world) {
     world.links().setOpener(&LinkOpener::open);
     if (audio_.isOpen()) world.system<AudioMixer>().setBackend(&audio_);
     ads_ = std::make_unique<AdOverlay>(world.system<AdServices>().simulation());
+}
+
+void SdlPlatform::disconnect() {
+    World& world = *world_;
+    ads_.reset();
+    if (AudioMixer* mixer = world.findSystem<AudioMixer>(); mixer && mixer->backend() == &audio_) mixer->setBackend(nullptr);
+    world.vibration().setBackend({});
+    world.links().setOpener({});
+    if (config_.feedInput) world.setInputSource(nullptr);
+    input_.setRouter(nullptr);
+    pointer_.reset();
+    world_ = nullptr;
 }
 
 bool SdlPlatform::pollEvents() {
