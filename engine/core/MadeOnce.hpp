@@ -6,10 +6,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <future>
 #include <memory>
+#include <system_error>
+#include <vector>
 
 namespace ts {
 
@@ -34,6 +37,8 @@ public:
         }
     }
     bool begun() const { return begun_.load(); }
+    // Whether it is made (get() gives it at once).
+    bool made() const { return made_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
 
 private:
     std::function<T()> make_;
@@ -41,5 +46,29 @@ private:
     std::shared_future<std::shared_ptr<const T>> made_;
     std::atomic<bool> begun_{false};
 };
+
+// Makes each of `todo` not begun yet, one after another, on one thread of its own, until `stop`
+// is set (it ends after the one in hand). An empty future where no thread starts (they are then
+// made on first use). One thread, not one each: what making leaves in memory for a moment is
+// never there for all at once.
+template <class T>
+std::future<void> makeInTurn(std::vector<std::shared_ptr<MadeOnce<T>>> todo, std::shared_ptr<std::atomic<bool>> stop) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A build without threads may still hand out a future whose task never runs.
+    (void)todo, (void)stop;
+    return {};
+#else
+    try {
+        return std::async(std::launch::async, [todo = std::move(todo), stop = std::move(stop)] {
+            for (const auto& making : todo) {
+                if (stop->load()) return;
+                making->makeUnlessBegun();
+            }
+        });
+    } catch (const std::system_error&) {
+        return {};
+    }
+#endif
+}
 
 } // namespace ts

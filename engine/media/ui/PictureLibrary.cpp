@@ -2,7 +2,6 @@
 
 #include "engine/media/PixelImage.hpp"
 
-#include <system_error>
 
 namespace ts {
 
@@ -39,25 +38,12 @@ std::shared_ptr<const PixelImage> PictureLibrary::pixels(std::string_view name) 
 
 void PictureLibrary::makeInBackground() {
     if (background_.valid()) return;
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    // A build without threads: a future whose task never runs would hang the first wait.
-    return;
-#endif
+    // The thread holds the pictures' makers, not the library, so a replacement or a stop
+    // costs it nothing but the picture in hand.
     std::vector<std::shared_ptr<MadeOnce<PixelImage>>> todo;
     for (const auto& [name, e] : pictures_)
         if (e.making && !e.making->begun()) todo.push_back(e.making);
-    // The thread holds the pictures' makers, not the library, so a replacement or a stop
-    // costs it nothing but the picture in hand.
-    try {
-        background_ = std::async(std::launch::async, [todo = std::move(todo), stop = stop_] {
-            for (const auto& making : todo) {
-                if (stop->load()) return;
-                making->makeUnlessBegun();
-            }
-        });
-    } catch (const std::system_error&) {
-        // No thread: made on first use instead.
-    }
+    background_ = makeInTurn(std::move(todo), stop_);
 }
 
 void PictureLibrary::stopBackground() {

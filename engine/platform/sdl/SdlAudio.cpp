@@ -36,7 +36,11 @@ private:
 } // namespace
 
 SdlAudio::~SdlAudio() {
-    if (opening_.valid()) device_ = opening_.get().device;  // closed again, never started
+    if (opening_.valid()) {  // opened after the last frame: closed again, never started
+        Opened opened = opening_.get();
+        for (const auto& [level, line] : opened.lines) Log::write(level, line);
+        device_ = opened.device;
+    }
     if (!device_) return;
     SDL_CloseAudioDevice(device_);  // waits for the device's thread to leave fill()
     const std::lock_guard<std::mutex> lock(audioUsers);
@@ -133,13 +137,33 @@ bool SdlAudio::finishOpening() {
 
 void SdlAudio::play(const AudioVoice& voice) {
     if (!device_) return;
-    auto samples = AudioClipLibrary::global().samples(voice.clip);
+    AudioClipLibrary& clips = AudioClipLibrary::global();
+    if (!clips.ready(voice.clip) && clips.makeSoon(voice.clip)) {
+        waiting_.push_back(voice.id);
+        return;
+    }
+    auto samples = clips.samples(voice.clip);
     DeviceLock lock(device_);
     output_.start(voice, std::move(samples));
 }
 
+void SdlAudio::startMade(const AudioMixer& mixer) {
+    if (!device_ || waiting_.empty()) return;
+    AudioClipLibrary& clips = AudioClipLibrary::global();
+    std::erase_if(waiting_, [&](std::uint32_t id) {
+        const AudioVoice* voice = mixer.voice(id);
+        if (!voice) return true;
+        if (!clips.ready(voice->clip)) return false;
+        auto samples = clips.samples(voice->clip);
+        DeviceLock lock(device_);
+        output_.start(*voice, std::move(samples));
+        return true;
+    });
+}
+
 void SdlAudio::stop(const AudioVoice& voice) {
     if (!device_) return;
+    std::erase(waiting_, voice.id);
     DeviceLock lock(device_);
     output_.stop(voice);
 }

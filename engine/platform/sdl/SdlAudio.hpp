@@ -3,8 +3,9 @@
 // asks for each block of float stereo samples at 44100 Hz (SDL converts for the hardware).
 //
 // Samples are looked up on the main thread before the device's lock is taken, so making a
-// clip (music is made on first use, or in the background once the device is open) never stalls
-// the sound. When no sound device opens, it plays to SDL's "dummy" driver instead, with one
+// clip (clips are made in the background once the device is open) never stalls the sound; a
+// voice whose clip is still being made waits, and startMade() starts it where the mixer's
+// voice has got to once it is, so no frame waits for music either. When no sound device opens, it plays to SDL's "dummy" driver instead, with one
 // log line; when not even that opens, every call does nothing. Sound never stops the game.
 // Finding out that there is no device can take a tenth of a second (the drivers' probes), so
 // the window opens it on a thread of its own after its first frame (openInBackground) and
@@ -25,6 +26,8 @@
 
 namespace ts {
 
+class AudioMixer;
+
 class SdlAudio : public AudioBackend {
 public:
     SdlAudio() = default;
@@ -44,6 +47,10 @@ public:
     bool isOpen() const { return device_ != 0; }
     // The SDL audio driver in use ("pulseaudio", "alsa", "dummy"...); empty when closed.
     const std::string& driver() const { return driver_; }
+
+    // Once per frame: starts the voices that waited for their clips, those now made, at the
+    // mixer's position; voices the mixer no longer has are dropped.
+    void startMade(const AudioMixer& mixer);
 
     void play(const AudioVoice& voice) override;
     void stop(const AudioVoice& voice) override;
@@ -70,6 +77,7 @@ private:
     std::uint32_t device_ = 0;  // SDL_AudioDeviceID; 0 when closed
     std::string driver_;
     std::future<Opened> opening_;  // while opening in the background
+    std::vector<std::uint32_t> waiting_;  // voices whose clips are being made
     AudioOutput output_;  // read by the device's thread under its lock
 };
 

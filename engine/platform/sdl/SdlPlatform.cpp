@@ -80,6 +80,8 @@ bool SdlPlatform::pollEvents() {
     if (ads_) ads_->watch(input_);
     // The sound device opened on its thread: the mixer's voices go to it from this frame on.
     if (audio_.finishOpening() && world_) world_->system<AudioMixer>().setBackend(&audio_);
+    if (world_)
+        if (const AudioMixer* mixer = world_->findSystem<AudioMixer>(); mixer && mixer->backend() == &audio_) audio_.startMade(*mixer);
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) quit_ = true;
         if (e.type == SDL_CONTROLLERDEVICEADDED) haptics_.deviceAdded(e.cdevice.which);
