@@ -16,6 +16,7 @@
 #include "engine/physics/PhysicsTypes.hpp"
 #include "engine/scene/ActiveSwitch.hpp"
 #include "engine/scene/EnableEvents.hpp"
+#include "engine/scene/EnableListener.hpp"
 #include "engine/scene/SceneSwitch.hpp"
 #include "dialogs/DialogTypes.hpp"
 #include "menus/MenuTypes.hpp"
@@ -153,6 +154,7 @@ void Game::registerComponentTypes() {
     registerDialogTypes();
     registerComponent<SceneSwitch>("SceneSwitch");
     registerComponent<EnableEvents>("EnableEvents");
+    registerComponent<EnableListener>("EnableListener");
     registerComponent<ActiveSwitch>("ActiveSwitch");
     registerComponent<ExampleSpinner>("ExampleSpinner");
     // The camera rig follows the race's character index.

@@ -40,6 +40,12 @@ struct HurdleShape {
     float speed = 0.f;
     float timer = 0.f;
     std::vector<Blob> blobs;  // centres in the hurdle's own space
+    float reach = 0.f;        // no blob ever passes farther than this from the pivot
+
+    void add(const Blob& b) {
+        blobs.push_back(b);
+        reach = std::max(reach, glm::length(b.centre) + b.radius);
+    }
 
     // The blobs `ahead` seconds from now, added to `out`.
     void at(float ahead, std::vector<Blob>& out) const {
@@ -69,7 +75,7 @@ HurdleShape pendulumShape(const Pendulum& p) {
         const SceneObject& c = *o.child(i);
         if (c.tag() != "Hurdle") continue;
         const glm::vec3 s = c.transform().localScale();
-        h.blobs.push_back({c.transform().localPosition(), 0.5f * std::max(s.x, s.y) * 1.2f});
+        h.add({c.transform().localPosition(), 0.5f * std::max(s.x, s.y) * 1.2f});
     }
     return h;
 }
@@ -88,7 +94,7 @@ HurdleShape rotatorShape(const ObjectRotator& rot) {
         // A bar along its local x: points along it.
         const int n = std::max(2, int(s.x / 0.5f));
         for (int k = 0; k <= n; ++k)
-            h.blobs.push_back({centre + glm::vec3((float(k) / float(n) - 0.5f) * s.x, 0.f, 0.f), 0.5f * std::max(s.y, s.z) + 0.1f});
+            h.add({centre + glm::vec3((float(k) / float(n) - 0.5f) * s.x, 0.f, 0.f), 0.5f * std::max(s.y, s.z) + 0.1f});
     }
     return h;
 }
@@ -172,8 +178,15 @@ float RaceDriver::firstHit(const SceneObject& me, const std::vector<HurdleShape>
         const glm::vec3 at = alongPath(follower, from, dir, pace * ahead);
         blobs.clear();
         // Swinging hurdles only over the short look-ahead: they pass the lane often and quickly.
-        for (const HurdleShape& h : hurdles)
-            if (!h.swings || ahead <= kLookAhead) h.at(ahead, blobs);
+        // One whose whole reach stays clear of the spot (with a margin far above rounding) is
+        // not turned at all: it cannot meet the runner there.
+        for (const HurdleShape& h : hurdles) {
+            if (h.swings && ahead > kLookAhead) continue;
+            const float dx = h.pivot.x - at.x, dz = h.pivot.z - at.z;
+            const float clear = h.reach + kRunnerRadius + 0.15f + 0.01f;
+            if (dx * dx + dz * dz >= clear * clear) continue;
+            h.at(ahead, blobs);
+        }
         for (const Blob& b : blobs) {
             const float y = b.centre.y - at.y;
             if (y + b.radius < 0.f || y - b.radius > kRunnerHeight) continue;

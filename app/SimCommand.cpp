@@ -101,12 +101,17 @@ Outcome race(const std::string& contentDir, int level, Run run, std::uint64_t se
     world.store().writeInt(SavedKeys::SelectedLevel, level);
     Outcome o;
     if (!world.scenes().loadNow(kRaceScene)) return o;
-    // A race at full hold: the player's character alone, through every level's hurdles (the
-    // inactive levels' too: the chosen one is activated on the first frame), which no longer
-    // count. Without the AI racer it is timed to the line however close the AI would be.
+    // A race at full hold: the player's character alone, through the level's hurdles, which no
+    // longer count. The level is built here, before it shows on the first frame, so its
+    // hurdles are there to untag. Without the AI racer it is timed to the line however close
+    // the AI would be.
     if (run == Run::FullHold) {
+        if (GamePlay* game = GamePlay::instance.get()) {
+            if (std::size_t(level) < game->levels.size() && game->levels[std::size_t(level)])
+                game->levels[std::size_t(level)]->buildPendingContent();
+            game->playWithAiplayer = false;
+        }
         for (const auto& root : world.roots()) untagHurdles(*root);
-        if (GamePlay* game = GamePlay::instance.get()) game->playWithAiplayer = false;
     }
     const RaceDriver::Style style = run == Run::Careful || run == Run::Reaction ? RaceDriver::Style::Careful
                                     : run == Run::Idle                         ? RaceDriver::Style::Idle
@@ -183,6 +188,7 @@ std::vector<LevelInfo> raceLevels(const std::string& contentDir) {
     const EnumRegistry::Entry* names = EnumRegistry::global().find(std::type_index(typeid(LevelManager::LevelsTypes)));
     for (const auto& entry : GamePlay::instance->levels) {
         LevelInfo info{"?"};
+        if (entry) entry->buildPendingContent();  // each level's environment is in its content
         if (const LevelManager* manager = entry ? entry->getComponentInChildren<LevelManager>(true) : nullptr) {
             info.environment = std::to_string(int(manager->levelType));
             if (names)

@@ -1,32 +1,48 @@
-// The balance run's speed in whole races per second: every level's four races per seed, on one
-// core in this process (sim --jobs 1), and on every hardware thread through the executable's
-// worker processes.
+// The balance run's speed in whole races per second, as the sim command counts them (its
+// summary line: every race of every level and seed): on one core in this process (sim --jobs 1),
+// and through the executable's worker processes, one per core this process may use (the sim's
+// default), so `taskset -c 0,1` measures two cores and no taskset every core.
+//
+//   taskset -c 0,1 build/release/bench/tapstride_bench --benchmark_filter=SimRaces
+//   build/release/bench/tapstride_bench --benchmark_filter=SimRacesAllCores
 #include "app/SimCommand.hpp"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace ts;
 
 namespace {
 
-constexpr int kRacesPerSeed = 4;  // careful, careless, idle, full hold
+// The races of a run from the sim's summary ("40 levels, 400 races in 6.7 s wall time: ..."),
+// and its own rate; 0 when there is none.
+int summaryRaces(const std::string& table, double* ownRate = nullptr) {
+    const std::size_t in = table.find(" races in ");
+    if (in == std::string::npos) return 0;
+    const std::size_t start = table.rfind(", ", in);
+    if (start == std::string::npos) return 0;
+    if (ownRate) {
+        const std::size_t colon = table.find("wall time: ", in);
+        *ownRate = colon == std::string::npos ? 0.0 : std::atof(table.c_str() + colon + 11);
+    }
+    return std::atoi(table.c_str() + start + 2);
+}
 
-// Rows of a sim CSV (without its header).
-int csvRows(const std::string& csv) { return int(std::max<std::ptrdiff_t>(0, std::count(csv.begin(), csv.end(), '\n') - 1)); }
+int usableCores() {
+    cpu_set_t set;
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
 
 } // namespace
 
 static void BM_SimRacesOneCore(benchmark::State& state) {
     SimOptions options;
     options.runs = 1;
-    options.csv = true;
     options.jobs = 1;
     double races = 0;
     for (auto _ : state) {
@@ -35,17 +51,15 @@ static void BM_SimRacesOneCore(benchmark::State& state) {
             state.SkipWithError(("the balance run failed: " + err.str()).c_str());
             return;
         }
-        races += csvRows(out.str()) * options.runs * kRacesPerSeed;
+        races += summaryRaces(out.str());
     }
     state.counters["races_per_s"] = benchmark::Counter(races, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SimRacesOneCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_SimRacesAllCores(benchmark::State& state) {
-    const int runs = int(state.range(0));
-    const std::string jobs = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
-    const std::string runsText = std::to_string(runs);
-    double races = 0;
+    const std::string runsText = std::to_string(state.range(0));
+    double races = 0, ownRate = 0;
     for (auto _ : state) {
         int out[2];
         if (pipe(out) != 0) {
@@ -57,25 +71,26 @@ static void BM_SimRacesAllCores(benchmark::State& state) {
             dup2(out[1], 1);
             close(out[0]);
             if (int quiet = open("/dev/null", O_WRONLY); quiet >= 0) dup2(quiet, 2);  // the progress line
-            execl(TAPSTRIDE_GAME_EXE, TAPSTRIDE_GAME_EXE, "sim", "--csv", "--runs", runsText.c_str(), "--jobs", jobs.c_str(),
-                  static_cast<char*>(nullptr));
+            execl(TAPSTRIDE_GAME_EXE, TAPSTRIDE_GAME_EXE, "sim", "--runs", runsText.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(out[1]);
-        std::string csv;
+        std::string table;
         char buf[4096];
-        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) csv.append(buf, std::size_t(n));
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) table.append(buf, std::size_t(n));
         close(out[0]);
         int status = 0;
         waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("the balance run failed (run tapstride sim --jobs N to see why)");
+        const int counted = summaryRaces(table, &ownRate);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || counted == 0) {
+            state.SkipWithError("the balance run failed (run tapstride sim to see why)");
             return;
         }
-        races += csvRows(csv) * runs * kRacesPerSeed;
+        races += counted;
     }
     state.counters["races_per_s"] = benchmark::Counter(races, benchmark::Counter::kIsRate);
-    state.counters["jobs"] = double(std::stoi(jobs));
+    state.counters["sim_races_per_s"] = ownRate;  // the sim's own figure, without the process start
+    state.counters["jobs"] = double(usableCores());
 }
 // Two seeds a level, as the balance proof races: with 40 levels, units enough to keep every worker busy.
 BENCHMARK(BM_SimRacesAllCores)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

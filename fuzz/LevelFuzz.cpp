@@ -1,6 +1,7 @@
-// A level as the content tool writes it, raced: the input is one level's object (what
-// tools/make_race_content.py puts under "Levels" in the race scene). It takes the place of the
-// levels of the shipped race scene, and the race driver plays it for a while.
+// A level as the content tool writes it, raced: the input is one level's object with its content
+// inline (the components and children of a part file in content/scenes/Race/, under the
+// level's name), which the loader builds as it builds a part. It takes the place of the levels
+// of the shipped race scene, and the race driver plays it for a while.
 #include "fuzz/FuzzSupport.hpp"
 
 #include "app/RaceDriver.hpp"

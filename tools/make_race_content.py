@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the race scene (content/scenes/Race.json), the splash and the main menu.
+"""Writes the race scene (content/scenes/Race.json, with a part file a level in content/scenes/Race/),
+the splash and the main menu.
 The levels come from content/levels.json (their sections are told in race_track.py); edit it, or
 the builders, and run this again:
 
@@ -15,7 +16,7 @@ import sys
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from race_levels import (AI_CANDIDATES, AI_LANE, AI_SPEED, CAMERA_BEHIND, CAMERA_LOOK, CHARACTERS, ENVIRONMENTS, RUN_SPEED,
-                         environment, level_object, levels_path, load_levels, summary)
+                         environment, level_part, level_part_file, level_shell, levels_path, load_levels, summary)
 from scene_json import obj, comp, mesh, call
 import level_fields
 
@@ -100,9 +101,9 @@ def race_canvas():
     ], [obj("CoinIcon", [centered((-200, 200), (120, 120)), image("IconCoin")]),
         obj("Coins", [centered((60, 200), (400, 120)), text("0", 80, "#b7791f", "Left")])])
     complete["components"].append(comp("SoundCue", cue="LevelComplete"))
-    take_off = [call("@Levels/Level%d/TakeOffScene" % i, "ActiveSwitch", "Show") for i in range(len(LEVELS))]
-    # The winner stops running in place as the panel shows.
-    complete["components"].append({"type": "EnableEvents", "fields": {"whenEnabled": take_off + [
+    # The winner stops running in place as the panel shows. The level that is raced hears both
+    # end panels' EnableEvents and shows its take-off balloon first (race_levels.level_part).
+    complete["components"].append({"type": "EnableEvents", "fields": {"whenEnabled": [
         call("@GameController", "AnimationController", "GameWinAnimation")]}})
     # Why the race was lost, one line of the two, chosen as the panel shows.
     reasons = [obj("HitByHurdle", [centered((0, 250), (800, 100)), text("Hit by a hurdle", 60, "#c0392b")], active=False),
@@ -115,7 +116,7 @@ def race_canvas():
     fail["components"].append(comp("FailReason", playerAnim=["@Characters/Runner%d/Figure#Animator" % c for c in range(CHARACTERS)],
                                    hitByHurdle="@Canvas/FailPanel/HitByHurdle", beatenByRacer="@Canvas/FailPanel/BeatenByRacer"))
     fail["components"].append(comp("SoundCue", cue="LevelFailed"))
-    fail["components"].append({"type": "EnableEvents", "fields": {"whenEnabled": take_off}})
+    fail["components"].append(comp("EnableEvents"))
     countdown_panel = obj("CountDownPanel", [full()], countdown, active=False)
     return obj("Canvas", [comp("Canvas", mode="ScreenOverlay")], [countdown_panel, main_panel, pause, complete, fail])
 
@@ -174,7 +175,8 @@ def race_scene():
         obj("Environments", children=[environment(k) for k in ENVIRONMENTS]),
         obj("Characters", children=chars),
         obj("Racers", children=ais),
-        obj("Levels", children=[level_object(i, l) for i, l in enumerate(LEVELS)]),
+        # One object a level, each built from its part file the first time it shows.
+        obj("Levels", children=[level_shell(i) for i in range(len(LEVELS))]),
         race_canvas(),
     ]
     return {"comment": "Written by tools/make_race_content.py; edit the tables there.", "objects": objects}
@@ -488,6 +490,7 @@ def write(path, doc, compact=False):
 
 
 def compact_json(doc):
+    """A scene ("objects") or a part ("components" and "children") with one object a line."""
     def dump(o, depth):
         if isinstance(o, dict) and "name" in o and depth < 12:
             inner = {k: v for k, v in o.items() if k != "children"}
@@ -497,8 +500,25 @@ def compact_json(doc):
             kids = (",\n" + " " * (depth + 1)).join(dump(c, depth + 1) for c in o["children"])
             return text[:-1] + ',"children":[\n' + " " * (depth + 1) + kids + "]}"
         return json.dumps(o, separators=(",", ":"), allow_nan=False)
-    objects = ",\n ".join(dump(o, 1) for o in doc["objects"])
-    return '{"comment":%s,"objects":[\n %s]}' % (json.dumps(doc["comment"]), objects)
+    if "objects" in doc:
+        objects = ",\n ".join(dump(o, 1) for o in doc["objects"])
+        return '{"comment":%s,"objects":[\n %s]}' % (json.dumps(doc["comment"]), objects)
+    components = json.dumps(doc["components"], separators=(",", ":"), allow_nan=False)
+    children = ",\n ".join(dump(o, 1) for o in doc["children"])
+    return '{"comment":%s,\n"components":%s,\n"children":[\n %s]}' % (json.dumps(doc["comment"]), components, children)
+
+
+def write_level_parts():
+    """Each level's content in a part file of its own; parts of levels no longer listed go."""
+    written = set()
+    for i, level in enumerate(LEVELS):
+        path = level_part_file(i)
+        write(path, level_part(i, level), compact=True)
+        written.add(os.path.basename(path))
+    folder = os.path.join(OUT, os.path.dirname(level_part_file(0)))
+    for name in os.listdir(folder):
+        if name.startswith("Level") and name.endswith(".json") and name not in written:
+            os.remove(os.path.join(folder, name))
 
 
 def main():
@@ -509,6 +529,7 @@ def main():
     # Types and ranges of every field first, so that nothing below meets a value it cannot use.
     level_fields.read(path)
     LEVELS.extend(load_levels(path))
+    write_level_parts()
     write("scenes/Race.json", race_scene(), compact=True)
     write("scenes/Splash.json", splash_scene())
     write("scenes/Menu.json", menu_scene())

@@ -439,6 +439,24 @@ def level_look(i, level):
     return look
 
 
+def level_part_file(i):
+    """The part file of level i (0-based), relative to the content folder."""
+    return "scenes/Race/Level%d.json" % i
+
+
+def level_shell(i):
+    """Level i's object in the race scene: inactive, its content in its part file, built the
+    first time the race controller activates it."""
+    return {"name": "Level%d" % i, "active": False, "content": level_part_file(i)}
+
+
+def level_part(i, level):
+    """The content of level i's object: its components and children, as its part file holds them."""
+    o = level_object(i, level)
+    return {"comment": "Level %d of the race scene (Levels/Level%d); written by tools/make_race_content.py." % (i + 1, i),
+            "components": o["components"], "children": o["children"]}
+
+
 def level_object(i, level):
     track = level["_track"]
     look = level_look(i, level)
@@ -561,7 +579,11 @@ def level_object(i, level):
         call("@Racers/Slot%d/AI Player One" % k, "PathFollower", "ChangeSpeed", ai_speed) for k in range(AI_CANDIDATES)]}}
     sky = comp("RenderSettings", skyColor=look["sky"], fogColor=look["fog"], fogStart=40, fogEnd=150 if level["env"] == "rock" else 170,
                ambient="#6b6b78")
-    return obj("Level%d" % i, [lm, pace, sky], children, active=False)
+    # Nothing outside a level refers into it (only the raced one is built): it hears the end
+    # panels itself, and its take-off balloon shows with either, after the result is stored.
+    take_off = comp("EnableListener", sources=["@Canvas/CompletePanel#EnableEvents", "@Canvas/FailPanel#EnableEvents"],
+                    whenEnabled=[call("%s/TakeOffScene" % base, "ActiveSwitch", "Show")])
+    return obj("Level%d" % i, [lm, pace, sky, take_off], children, active=False)
 
 
 def environment(key):

@@ -8,9 +8,31 @@ namespace ts {
 SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)), transform_(*this) {}
 
 SceneObject::~SceneObject() {
+    if (pendingContent_) --world_->pendingContents_;
     // Children first, then components: a component's destructor may still look at its object.
     children_.clear();
     components_.clear();
+}
+
+void SceneObject::setPendingContent(std::unique_ptr<PendingContent> content) {
+    if (pendingContent_) --world_->pendingContents_;
+    pendingContent_ = std::move(content);
+    if (pendingContent_) ++world_->pendingContents_;
+}
+
+void SceneObject::buildPendingContent() {
+    if (!pendingContent_) return;
+    // Taken first: whatever the build does, it runs once.
+    std::unique_ptr<PendingContent> content = std::move(pendingContent_);
+    --world_->pendingContents_;
+    content->build(*this);
+}
+
+void SceneObject::buildBeforeActivation(bool parentActive) {
+    if (world_->pendingContents_ == 0 || !parentActive || !activeSelf_ || destroying_) return;
+    buildPendingContent();
+    // By index: the build adds children.
+    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->buildBeforeActivation(true);
 }
 
 void SceneObject::refreshHierarchy(bool parentActive) {
@@ -44,6 +66,7 @@ void SceneObject::syncComponents() {
 void SceneObject::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    if (active && live_) buildBeforeActivation(parent_ ? parent_->activeInHierarchy_ : true);
     refreshHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
     syncComponents();
 }
@@ -88,6 +111,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     parent_ = parent;
     auto& to = parent ? parent->children_ : world_->roots_;
     to.push_back(std::move(self));
+    if (live_) buildBeforeActivation(parent ? parent->activeInHierarchy_ : true);
     // The world pose changes with the parent even when the local one is kept.
     transform_.invalidateWorld();
     world_->noteTransformChanged();
@@ -114,6 +138,7 @@ SceneObject& SceneObject::adoptChild(std::unique_ptr<SceneObject> child) {
     c.parent_ = this;
     children_.push_back(std::move(child));
     c.transform_.invalidateWorld();
+    if (live_) c.buildBeforeActivation(activeInHierarchy_);
     c.refreshHierarchy(activeInHierarchy_);
     if (live_) {
         c.makeLive();

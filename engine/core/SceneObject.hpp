@@ -11,6 +11,7 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Handle.hpp"
+#include "engine/core/PendingContent.hpp"
 #include "engine/core/Transform.hpp"
 
 #include <memory>
@@ -98,6 +99,15 @@ public:
     Component* getComponent(std::string_view typeName) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+    // Content made later (see PendingContent): built the first time this object becomes
+    // active in the hierarchy of the live tree, or copied, or when asked for below.
+    void setPendingContent(std::unique_ptr<PendingContent> content);
+    bool hasPendingContent() const { return pendingContent_ != nullptr; }
+    PendingContent* pendingContent() const { return pendingContent_.get(); }
+    // Builds it now, without activating anything: for tools and tests that look inside a part
+    // that has not shown. Nothing when there is none.
+    void buildPendingContent();
+
 private:
     friend class World;
     friend class Component;
@@ -110,6 +120,9 @@ private:
     void syncComponents();
     void collectSubtree(std::vector<SceneObject*>& out);
     void makeLive();
+    // Before this object (with a parent active or not, as given) becomes active in the
+    // hierarchy: the pending content of it and of every object below that becomes active too.
+    void buildBeforeActivation(bool parentActive);
 
     World* world_;
     std::string name_;
@@ -118,6 +131,7 @@ private:
     SceneObject* parent_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::unique_ptr<PendingContent> pendingContent_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool live_ = false;

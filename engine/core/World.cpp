@@ -55,6 +55,7 @@ SceneObject& World::attach(std::unique_ptr<SceneObject> tree, SceneObject* paren
     root.parent_ = nullptr;
     roots_.push_back(std::move(tree));
     root.transform_.invalidateWorld();
+    root.buildBeforeActivation(true);
     root.refreshHierarchy(true);
     root.makeLive();
     root.syncComponents();

@@ -197,6 +197,7 @@ private:
     int step_ = 0;
     bool tornDown_ = false;
     bool inputHeld_ = false;
+    int pendingContents_ = 0;  // objects whose content is still to be built (none: no walk)
 
     InputSource* inputSource_ = nullptr;
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;

@@ -13,6 +13,9 @@ struct Pair {
 };
 
 std::unique_ptr<SceneObject> copyTree(const SceneObject& src, World& world, CopyMap& map, std::vector<Pair>& pairs) {
+    // A copy is whole: content still to be built is built in the original first (which stays
+    // as active as it was), so both hold the same.
+    if (src.hasPendingContent()) const_cast<SceneObject&>(src).buildPendingContent();
     auto dst = world.makeDetached(src.name());
     dst->setTag(src.tag());
     dst->setActive(src.activeSelf());

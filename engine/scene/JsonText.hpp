@@ -17,7 +17,7 @@ class JsonText {
 public:
     // Arrays and objects inside one another; the shipped scenes use 13.
     static constexpr int kMaxDepth = 64;
-    // A scene, template or registry file; the race scene is about 2 MB.
+    // A scene, template, part or registry file; the largest shipped is the menu, about 230 kB.
     static constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
 
     // False with "line L, column C: reason".

@@ -3,6 +3,8 @@
 #include "engine/core/World.hpp"
 #include "engine/scene/Cloner.hpp"
 #include "engine/scene/JsonText.hpp"
+#include "engine/scene/SceneManager.hpp"
+#include "engine/scene/ScenePart.hpp"
 
 #include <filesystem>
 #include <map>
@@ -17,16 +19,7 @@ public:
         file = build.label_;
         errors = &build.errors_;
     }
-    SceneObject* resolveObject(std::string_view path) override {
-        std::size_t slash = path.find('/');
-        std::string_view rootName = path.substr(0, slash);
-        for (auto& r : build_.roots_) {
-            if (r->name() != rootName) continue;
-            if (slash == std::string_view::npos) return r.get();
-            if (SceneObject* hit = r->findChild(path.substr(slash + 1))) return hit;
-        }
-        return nullptr;
-    }
+    SceneObject* resolveObject(std::string_view path) override { return build_.resolve(path, *this); }
     SceneObject* resolveTemplate(std::string_view name) override {
         std::vector<std::string> errs;
         SceneObject* root = build_.templates_ ? build_.templates_(std::string(name), errs) : nullptr;
@@ -41,6 +34,52 @@ private:
     SceneBuild& build_;
 };
 
+namespace {
+
+SceneObject* objectOf(const std::unique_ptr<SceneObject>& o) { return o.get(); }
+SceneObject* objectOf(const Ref<SceneObject>& o) { return o.get(); }
+
+// The object at "Root/Child/..." among `roots` (a root's name, then a path below it).
+template <class Roots> SceneObject* findUnder(const Roots& roots, std::string_view path) {
+    const std::size_t slash = path.find('/');
+    const std::string_view rootName = path.substr(0, slash);
+    for (const auto& r : roots) {
+        SceneObject* root = objectOf(r);
+        if (!root || root->markedForDestroy() || root->name() != rootName) continue;
+        if (slash == std::string_view::npos) return root;
+        if (SceneObject* hit = root->findChild(path.substr(slash + 1))) return hit;
+    }
+    return nullptr;
+}
+
+// The object on the way to `path` whose content waits, if the path goes into one.
+template <class Roots> const SceneObject* waitingOnTheWay(const Roots& roots, std::string_view path) {
+    for (std::size_t end = path.find('/'); end != std::string_view::npos; end = path.find('/', end + 1))
+        if (SceneObject* o = findUnder(roots, path.substr(0, end)); o && o->hasPendingContent()) return o;
+    return nullptr;
+}
+
+} // namespace
+
+SceneObject* SceneBuild::resolve(std::string_view path, ReadContext& ctx) {
+    SceneObject* hit = nullptr;
+    const SceneObject* waiting = nullptr;
+    if (partObject_ && path == partPath_) return partObject_;
+    if (partObject_ && path.size() > partPath_.size() && path.starts_with(partPath_) && path[partPath_.size()] == '/') {
+        hit = findUnder(roots_, path.substr(partPath_.size() + 1));
+    } else if (partObject_) {
+        hit = findUnder(*sceneRoots_, path);
+        if (!hit) waiting = waitingOnTheWay(*sceneRoots_, path);
+    } else {
+        hit = findUnder(roots_, path);
+        if (!hit) waiting = waitingOnTheWay(roots_, path);
+    }
+    if (waiting)
+        ctx.error("\"@" + std::string(path) + "\" is inside " + waiting->path() +
+                  ", whose content is built when it first shows: only that content may refer into it");
+    return hit;
+}
+
 SceneBuild::SceneBuild(World& world, std::string label, TemplateSource templates)
     : world_(world), label_(std::move(label)), templates_(std::move(templates)) {}
 
@@ -53,13 +92,14 @@ void SceneBuild::fail(const std::string& objectPath, const std::string& field, c
 
 namespace {
 
-// Parsed scene files, kept for the process: the race scene is loaded again for every race
-// (restart, next level, balance runs) and parsing it is most of a load. An entry stands while the
-// file's size and modification time are unchanged, so an edited file is read again. Small files
-// parse in no time and are not kept.
+// Parsed scene and part files, kept for the process and shared by every build that reads them
+// (never copied): the race scene and its levels are loaded again for every race (restart, next
+// level, balance runs) and parsing is most of a load. An entry stands while the file's size and
+// modification time are unchanged, so an edited file is read again. Small files parse in no
+// time and are not kept.
 class ParsedFiles {
 public:
-    static constexpr std::uintmax_t kWorthKeeping = 64 * 1024;
+    static constexpr std::uintmax_t kWorthKeeping = 16 * 1024;
 
     std::shared_ptr<const Json> find(const std::string& path) {
         Stamp stamp;
@@ -68,11 +108,15 @@ public:
         auto it = files_.find(path);
         return it != files_.end() && it->second.stamp == stamp ? it->second.doc : nullptr;
     }
-    void keep(const std::string& path, const Json& doc) {
+    void keep(const std::string& path, std::shared_ptr<const Json> doc) {
         Stamp stamp;
         if (!stampOf(path, stamp) || stamp.size < kWorthKeeping) return;
         std::lock_guard lock(mutex_);
-        files_[path] = {stamp, std::make_shared<const Json>(doc)};
+        files_[path] = {stamp, std::move(doc)};
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        files_.clear();
     }
 
 private:
@@ -103,21 +147,27 @@ ParsedFiles& parsedFiles() {
 
 } // namespace
 
-void SceneBuild::startFile(const std::string& path) {
-    if (std::shared_ptr<const Json> kept = parsedFiles().find(path)) {
-        startJson(*kept);
-        return;
-    }
-    Json doc;
+void SceneBuild::forgetParsedFiles() { parsedFiles().clear(); }
+
+std::shared_ptr<const Json> SceneBuild::readDocument(const std::string& path) {
+    if (std::shared_ptr<const Json> kept = parsedFiles().find(path)) return kept;
+    auto doc = std::make_shared<Json>();
     std::string why;
-    if (!JsonText::readFile(path, doc, why)) {
+    if (!JsonText::readFile(path, *doc, why)) {
         fail("", "", why);
         stage_ = Stage::Done;
-        return;
+        return nullptr;
     }
-    parsedFiles().keep(path, doc);
-    startJson(std::move(doc));
+    std::shared_ptr<const Json> shared = std::move(doc);
+    parsedFiles().keep(path, shared);
+    return shared;
 }
+
+void SceneBuild::startFile(const std::string& path) {
+    if (std::shared_ptr<const Json> doc = readDocument(path)) startDocument(std::move(doc));
+}
+
+void SceneBuild::startJson(Json document) { startDocument(std::make_shared<const Json>(std::move(document))); }
 
 void SceneBuild::countNodes(const Json& node) {
     if (!node.is_object()) return;
@@ -127,29 +177,65 @@ void SceneBuild::countNodes(const Json& node) {
         for (const Json& ch : *it) countNodes(ch);
 }
 
-void SceneBuild::startJson(Json document) {
+void SceneBuild::startDocument(std::shared_ptr<const Json> document) {
     doc_ = std::move(document);
+    const Json& doc = *doc_;
     stage_ = Stage::Build;
-    if (!doc_.is_object()) {
+    if (!doc.is_object()) {
         fail("", "", "expected an object with \"objects\" (a scene) or \"template\"");
         stage_ = Stage::Done;
         return;
     }
-    for (auto it = doc_.begin(); it != doc_.end(); ++it)
+    if (!doc.contains("objects") && !doc.contains("template") && (doc.contains("components") || doc.contains("children"))) {
+        fail("", "", "a part file (the content of one object of a scene): it is built, and checked, with the scene that names it");
+        stage_ = Stage::Done;
+        return;
+    }
+    for (auto it = doc.begin(); it != doc.end(); ++it)
         if (it.key() != "objects" && it.key() != "template" && it.key() != "comment") {
             fail("", it.key(), "unknown key");
         }
-    if (doc_.contains("template")) {
+    if (auto t = doc.find("template"); t != doc.end()) {
         isTemplate_ = true;
-        Json root = doc_["template"];
-        doc_["objects"] = Json::array({root});
-    }
-    if (!doc_.contains("objects") || !doc_["objects"].is_array()) {
+        rootNodes_.push_back(&*t);
+    } else if (auto o = doc.find("objects"); o != doc.end() && o->is_array()) {
+        for (const Json& node : *o) rootNodes_.push_back(&node);
+    } else {
         fail("", "objects", "expected an array of objects");
         stage_ = Stage::Done;
         return;
     }
-    for (const Json& node : doc_["objects"]) countNodes(node);
+    for (const Json* node : rootNodes_) countNodes(*node);
+}
+
+void SceneBuild::startPart(const std::string& path, SceneObject& object, std::string objectPath,
+                           std::shared_ptr<const std::vector<Ref<SceneObject>>> sceneRoots) {
+    partObject_ = &object;
+    partPath_ = std::move(objectPath);
+    sceneRoots_ = std::move(sceneRoots);
+    doc_ = readDocument(path);
+    if (!doc_) return;
+    const Json& doc = *doc_;
+    stage_ = Stage::Build;
+    if (!doc.is_object()) {
+        fail(partPath_, "", "expected an object with \"components\" and \"children\" (the content of " + partPath_ + ")");
+        stage_ = Stage::Done;
+        return;
+    }
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "components" && it.key() != "children" && it.key() != "comment") fail(partPath_, it.key(), "unknown key");
+    if (auto c = doc.find("components"); c != doc.end()) {
+        const std::size_t before = object.components().size();
+        buildComponents(object, *c, partPath_);
+        for (std::size_t i = before; i < object.components().size(); ++i) partComponents_.push_back(object.components()[i].get());
+    }
+    if (auto ch = doc.find("children"); ch != doc.end()) {
+        if (ch->is_array())
+            for (const Json& node : *ch) rootNodes_.push_back(&node);
+        else
+            fail(partPath_, "children", "expected an array, got " + jsonKind(*ch));
+    }
+    for (const Json* node : rootNodes_) countNodes(*node);
 }
 
 float SceneBuild::progress() const {
@@ -176,7 +262,8 @@ std::unique_ptr<SceneObject> SceneBuild::buildObject(const Json& node, const std
     const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     ++builtNodes_;
 
-    static const char* kKeys[] = {"name", "tag", "active", "keep", "transform", "components", "children", "use", "overrides", "comment"};
+    static const char* kKeys[] = {"name",     "tag", "active",    "keep",    "transform", "components",
+                                  "children", "use", "overrides", "comment", "content"};
     for (auto it = node.begin(); it != node.end(); ++it) {
         bool known = false;
         for (const char* k : kKeys) known = known || it.key() == k;
@@ -237,6 +324,20 @@ std::unique_ptr<SceneObject> SceneBuild::buildObject(const Json& node, const std
         }
     }
     if (auto it = node.find("components"); it != node.end()) buildComponents(*o, *it, path);
+    if (auto it = node.find("content"); it != node.end()) {
+        std::string file;
+        if (isTemplate_ || partObject_)
+            fail(path, "content", "only an object of a scene file takes its content from a part file");
+        else if (use != node.end() || node.contains("components") || node.contains("children"))
+            fail(path, "content", "an object with its content in a part file has no components, children or \"use\" of its own");
+        else if (!it->is_string() || !SceneManager::isContentFileName(file = it->get<std::string>()))
+            fail(path, "content", "expected a part file inside the content folder, got " +
+                                      (it->is_string() ? "\"" + it->get<std::string>() + "\"" : jsonKind(*it)));
+        else {
+            o->setPendingContent(std::make_unique<ScenePart>(file, path, sceneRoots_, templates_));
+            parts_.push_back(o.get());
+        }
+    }
     // The children are built by advance(), one object per step.
     if (auto it = node.find("children"); it != node.end() && !it->is_array())
         fail(path, "children", "expected an array, got " + jsonKind(*it));
@@ -371,12 +472,11 @@ bool SceneBuild::advance(int budget) {
             // One object per step, depth first in file order, so that a large tree under one
             // root is spread over frames too.
             if (buildQueue_.empty()) {
-                const Json& objects = doc_["objects"];
-                if (nextRoot_ >= objects.size()) {
+                if (nextRoot_ >= rootNodes_.size()) {
                     stage_ = Stage::Fields;
                     break;
                 }
-                buildQueue_.push_back({&objects[nextRoot_++], nullptr, std::string()});
+                buildQueue_.push_back({rootNodes_[nextRoot_++], nullptr, partPath_});
             }
             PendingObject task = std::move(buildQueue_.back());
             buildQueue_.pop_back();
@@ -390,6 +490,7 @@ bool SceneBuild::advance(int budget) {
                 } else {
                     auto keep = node.find("keep");
                     keep_.push_back(keep != node.end() && keep->is_boolean() && keep->get<bool>());
+                    if (!partObject_) ownRoots_->emplace_back(built.get());
                     roots_.push_back(std::move(built));
                 }
                 if (auto ch = node.find("children"); ch != node.end() && ch->is_array())
@@ -425,6 +526,8 @@ bool SceneBuild::advance(int budget) {
                 break;
             }
             stage_ = Stage::Done;
+            if (checkParts_) checkParts();
+            if (partObject_) finishPart();
             if (!errors_.empty()) {
                 roots_.clear();
                 keep_.clear();
@@ -434,6 +537,26 @@ bool SceneBuild::advance(int budget) {
         }
     }
     return stage_ == Stage::Done;
+}
+
+void SceneBuild::checkParts() {
+    for (SceneObject* shell : parts_) {
+        auto* part = dynamic_cast<ScenePart*>(shell->pendingContent());
+        if (!part) continue;
+        // Each on its own, as a race builds one level: a part that leans on another fails here.
+        std::unique_ptr<SceneObject> standIn = world_.makeDetached(shell->name());
+        for (std::string& e : part->buildInto(*standIn)) errors_.push_back(std::move(e));
+    }
+}
+
+void SceneBuild::finishPart() {
+    if (errors_.empty()) {
+        for (auto& child : roots_) partObject_->adoptChild(std::move(child));
+        roots_.clear();
+        return;
+    }
+    // Nothing of a broken part stays: its components never run and go at the end of the frame.
+    for (Component* c : partComponents_) world_.destroy(*c);
 }
 
 std::vector<std::unique_ptr<SceneObject>> SceneBuild::takeRoots() {

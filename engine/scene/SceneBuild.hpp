@@ -10,8 +10,16 @@
 //   an instance of a template: {"use": "templates/Dust.json", <any object key>,
 //              "overrides": [{"path": "Child/Sub", "active": false,
 //                             "type": "Spinner", "fields": {...}}]}
+//   an object whose content waits: {"name": "Level3", "active": false, "content": "scenes/Race/Level3.json"}
+//              (in a scene file only; no components, children or "use" of its own)
+//   part:     {"components": [...], "children": [ <object>, ... ]}  the content of such an object
 // References: "@Root/Child" an object of the same file, "@Root/Child#Type" a component on it,
-// "$templates/X.json" a template's root (for copying at run time).
+// "$templates/X.json" a template's root (for copying at run time). A part refers to objects as
+// its scene file does; only the part itself refers into it (it may never be built).
+//
+// A part is built the first time its object becomes active in the live tree (ScenePart,
+// PendingContent): a scene whose parts mostly stay hidden, like the race's forty levels of which
+// one is raced, reads and builds only what shows.
 //
 // Building runs in three stages so a background load can spread it over frames: objects and
 // components are created (no fields yet), then fields are read and references resolved, then
@@ -40,6 +48,16 @@ public:
     // Reads and parses the file; a missing file or bad JSON is an error.
     void startFile(const std::string& path);
     void startJson(Json document);
+    // The content of `object` (path `objectPath` in its scene) from a part file: its components
+    // go on the object at once (taken away again if the part has errors), its children under it
+    // once the whole part is built without errors. `sceneRoots` are the scene file's roots.
+    void startPart(const std::string& path, SceneObject& object, std::string objectPath,
+                   std::shared_ptr<const std::vector<Ref<SceneObject>>> sceneRoots);
+    // Also builds each part of the file, on its own, into a stand-in, for its errors (validate).
+    void setCheckParts(bool check) { checkParts_ = check; }
+    // Large files are kept parsed for the process (see SceneBuild.cpp); this forgets them, so
+    // that the next load reads and parses again, as a process's first does (benchmarks).
+    static void forgetParsedFiles();
 
     // Does about `budget` units of work (objects or components); true once finished.
     bool advance(int budget);
@@ -77,7 +95,13 @@ private:
         std::string objectPath;
     };
 
+    // The file, parsed (kept for the next build when large), or null with an error.
+    std::shared_ptr<const Json> readDocument(const std::string& path);
+    void startDocument(std::shared_ptr<const Json> document);
     void countNodes(const Json& node);
+    SceneObject* resolve(std::string_view path, ReadContext& ctx);
+    void checkParts();
+    void finishPart();
     // The object with its components, without its children; `path` gets its path.
     std::unique_ptr<SceneObject> buildObject(const Json& node, const std::string& parentPath, std::string& path);
     void buildComponents(SceneObject& o, const Json& list, const std::string& path);
@@ -91,7 +115,8 @@ private:
     World& world_;
     std::string label_;
     TemplateSource templates_;
-    Json doc_;
+    std::shared_ptr<const Json> doc_;
+    std::vector<const Json*> rootNodes_;  // the objects to build, in file order
     Stage stage_ = Stage::Parse;
     bool isTemplate_ = false;
     std::vector<std::string> errors_;
@@ -100,6 +125,15 @@ private:
     std::vector<PendingComponent> pending_;
     std::vector<PendingObject> buildQueue_;  // a stack: the next object to build is at the back
     std::vector<PendingOverride> overrides_;
+    // This file's roots as they are made, for the parts built later to refer to.
+    std::shared_ptr<std::vector<Ref<SceneObject>>> ownRoots_ = std::make_shared<std::vector<Ref<SceneObject>>>();
+    std::shared_ptr<const std::vector<Ref<SceneObject>>> sceneRoots_ = ownRoots_;
+    std::vector<SceneObject*> parts_;  // objects of this file whose content waits
+    bool checkParts_ = false;
+    // Building a part: the object it fills, its path, and the components put on it.
+    SceneObject* partObject_ = nullptr;
+    std::string partPath_;
+    std::vector<Component*> partComponents_;
     std::size_t nextRoot_ = 0;
     std::size_t nextField_ = 0;
     std::size_t nextValidate_ = 0;

@@ -248,7 +248,12 @@ bool SceneManager::addFile(const std::string& file, std::vector<std::string>* er
 }
 
 std::vector<std::string> SceneManager::validateFile(const std::string& file, const std::string& label) {
-    auto build = makeBuild(file, label);
+    auto build = std::make_unique<SceneBuild>(
+        world_, label.empty() ? file : label,
+        [this](const std::string& name, std::vector<std::string>& errors) { return templateRoot(name, errors); });
+    // Every part too, though a run builds only those that show.
+    build->setCheckParts(true);
+    build->startFile(contentPath(file));
     build->finish();
     return build->errors();
 }

@@ -82,7 +82,8 @@ public:
     // Builds any file as a scene and attaches its objects without unloading anything (tests,
     // tools). Returns false with the errors.
     bool addFile(const std::string& file, std::vector<std::string>* errors = nullptr);
-    // Checks a file without attaching anything; messages name it `label` when one is given.
+    // Checks a file without attaching anything, its parts included (each built on its own);
+    // messages name it `label` when one is given.
     std::vector<std::string> validateFile(const std::string& file, const std::string& label = {});
 
     // True for a relative name that stays inside the content folder: templates are named so.

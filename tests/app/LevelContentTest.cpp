@@ -2,6 +2,7 @@
 // through the saved "SelectedLevel", each with a track of its own, harder and better paid as
 // they go.
 #include "app/Game.hpp"
+#include "app/RaceDriver.hpp"
 #include "core/GameConstant.hpp"
 #include "core/SavedKeys.hpp"
 #include "core/StoreScriptHandler.hpp"
@@ -9,6 +10,8 @@
 #include "engine/media/ui/TextLabel.hpp"
 #include "engine/motion/PathFollower.hpp"
 #include "engine/motion/WaypointPath.hpp"
+#include "engine/scene/JsonText.hpp"
+#include "engine/scene/SceneBuild.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "race/GamePlay.hpp"
@@ -17,6 +20,7 @@
 #include "race/Pendulum.hpp"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
@@ -42,6 +46,48 @@ std::unique_ptr<World> raceWith(int level) {
     return world;
 }
 
+// The levels whose content has been built (the others are objects without components or children).
+std::vector<int> builtLevels(const GamePlay& game) {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < game.levels.size(); ++i)
+        if (!game.levels[i]->components().empty() || game.levels[i]->childCount() > 0) out.push_back(int(i));
+    return out;
+}
+
+// How a race ended, to the frame and to the bit of the player's place.
+struct Finish {
+    int frames = 0;
+    int winValue = 0;
+    glm::vec3 player{0.f};
+    bool operator==(const Finish&) const = default;
+};
+
+// A careful race of level `level` in the race scene that `start` gives the loader (a file or a
+// document), loaded as a scene is: built, then its roots attached.
+Finish raceOf(const std::function<void(SceneBuild&)>& start, int level, std::uint64_t seed) {
+    GameConstant::resetForTests();
+    World world;
+    world.random().setSeed(seed);
+    std::ostringstream err;
+    EXPECT_TRUE(Game::registerScenes(world, err)) << err.str();
+    world.store().writeInt(SavedKeys::SelectedLevel, level);
+    SceneBuild build(world, "race", [&world](const std::string& f, std::vector<std::string>& e) { return world.scenes().templateRoot(f, e); });
+    start(build);
+    build.finish();
+    EXPECT_TRUE(build.ok()) << (build.errors().empty() ? "" : build.errors().front());
+    for (auto& root : build.takeRoots()) world.attach(std::move(root));
+    RaceDriver driver(world, RaceDriver::Style::Careful);
+    world.setInputSource(&driver);
+    Finish f;
+    for (; f.frames < 60 * 120; ++f.frames) {
+        world.runFrame();
+        if (!GamePlay::instance || GamePlay::instance->isGameFinished) break;
+    }
+    f.winValue = GameConstant::playerWinValue;
+    if (GamePlay::instance) f.player = GamePlay::instance->player[std::size_t(GameConstant::playerIndex)]->transform().position();
+    return f;
+}
+
 // What a level is made of, read off its scene object.
 struct LevelShape {
     LevelManager::LevelsTypes env = LevelManager::LevelsTypes::water;
@@ -52,6 +98,7 @@ struct LevelShape {
 };
 
 LevelShape shapeOf(SceneObject& level) {
+    level.buildPendingContent();  // a level that has not shown is built for the look
     LevelShape s;
     auto* manager = level.getComponent<LevelManager>();
     s.env = manager->levelType;
@@ -130,5 +177,68 @@ TEST(LevelContent, EveryLevelIsReachedThroughTheSelectedLevel) {
         auto* manager = game->levels[std::size_t(level)]->getComponent<LevelManager>();
         auto* follower = game->player[std::size_t(GameConstant::playerIndex)]->getComponent<PathFollower>();
         EXPECT_EQ(follower->path.get(), manager->playerPath.get());
+    }
+}
+
+TEST(LevelContent, ARaceBuildsOnlyTheLevelItRacesAndTheNextOrARestartOnlyItsOwn) {
+    auto world = raceWith(5);
+    // The level raced: built, shown, the one the race setup and the runner use.
+    auto raced = [&](int level) {
+        GamePlay* game = GamePlay::instance.get();
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(builtLevels(*game), std::vector<int>{level});
+        SceneObject& object = *game->levels[std::size_t(level)];
+        EXPECT_TRUE(object.activeInHierarchy());
+        auto* manager = object.getComponent<LevelManager>();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(LevelManager::instance.get(), manager);
+        auto* follower = game->player[std::size_t(GameConstant::playerIndex)]->getComponent<PathFollower>();
+        EXPECT_EQ(follower->path.get(), manager->playerPath.get());
+        EXPECT_NE(object.findChild("TakeOffScene"), nullptr);
+    };
+    raced(5);
+    Ref<SceneObject> before = GamePlay::instance->levels[5];
+    auto untilNewScene = [&] {
+        const std::uint64_t swaps = world->scenes().swaps();
+        for (int i = 0; i < 600 && world->scenes().swaps() == swaps; ++i) world->runFrame();
+        world->runFrames(2);
+    };
+    GamePlay::instance->next();
+    untilNewScene();
+    raced(6);
+    Ref<SceneObject> sixth = GamePlay::instance->levels[6];
+    GamePlay::instance->Restart();
+    untilNewScene();
+    raced(6);
+    // Each race builds its level anew; the last one's is gone with its scene.
+    EXPECT_EQ(before.get(), nullptr);
+    EXPECT_EQ(sixth.get(), nullptr);
+}
+
+// Built from its part file when it shows, a level races to the same frame and the same place as
+// the same content built with the scene (the way every level was built before).
+TEST(LevelContent, ALevelFromItsPartRacesExactlyAsTheSameLevelBuiltWithTheScene) {
+    Game::registerTypes();
+    const std::string content = TAPSTRIDE_CONTENT_DIR;
+    for (int level : {3, 27}) {
+        SCOPED_TRACE("level " + std::to_string(level + 1));
+        Json scene, part;
+        std::string why;
+        ASSERT_TRUE(JsonText::readFile(content + "/scenes/Race.json", scene, why)) << why;
+        ASSERT_TRUE(JsonText::readFile(content + "/scenes/Race/Level" + std::to_string(level) + ".json", part, why)) << why;
+        for (Json& root : scene["objects"])
+            if (root["name"] == "Levels") {
+                Json& shell = root["children"][std::size_t(level)];
+                shell.erase("content");
+                shell["components"] = part["components"];
+                shell["children"] = part["children"];
+            }
+        for (std::uint64_t seed : {1u, 4u}) {
+            const Finish fromPart = raceOf([&](SceneBuild& b) { b.startFile(content + "/scenes/Race.json"); }, level, seed);
+            const Finish inlined = raceOf([&](SceneBuild& b) { b.startJson(scene); }, level, seed);
+            EXPECT_GT(fromPart.frames, 60 * 5);
+            EXPECT_NE(fromPart.winValue, 0);
+            EXPECT_EQ(fromPart, inlined) << "frames " << fromPart.frames << " and " << inlined.frames;
+        }
     }
 }

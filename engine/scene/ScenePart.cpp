@@ -1,0 +1,28 @@
+#include "engine/scene/ScenePart.hpp"
+
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+#include "engine/scene/SceneManager.hpp"
+
+namespace ts {
+
+ScenePart::ScenePart(std::string file, std::string objectPath, std::shared_ptr<const Roots> sceneRoots,
+                     SceneBuild::TemplateSource templates)
+    : file_(std::move(file)), objectPath_(std::move(objectPath)), sceneRoots_(std::move(sceneRoots)),
+      templates_(std::move(templates)) {}
+
+std::vector<std::string> ScenePart::buildInto(SceneObject& object) {
+    SceneBuild build(object.world(), file_, templates_);
+    build.startPart(object.world().scenes().contentPath(file_), object, objectPath_, sceneRoots_);
+    build.finish();
+    return build.errors();
+}
+
+void ScenePart::build(SceneObject& object) {
+    const std::vector<std::string> errors = buildInto(object);
+    if (errors.empty()) return;
+    for (const std::string& e : errors) Log::error(e);
+    Log::errorf(objectPath_, ": its content (", file_, ") did not build; the object stays empty");
+}
+
+} // namespace ts
