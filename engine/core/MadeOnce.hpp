@@ -59,8 +59,10 @@ std::future<void> makeInTurn(std::vector<std::shared_ptr<MadeOnce<T>>> todo, std
     return {};
 #else
     try {
-        return std::async(std::launch::async, [todo = std::move(todo), stop = std::move(stop)] {
-            for (const auto& making : todo) {
+        return std::async(std::launch::async, [todo = std::move(todo), stop = std::move(stop)]() mutable {
+            // Let go of them when done: the future keeps this function's captures.
+            const auto list = std::move(todo);
+            for (const auto& making : list) {
                 if (stop->load()) return;
                 making->makeUnlessBegun();
             }

@@ -2,6 +2,8 @@
 
 #include "engine/media/PixelImage.hpp"
 
+#include <chrono>
+
 
 namespace ts {
 
@@ -46,9 +48,23 @@ void PictureLibrary::makeInBackground() {
     background_ = makeInTurn(std::move(todo), stop_);
 }
 
+void PictureLibrary::makeSoon(const std::vector<std::string>& names) {
+    std::vector<std::shared_ptr<MadeOnce<PixelImage>>> todo;
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+        if (auto e = pictures_.find(*it); e != pictures_.end() && e->second.making && !e->second.making->begun())
+            todo.push_back(e->second.making);
+    if (todo.empty()) return;
+    std::erase_if(soon_, [](const std::future<void>& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    // Its own stop: stopping the background for good leaves these to finish.
+    if (auto thread = makeInTurn(std::move(todo), std::make_shared<std::atomic<bool>>(false)); thread.valid())
+        soon_.push_back(std::move(thread));
+}
+
 void PictureLibrary::stopBackground() {
     stop_->store(true);
     if (background_.valid()) background_.wait();
+    for (auto& f : soon_) f.wait();
+    soon_.clear();
 }
 
 std::vector<std::string> PictureLibrary::names() const {

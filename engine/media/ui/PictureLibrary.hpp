@@ -60,6 +60,10 @@ public:
     // Starts one thread that makes, one after another, every picture added so far and not made
     // yet. Once; where no thread starts, pictures are made on first use.
     void makeInBackground();
+    // Starts a thread that makes these (those not made or begun), last first, so that a caller
+    // going through them first to last meets it halfway: for the pictures a frame is about to
+    // draw, while other work of that frame goes on.
+    void makeSoon(const std::vector<std::string>& names);
     // Ends the background thread after the picture in hand (those it did not reach are made on
     // first use). Before the process exits: the makers use the program's static tables.
     void stopBackground();
@@ -73,6 +77,7 @@ private:
     };
     std::map<std::string, Entry, std::less<>> pictures_;
     std::future<void> background_;
+    std::vector<std::future<void>> soon_;  // of makeSoon, waited for by stopBackground
     std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
 };
 

@@ -110,6 +110,7 @@ void SdlPlatform::draw(World& world) {
     const glm::ivec2 size = window_.drawableSize();
     // The first frame of each scene warms every draw state up before it clears.
     if (const std::uint64_t swaps = world.scenes().swaps(); !warmed_ || swaps != warmedSwaps_) {
+        ui_.prepare(world);  // the pictures made beside the 3D pass's warm-up
         renderer_.warmUp(world);
         ui_.warmUp(world);
         warmed_ = true;

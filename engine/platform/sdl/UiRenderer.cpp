@@ -418,19 +418,29 @@ void UiRenderer::submit(glm::ivec2 size) {
     glBindVertexArray(0);
 }
 
+// The pictures the scene's Images name (inactive ones too), each once, in tree order.
+std::vector<std::string> UiRenderer::scenePictures(World& world) {
+    std::vector<std::string> names;
+    std::set<std::string, std::less<>> seen;
+    for (const auto& root : world.roots()) {
+        std::vector<Image*> images;
+        root->getComponentsInChildren(images, true);
+        for (const Image* image : images)
+            if (!image->picture.empty() && seen.insert(image->picture).second) names.push_back(image->picture);
+    }
+    return names;
+}
+
+void UiRenderer::prepare(World& world) { PictureLibrary::global().makeSoon(scenePictures(world)); }
+
 void UiRenderer::warmUp(World& world) {
     warming_ = true;
     stats_ = {};
     vertices_.clear();
     runs_.clear();
     GLuint picture = 0;
-    for (const auto& root : world.roots()) {
-        std::vector<Image*> images;
-        root->getComponentsInChildren(images, true);
-        for (const Image* image : images)
-            if (!image->picture.empty())
-                if (GLuint id = pictureTexture(PictureLibrary::global().find(image->picture)); id != white_) picture = id;
-    }
+    for (const std::string& name : scenePictures(world))
+        if (GLuint id = pictureTexture(PictureLibrary::global().find(name)); id != white_) picture = id;
     const Vertex a{{0, 0}, {0, 0}, glm::vec4(1.f), 0}, b{{1, 0}, {1, 0}, glm::vec4(1.f), 0}, c{{0, 1}, {0, 1}, glm::vec4(1.f), 0};
     addTriangle(white_, a, b, c);
     if (picture) addTriangle(picture, a, b, c);

@@ -10,6 +10,7 @@
 #include "engine/media/ui/PictureLibrary.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -247,6 +248,29 @@ TEST(PicturesMadeWhenNeeded, ThePictureTheBackgroundHasInHandIsWaitedForNotDrawn
     }
     EXPECT_EQ(heldMade.load(), 1);
     EXPECT_EQ(nextMade.load(), 1);
+}
+
+TEST(PicturesMadeWhenNeeded, PicturesAskedForSoonAreMadeOnceWhoeverComesFirst) {
+    // A frame about to draw these has another thread make them, last first, while it goes
+    // through them first to last: the two meet, and neither draws one the other drew.
+    std::array<std::atomic<int>, 24> made{};
+    std::vector<std::string> names;
+    PictureLibrary library;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        names.push_back("soon-" + std::to_string(i));
+        library.add({names.back(), 32, 32, nullptr, 0, [&made, i] {
+                         ++made[i];
+                         return PixelImage::blank(32, 32, {float(i) / 32.f, 0, 0, 1});
+                     }});
+    }
+    library.makeSoon(names);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto pixels = library.pixels(names[i]);
+        ASSERT_NE(pixels, nullptr) << names[i];
+        EXPECT_EQ(pixels->at(0, 0).r, PixelImage::blank(1, 1, {float(i) / 32.f, 0, 0, 1}).at(0, 0).r) << names[i];
+    }
+    library.stopBackground();
+    for (std::size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i].load(), 1) << names[i];
 }
 
 TEST(PicturesMadeWhenNeeded, MadeInTheBackgroundTheyAreTheSamePixels) {
