@@ -76,7 +76,8 @@ void MainMenuScriptHandler::describe(Schema<MainMenuScriptHandler>& s) {
         .op("facebookLink", &MainMenuScriptHandler::facebookLink)
         .op("gPlusLink", &MainMenuScriptHandler::gPlusLink)
         .op("BackBtnAd", &MainMenuScriptHandler::BackBtnAd)
-        .op("BackKey", &MainMenuScriptHandler::BackKey);
+        .op("BackKey", &MainMenuScriptHandler::BackKey)
+        .op("showTimedMode", &MainMenuScriptHandler::showTimedMode);
 }
 
 void MainMenuScriptHandler::validate(Validation& v) const {
@@ -286,6 +287,12 @@ void MainMenuScriptHandler::BackKey() {
     }
     if (store && store->loading()) return;
     backFromLevelSelection();
+}
+
+void MainMenuScriptHandler::showTimedMode() {
+    if (store && store->loading()) return;
+    world().vibration().vibrate(kVibrateMs);
+    world().scenes().load(kTimedModeMenu);
 }
 
 Sequence MainMenuScriptHandler::showLoadingImage() {

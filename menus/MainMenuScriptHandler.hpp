@@ -60,6 +60,7 @@ public:
     static constexpr int kFirstRunGrant = 5000;
     static constexpr float kLoadingStep = 0.006f;
     static constexpr int kVibrateMs = 90;
+    static constexpr const char* kTimedModeMenu = "AltMenu";
 
     static void describe(Schema<MainMenuScriptHandler>& s);
     void validate(Validation& v) const;
@@ -96,6 +97,8 @@ public:
     void BackBtnAd() {}
     // The phone's back key: closes the dialog on top, else backFromLevelSelection.
     void BackKey();
+    // The timed mode's own menu, a scene of its own ("AltMenu").
+    void showTimedMode();
 
     bool inLevelSelection() const { return inLevelSelection_; }
     bool inSelectionScene() const { return inSelectionScene_; }

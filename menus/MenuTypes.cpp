@@ -3,6 +3,7 @@
 #include "engine/scene/Schema.hpp"
 #include "menus/DailyRewardPanel.hpp"
 #include "menus/MainMenuScriptHandler.hpp"
+#include "menus/MenuScript.hpp"
 #include "menus/SelectionStoreHandler.hpp"
 #include "menus/Splash.hpp"
 
@@ -13,6 +14,7 @@ void registerMenuTypes() {
     registerComponent<MainMenuScriptHandler>("MainMenuScriptHandler");
     registerComponent<SelectionStoreHandler>("SelectionStoreHandler");
     registerComponent<DailyRewardPanel>("DailyRewardPanel");
+    registerComponent<MenuScript>("MenuScript");
 }
 
 } // namespace ts

@@ -19,6 +19,7 @@ from race_levels import (AI_CANDIDATES, AI_LANE, AI_SPEED, CAMERA_BEHIND, CAMERA
                          environment, level_part, level_part_file, level_shell, levels_path, load_levels, summary)
 from scene_json import obj, comp, mesh, call
 import level_fields
+import alt_menu_content
 
 CHARACTER_PRICES = [0, 1500, 3000, 4500, 6000, 8000]
 CHARACTER_COLORS = ["#e84a3c", "#3c8de8", "#f2c230", "#4cc26b", "#a65ce8", "#f08a2c"]
@@ -310,12 +311,13 @@ def main_menu_panel():
         obj("Title", [centered((0, 640), (1000, 200)), text("Tapstride", 130)]),
         obj("Logo", [centered((0, 300), (420, 420)), image("IconStar")]),
         icon_button("Play", (0, -20), (720, 190), "IconPlay", click(mm("showSelectionScene")), "Play", "ButtonGreen"),
-        icon_button("DailyReward", (0, -230), (720, 160), "IconGift", click(call("@DailyReward", "DailyRewardPanel", "Open")),
+        icon_button("TimedMode", (0, -205), (720, 150), "IconNext", click(mm("showTimedMode")), "Race the clock", "ButtonGreen"),
+        icon_button("DailyReward", (0, -370), (720, 150), "IconGift", click(call("@DailyReward", "DailyRewardPanel", "Open")),
                     "Daily reward"),
-        icon_button("FreeCoins", (0, -410), (720, 160), "IconVideo", click(mm("ShowRewardedVideo")), "Free coins"),
-        icon_button("Settings", (0, -590), (720, 160), "IconSettings",
+        icon_button("FreeCoins", (0, -535), (720, 150), "IconVideo", click(mm("ShowRewardedVideo")), "Free coins"),
+        icon_button("Settings", (0, -700), (720, 150), "IconSettings",
                     click(mm("settingsDialougStatus", True), mm("SettingToggle")), "Settings"),
-        icon_button("RateUs", (0, -770), (720, 160), "IconStar", click(mm("rateUsApp")), "Rate us"),
+        icon_button("RateUs", (0, -865), (720, 150), "IconStar", click(mm("rateUsApp")), "Rate us"),
     ])
 
 
@@ -535,13 +537,15 @@ def main():
     write("scenes/Menu.json", menu_scene())
     write("scenes/Ads.json", ads_scene())
     write("templates/HitEffect.json", hit_effect())
+    alt_menu_content.main(sys.modules[__name__])
     with open(os.path.join(OUT, "scenes.json"), "w") as f:
         f.write('[\n'
                 '  {"index": 0, "name": "Splash", "file": "scenes/Splash.json"},\n'
                 '  {"index": 1, "name": "MenuScene", "file": "scenes/Menu.json"},\n'
                 '  {"index": 2, "name": "Race", "file": "scenes/Race.json"},\n'
                 '  {"index": 3, "name": "Example", "file": "scenes/Example.json"},\n'
-                '  {"index": 4, "name": "Ads", "file": "scenes/Ads.json"}\n'
+                '  {"index": 4, "name": "Ads", "file": "scenes/Ads.json"},\n'
+                '  {"index": 6, "name": "AltMenu", "file": "scenes/AltMenu.json"}\n'
                 ']\n')
 
 

@@ -8,7 +8,7 @@ namespace ts {
 namespace {
 
 constexpr std::array<const char*, int(Key::Count)> kKeyNames = {"escape", "space", "enter", "left",
-                                                                "right",  "up",    "down",  "f12"};
+                                                                "right",  "up",    "down",  "f12", "backspace"};
 
 } // namespace
 
@@ -28,6 +28,7 @@ void Input::click(SceneObject& object) { clickedObjects_.emplace_back(&object); 
 void Input::beginFrame() {
     wasTouching_ = touching_;
     for (bool& k : keysDown_) k = false;
+    typed_.clear();
     clickedPaths_.clear();
     clickedObjects_.clear();
 }
@@ -35,6 +36,7 @@ void Input::beginFrame() {
 void Input::dropFrame() {
     touching_ = false;
     for (bool& k : keysDown_) k = false;
+    typed_.clear();
     clickedPaths_.clear();
     clickedObjects_.clear();
 }

@@ -16,7 +16,7 @@ namespace ts {
 class SceneObject;
 class World;
 
-enum class Key { Escape, Space, Enter, Left, Right, Up, Down, F12, Count };
+enum class Key { Escape, Space, Enter, Left, Right, Up, Down, F12, Backspace, Count };
 
 // "escape", "space", ...; false when the name is unknown.
 bool keyFromName(std::string_view name, Key& key);
@@ -29,6 +29,12 @@ public:
     bool touchEnded() const { return !touching_ && wasTouching_; }
     bool keyDown(Key key) const { return keysDown_[int(key)]; }
     glm::vec2 pointer() const { return pointer_; }
+    // Text typed this frame (UTF-8), for the text field being typed into.
+    const std::string& typed() const { return typed_; }
+    // A text field is being typed into: the source opens the system keyboard (a phone) or
+    // passes typed text on (a desktop) while this is set. Kept across frames.
+    bool textEntry() const { return textEntry_; }
+    void setTextEntry(bool on) { textEntry_ = on; }
 
     // Object paths clicked this frame (a scripted click) and objects hit by the pointer.
     const std::vector<std::string>& clickedPaths() const { return clickedPaths_; }
@@ -41,6 +47,7 @@ public:
     void setTouching(bool touching) { touching_ = touching; }
     void pressKey(Key key) { keysDown_[int(key)] = true; }
     void setPointer(glm::vec2 p) { pointer_ = p; }
+    void type(std::string_view text) { typed_.append(text); }
     void click(std::string path) { clickedPaths_.push_back(std::move(path)); }
     void click(SceneObject& object);
 
@@ -49,6 +56,8 @@ private:
     bool wasTouching_ = false;
     bool keysDown_[int(Key::Count)] = {};
     glm::vec2 pointer_{0.f};
+    std::string typed_;
+    bool textEntry_ = false;
     std::vector<std::string> clickedPaths_;
     std::vector<Ref<SceneObject>> clickedObjects_;
 };

@@ -30,25 +30,27 @@ bool ScriptedInput::parse(const std::string& text, const std::string& label, std
         if (ec != std::errc() || end != frameText.data() + frameText.size()) return fail("expected a frame number, got \"" + frameText + "\"");
         if (a.frame < last) return fail("frames must not go backwards");
         last = a.frame;
-        if (!(words >> verb)) return fail("expected an action: touch, key, click or quit");
+        if (!(words >> verb)) return fail("expected an action: touch, key, click, type or quit");
         if (verb == "touch") {
             if (!(words >> arg) || (arg != "down" && arg != "up")) return fail("expected \"touch down\" or \"touch up\"");
             a.kind = arg == "down" ? Action::Kind::TouchDown : Action::Kind::TouchUp;
         } else if (verb == "key") {
             if (!(words >> arg) || !keyFromName(arg, a.key)) return fail("unknown key \"" + arg + "\"");
             a.kind = Action::Kind::Key;
-        } else if (verb == "click") {
+        } else if (verb == "click" || verb == "type") {
+            // The rest of the line, without the blanks at its end.
             std::getline(words >> std::ws, arg);
             while (!arg.empty() && (arg.back() == ' ' || arg.back() == '\t' || arg.back() == '\r')) arg.pop_back();
-            if (arg.empty()) return fail("expected the path of the object to click");
-            a.kind = Action::Kind::Click;
+            const bool click = verb == "click";
+            if (arg.empty()) return fail(click ? "expected the path of the object to click" : "expected the text to type");
+            a.kind = click ? Action::Kind::Click : Action::Kind::Type;
             a.path = arg;
         } else if (verb == "quit") {
             a.kind = Action::Kind::Quit;
         } else {
             return fail("unknown action \"" + verb + "\"");
         }
-        if (a.kind != Action::Kind::Click && (words >> arg)) return fail("unexpected \"" + arg + "\"");
+        if (a.kind != Action::Kind::Click && a.kind != Action::Kind::Type && (words >> arg)) return fail("unexpected \"" + arg + "\"");
         actions.push_back(std::move(a));
     }
     actions_ = std::move(actions);
@@ -80,6 +82,7 @@ void ScriptedInput::poll(Input& input, std::uint64_t frame) {
         case Action::Kind::Key: input.pressKey(a.key); break;
         case Action::Kind::Click: input.click(a.path); break;
         case Action::Kind::Quit: quit_ = true; break;
+        case Action::Kind::Type: input.type(a.path); break;
         }
     }
     input.setTouching(touching_);

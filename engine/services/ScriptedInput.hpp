@@ -5,6 +5,7 @@
 //   90  touch up
 //   100 key escape
 //   120 click Canvas/PausePanel/ResumeButton
+//   130 type Ann Lee            (the rest of the line, typed into the field being edited)
 //   600 quit
 // Touch stays down from "touch down" until "touch up". Frames must not go backwards.
 #pragma once
@@ -22,9 +23,9 @@ class ScriptedInput : public InputSource {
 public:
     struct Action {
         std::uint64_t frame;
-        enum class Kind { TouchDown, TouchUp, Key, Click, Quit } kind;
+        enum class Kind { TouchDown, TouchUp, Key, Click, Quit, Type } kind;
         Key key = Key::Escape;
-        std::string path;
+        std::string path;  // the object clicked, or the text typed
     };
 
     // Frames are counted in a signed 64-bit number; a later one is refused.

@@ -94,7 +94,7 @@ TEST(ContentTool, TheShippedLevelsGiveStrictJson) {
     auto r = runTool(dir, shipped.str());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* file : {"scenes/Race.json", "scenes/Race/Level0.json", "scenes/Race/Level39.json", "scenes/Menu.json",
-                             "scenes/Splash.json", "templates/HitEffect.json"}) {
+                             "scenes/Splash.json", "scenes/AltMenu.json", "templates/HitEffect.json"}) {
         SCOPED_TRACE(file);
         std::ifstream f(dir.file("out/") + file);
         std::stringstream text;

@@ -1,5 +1,6 @@
-// Every screen of the front end drawn by the game in a window with no display: each one is a
-// picture of its own (not blank, not another screen), reached by taps as a player reaches it.
+// Every screen of the front end (the main menu's and the timed mode's) drawn by the game in a
+// window with no display: each one is a picture of its own (not blank, not another screen),
+// reached by taps as a player reaches it.
 #include "tests/support/RunProcess.hpp"
 #include "tests/support/ShotPixels.hpp"
 
@@ -19,6 +20,8 @@ struct Screen {
     const char* scene;
     const char* taps;
     int frames;
+    const char* window = "180x320";
+    const char* currentPlayer = nullptr;  // saved before the run
 };
 
 } // namespace
@@ -40,6 +43,14 @@ TEST(WindowRun, EachMenuScreenIsDrawnAndDiffersFromTheOthers) {
                                           "5 click Canvas/SelectionScene/Right\n6 click Canvas/SelectionScene/Right\n"
                                           "7 click Canvas/SelectionScene/Right\n8 click Canvas/SelectionScene/Right\n"
                                           "9 click Canvas/SelectionScene/Buy\n", 40},
+        // The timed mode's menu, in the phone's own portrait size.
+        {"timed menu", "AltMenu", "", 10, "540x960"},
+        {"timed name", "AltMenu", "5 click Canvas/MainPanel/Name/Field\n6 type Ann\n", 10, "540x960"},
+        {"timed runners", "AltMenu", "5 click Canvas/MainPanel/Shop\n", 20, "540x960"},
+        {"timed power-ups", "AltMenu", "5 click Canvas/MainPanel/Shop\n6 click Canvas/Shop/Box/PowerUpsTab\n", 20, "540x960"},
+        {"timed runner 2", "AltMenu", "", 10, "540x960", "2"},  // with its ring, as the shop left it
+        {"timed levels", "AltMenu", "5 click Canvas/MainPanel/Play\n", 10, "540x960"},
+        {"timed loading", "AltMenu", "5 click Canvas/MainPanel/Play\n9 click Canvas/LevelPanel/Levels/Level1\n", 10, "540x960"},
     };
     std::map<std::string, std::string> seen;  // pixels -> screen
     for (const Screen& s : screens) {
@@ -48,8 +59,12 @@ TEST(WindowRun, EachMenuScreenIsDrawnAndDiffersFromTheOthers) {
         data.write("taps.txt", s.taps);
         const std::string png = data.file("shot.png");
         std::vector<std::string> args = {"--start-scene", s.scene, "--screenshot", png, "--frames", std::to_string(s.frames),
-                                         "--window", "180x320", "--data-dir", data.path()};
+                                         "--window", s.window, "--data-dir", data.path()};
         if (*s.taps) args.insert(args.end(), {"--script", data.file("taps.txt")});
+        if (s.currentPlayer) {
+            auto saved = runGame({"--data-dir", data.path(), "save", "set", "currentPlayer", s.currentPlayer, "--type", "int"});
+            ASSERT_EQ(saved.exitCode, 0) << saved.err;
+        }
         auto r = runGame(args);
         if (r.exitCode != 0 && r.err.find("no window could be opened") != std::string::npos)
             GTEST_SKIP() << "no GL context on this machine: " << r.err;

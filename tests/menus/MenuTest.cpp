@@ -24,13 +24,14 @@
 #include "menus/SelectionStoreHandler.hpp"
 #include "menus/Splash.hpp"
 #include "race/GamePlay.hpp"
+#include "tests/support/FrontEnd.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <stdexcept>
 
 using namespace ts;
+using ts::test::freshRun;
 
 namespace {
 
@@ -45,16 +46,6 @@ struct BackKey : InputSource {
     }
 };
 
-// The game's types registered and its statics as a new process has them.
-void freshRun() {
-    Game::registerTypes();
-    GameConstant::resetForTests();
-    MainMenuScriptHandler::mmsh = nullptr;
-    StoreScriptHandler::storeScript = nullptr;
-    SoundManager::_SoundManager = nullptr;
-    AdsManager::adsManager = nullptr;
-    AdsManager::onRewardedAdShown.clear();
-}
 
 // A fresh process's statics and a world with the shipped scene registry; `before` writes the
 // saved store as an earlier run left it. Ads always fill, so each request shows one.
@@ -76,16 +67,7 @@ struct MenuRig {
     MainMenuScriptHandler& menu() { return *MainMenuScriptHandler::mmsh; }
     SelectionStoreHandler& store() { return *world.findComponent<SelectionStoreHandler>(); }
     DailyRewardPanel& daily() { return *world.findComponent<DailyRewardPanel>(); }
-    // The object at the path, shown or not.
-    SceneObject& at(const std::string& path) {
-        const std::size_t slash = path.find('/');
-        SceneObject* o = nullptr;
-        for (const auto& r : world.roots())
-            if (r->name() == path.substr(0, slash) && !r->markedForDestroy())
-                o = slash == std::string::npos ? r.get() : r->findChild(path.substr(slash + 1));
-        if (!o) throw std::runtime_error("no object " + path);
-        return *o;
-    }
+    SceneObject& at(const std::string& path) { return test::objectAt(world, path); }
     bool shown(const std::string& path) { return at(path).activeInHierarchy(); }
     bool locked(int level) { return at("Canvas/LevelSelection/Levels/Level" + std::to_string(level + 1)).child(0)->activeSelf(); }
     int balance() { return world.store().readInt(SavedKeys::TotalCoinsEarned, 0); }

@@ -1,6 +1,8 @@
 #include "engine/media/ui/TextField.hpp"
 
+#include "engine/core/World.hpp"
 #include "engine/scene/Schema.hpp"
+#include "engine/services/Input.hpp"
 
 namespace ts {
 namespace {
@@ -21,7 +23,9 @@ std::size_t prefixBytes(std::string_view s, int count) {
 } // namespace
 
 void TextField::describe(Schema<TextField>& s) {
-    s.field("text", &TextField::text_).field("placeholder", &TextField::placeholder).field("characterLimit", &TextField::characterLimit_);
+    s.field("text", &TextField::text_).field("placeholder", &TextField::placeholder).field("characterLimit", &TextField::characterLimit_)
+        .op("BeginTyping", &TextField::BeginTyping)
+        .op("EndTyping", &TextField::EndTyping);
 }
 
 void TextField::validate(Validation& v) const {
@@ -37,8 +41,39 @@ int TextField::characterCount(std::string_view utf8) {
     return n;
 }
 
+void TextField::BeginTyping() {
+    typing_ = true;
+    world().input().setTextEntry(true);
+}
+
+void TextField::EndTyping() {
+    if (!typing_) return;
+    typing_ = false;
+    world().input().setTextEntry(false);
+}
+
+void TextField::onDisable() { EndTyping(); }
+
+void TextField::onFrame() {
+    if (!typing_) return;
+    const Input& input = world().input();
+    if (!input.typed().empty()) typeText(input.typed());
+    if (input.keyDown(Key::Backspace)) erase();
+    if (input.keyDown(Key::Enter)) EndTyping();
+}
+
 void TextField::setText(std::string_view text) {
+    if (rule_) {
+        const std::string kept = rule_(text);
+        text_.assign(characterLimit_ > 0 ? std::string_view(kept).substr(0, prefixBytes(kept, characterLimit_)) : kept);
+        return;
+    }
     text_.assign(characterLimit_ > 0 ? text.substr(0, prefixBytes(text, characterLimit_)) : text);
+}
+
+void TextField::setRule(std::function<std::string(std::string_view)> rule) {
+    rule_ = std::move(rule);
+    setText(std::string(text_));
 }
 
 void TextField::typeText(std::string_view typed) {

@@ -1,6 +1,7 @@
 #include "engine/media/ui/UiRect.hpp"
 
 #include "engine/core/SceneObject.hpp"
+#include "engine/core/Transform.hpp"
 #include "engine/media/ui/Canvas.hpp"
 #include "engine/scene/Schema.hpp"
 
@@ -17,7 +18,10 @@ Frame place(const UiRect& r, const Frame& parent) {
     const glm::vec2 a0 = parent.rect.min + r.anchorMin * span;
     const glm::vec2 a1 = parent.rect.min + r.anchorMax * span;
     const glm::vec2 size = (a1 - a0) + r.sizeDelta * parent.scale;
-    const glm::vec2 pivotAt = a0 + (a1 - a0) * r.pivot + r.anchoredPosition * parent.scale;
+    // The transform's local x and y slide the rect by reference pixels (y up): an animator
+    // moves a panel this way.
+    const glm::vec3 slide = r.object().transform().localPosition();
+    const glm::vec2 pivotAt = a0 + (a1 - a0) * r.pivot + (r.anchoredPosition + glm::vec2(slide.x, -slide.y)) * parent.scale;
     Frame f;
     f.rect.min = pivotAt - r.pivot * size;
     f.rect.max = f.rect.min + size;

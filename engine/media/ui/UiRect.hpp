@@ -8,7 +8,8 @@
 // The parent rect is the nearest ancestor's UiRect; the nearest Canvas (on this object or
 // above) covers the whole screen and ends the walk. Offsets and sizes are in the canvas's
 // reference pixels, scaled by Canvas::scaleFor (matching the screen's width). Objects without
-// either in between are passed through; the Transform plays no part in layout.
+// either in between are passed through. The Transform's local x and y only slide the rect, by
+// that many reference pixels (y up), as an animator slides a panel; the scenes leave them at 0.
 #pragma once
 
 #include "engine/core/Component.hpp"

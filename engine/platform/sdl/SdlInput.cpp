@@ -20,6 +20,7 @@ bool keyOf(SDL_Scancode code, Key& key) {
     case SDL_SCANCODE_UP: key = Key::Up; return true;
     case SDL_SCANCODE_DOWN: key = Key::Down; return true;
     case SDL_SCANCODE_F12: key = Key::F12; return true;
+    case SDL_SCANCODE_BACKSPACE: key = Key::Backspace; return true;
     default: return false;
     }
 }
@@ -86,12 +87,17 @@ void SdlInput::handle(const SDL_Event& e, glm::ivec2 windowSize) {
         if (!keyOf(e.key.keysym.scancode, key)) break;
         const bool down = e.type == SDL_KEYDOWN;
         if (key == Key::Space) spaceHeld_ = down;
-        if (down && !e.key.repeat) {
+        // Backspace held deletes on, at the keyboard's repeat.
+        if (down && (!e.key.repeat || key == Key::Backspace)) {
             keys_[int(key)] = true;
             if (key == Key::F12) screenshot_ = true;
         }
         break;
     }
+    case SDL_TEXTINPUT:
+        // A name is a few characters: what goes past this between two frames is dropped.
+        if (typed_.size() < kMaxTypedBytes) typed_.append(e.text.text);
+        break;
     case SDL_WINDOWEVENT:
         // Releases the window will never tell us about once it lost the focus.
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll();
@@ -134,6 +140,16 @@ void SdlInput::poll(Input& input, std::uint64_t) {
         if (keys_[k]) input.pressKey(Key(k));
     std::fill(std::begin(keys_), std::end(keys_), false);
     input.setPointer(pointer_);
+    // Typed text goes only to a field being typed into; the keyboard is asked for just then.
+    if (input.textEntry() != textEntry_) {
+        textEntry_ = input.textEntry();
+        if (textEntry_)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
+    if (textEntry_) input.type(typed_);
+    typed_.clear();
 }
 
 bool SdlInput::takeScreenshotRequest() {

@@ -6,13 +6,16 @@
 // the first, are touches too. A press and release that both fall between two frames still
 // count as touching for one frame, so a quick tap is never lost. Escape and a phone's back
 // button go down as Key::Escape; F12 also asks for a screenshot. Positions are window pixels.
+// Text input (and a phone's keyboard) is on only while Input::textEntry is set.
 // The platform calls handle() for each event of pollEvents(), then the world calls poll() in
 // step 1 of the frame, where the queued pointer events reach the UiPointer in order.
 #pragma once
 
 #include "engine/services/Input.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <glm/vec2.hpp>
 #include <vector>
 
@@ -56,6 +59,9 @@ private:
     bool keys_[int(Key::Count)] = {};
     glm::vec2 pointer_{0.f};
     bool screenshot_ = false;
+    static constexpr std::size_t kMaxTypedBytes = 256;
+    std::string typed_;       // text typed since the last poll
+    bool textEntry_ = true;   // SDL starts with text input on; the first poll turns it off
 };
 
 } // namespace ts

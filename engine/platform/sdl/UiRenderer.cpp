@@ -324,10 +324,11 @@ void UiRenderer::drawObject(const SceneObject& o, glm::vec2 screen) {
             if (!label) label = l;
         }
     if (field) {
-        const bool placeholder = field->text().empty();
+        // While it is typed into, the field shows its text with a caret, never the placeholder.
+        const bool placeholder = field->text().empty() && !field->typing();
         Color colour = label ? label->color : kFieldText;
         if (placeholder) colour.a *= kPlaceholderAlpha;
-        text(field->shownText(), TextCache::Face::Regular, label ? label->fontSize : kFieldFontSize, colour,
+        text(field->typing() ? field->text() + "|" : field->shownText(), TextCache::Face::Regular, label ? label->fontSize : kFieldFontSize, colour,
              label ? label->alignment : TextAlignment::Left);
     }
 }

@@ -16,7 +16,8 @@ using namespace ts;
 TEST(ScriptedInput, TouchHoldsUntilReleasedAndKeysAndClicksLastOneFrame) {
     ScriptedInput script;
     std::string error;
-    ASSERT_TRUE(script.parse("# a comment\n2 touch down\n4 touch up  # inline\n4 key escape\n5 click Canvas/Pause Button\n9 quit\n",
+    ASSERT_TRUE(script.parse("# a comment\n2 touch down\n4 touch up  # inline\n4 key escape\n5 click Canvas/Pause Button\n"
+                             "6 type Zoë  Ann \n6 key backspace\n9 quit\n",
                              "s.txt", error))
         << error;
     Input input;
@@ -29,9 +30,11 @@ TEST(ScriptedInput, TouchHoldsUntilReleasedAndKeysAndClicksLastOneFrame) {
         if (input.touchEnded()) s += "e";
         if (input.keyDown(Key::Escape)) s += "esc";
         for (const auto& p : input.clickedPaths()) s += "[" + p + "]";
+        if (!input.typed().empty()) s += "'" + input.typed() + "'";
+        if (input.keyDown(Key::Backspace)) s += "bs";
         seen.push_back(s);
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"-", "-", "Tb", "T", "-eesc", "-[Canvas/Pause Button]", "-"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"-", "-", "Tb", "T", "-eesc", "-[Canvas/Pause Button]", "-'Zoë  Ann'bs"}));
     EXPECT_EQ(script.quitFrame(), 9);
 }
 
@@ -44,7 +47,7 @@ TEST(ScriptedInput, BadLinesAreRejectedWithTheirLineNumber) {
                           Case{"1 touch\n", "s.txt:1: expected \"touch down\""},
                           Case{"\n\n3 key hyperspace", "s.txt:3: unknown key \"hyperspace\""},
                           Case{"5 touch down\n3 touch up", "s.txt:2: frames must not go backwards"},
-                          Case{"1 click", "s.txt:1: expected the path"}, Case{"1 jump", "s.txt:1: unknown action \"jump\""},
+                          Case{"1 click", "s.txt:1: expected the path"}, Case{"1 type  ", "s.txt:1: expected the text"}, Case{"1 jump", "s.txt:1: unknown action \"jump\""},
                           Case{"1 quit now", "s.txt:1: unexpected \"now\""}, Case{"-1 quit", "s.txt:1: expected a frame number"},
                           Case{"9223372036854775808 quit", "s.txt:1: frame 9223372036854775808 is past the last frame"},
                           Case{"99999999999999999999999 quit", "s.txt:1: frame 99999999999999999999999 is past the last frame"}}) {
