@@ -163,8 +163,8 @@ void Game::registerComponentTypes() {
 
 void Game::registerTypes() {
     registerComponentTypes();
-    // Scenes name these pictures and clips, so they load (and validate) against them. Made
-    // once a process: they come out the same every time.
+    // Scenes name these pictures and clips, so they load (and validate) against them. Their
+    // names and sizes only: each is made when first drawn or played.
     static const bool mediaMade = [] {
         registerGeneratedPictures();
         registerSynthesizedClips();

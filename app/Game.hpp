@@ -2,7 +2,8 @@
 //
 // Start-up, in order: the log, the data folder and the saved store, the component types, the
 // scene registry, the platform backend, the start scene; then the loop until the user quits,
-// --frames is reached or the script says quit.
+// --frames is reached or the script says quit. The window draws its first frame before it
+// opens the sound device or makes what later scenes show.
 #pragma once
 
 #include "app/Options.hpp"
@@ -15,11 +16,12 @@ class World;
 
 class Game {
 public:
-    // Registers every component type the scenes may name (engine, game, examples), and makes the
-    // generated pictures and sounds they name (once per process).
+    // Registers every component type the scenes may name (engine, game, examples), and the
+    // generated pictures and sounds they name (once per process; each is made when the window
+    // first draws or plays it).
     static void registerTypes();
-    // Only the component types, without making the pictures and sounds (tools that register
-    // those by name alone).
+    // Only the component types, without the pictures and sounds (tools that register those by
+    // name alone).
     static void registerComponentTypes();
     // The scene registry of the shipped content.
     static bool registerScenes(World& world, std::ostream& err);

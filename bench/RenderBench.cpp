@@ -1,4 +1,5 @@
-// The window's 3D pass on a race-like scene, and the time from start to the first frame.
+// The window's 3D pass on a race-like scene and on shipped races, and a race's first seconds
+// in a fresh window (start-up to the first frame: StartupBench).
 //
 // Run with Mesa's software renderer on two cores, as a low-end phone stands in:
 //   taskset -c 0,1 env LP_NUM_THREADS=2 build/release/bench/tapstride_bench --benchmark_filter=Render
@@ -23,15 +24,10 @@
 #include <chrono>
 #include <cmath>
 #include <epoxy/gl.h>
-#include <fcntl.h>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
-#include <poll.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace ts;
@@ -198,48 +194,6 @@ static void BM_RenderShippedRace720x1280(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_RenderShippedRace720x1280)->Arg(0)->Arg(15)->Arg(39)->Unit(benchmark::kMillisecond)->Iterations(900);
-
-// From fork to the line the game logs after its first frame was drawn: start-up, the window and
-// GL context, the example scene and its first draw (target: at most 300 ms).
-static void BM_RenderStartToFirstFrame(benchmark::State& state) {
-    const std::string data = (std::filesystem::temp_directory_path() / "tapstride-bench-data").string();
-    std::filesystem::create_directories(data);
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        int err[2];
-        if (pipe(err) != 0) {
-            state.SkipWithError("pipe failed");
-            return;
-        }
-        const pid_t pid = fork();
-        if (pid == 0) {
-            dup2(err[1], 2);
-            close(err[0]);
-            if (int quiet = open("/dev/null", O_WRONLY); quiet >= 0) dup2(quiet, 1);
-            execl(TAPSTRIDE_GAME_EXE, TAPSTRIDE_GAME_EXE, "--frames", "1", "--window", "720x1280", "--start-scene", "Example",
-                  "--print-log", "--data-dir", data.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(err[1]);
-        std::string text;
-        char buf[4096];
-        double ms = -1;
-        for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) {
-            text.append(buf, std::size_t(n));
-            if (ms < 0 && text.find("first frame drawn") != std::string::npos)
-                ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        }
-        close(err[0]);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (ms < 0) {
-            state.SkipWithError(("the game drew no frame: " + text).c_str());
-            return;
-        }
-        state.SetIterationTime(ms / 1000.0);
-    }
-}
-BENCHMARK(BM_RenderStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The first seconds of a shipped race in a fresh window: the count-down, the tap on its last
 // picture and the first second of running. Each frame is timed; worst_ms is the longest after

@@ -68,6 +68,16 @@ void GameplayScript_Handler::describe(Schema<GameplayScript_Handler>& s) {
 void GameplayScript_Handler::validate(Validation& v) const {
     if (Levels.empty()) v.error("Levels", "must hold at least one level template");
     if (!(loadingScreenDisplayTime >= 0.f && loadingScreenDisplayTime <= 60.f)) v.error("loadingScreenDisplayTime", "must be 0 to 60 seconds");
+    if (!(timeToBeAlotedAfterRewardedVideo > 0.f && timeToBeAlotedAfterRewardedVideo <= 600.f))
+        v.error("timeToBeAlotedAfterRewardedVideo", "must be more than 0 and at most 600 seconds");
+    // Each template must be a level: a level model with its timer on its root.
+    for (std::size_t i = 0; i < Levels.size(); ++i) {
+        const std::string at = "Levels[" + std::to_string(i) + "]";
+        const LevelModel_Handler* model = Levels[i] ? Levels[i]->getComponent<LevelModel_Handler>() : nullptr;
+        if (!Levels[i]) v.error(at, "must be set");
+        else if (!model) v.error(at, "the template " + Levels[i]->name() + " has no LevelModel_Handler on its root");
+        else if (!model->timerScript) v.error(at, "the level model of " + Levels[i]->name() + " has no timer");
+    }
 }
 
 void GameplayScript_Handler::onCreate() {
@@ -149,6 +159,8 @@ bool GameplayScript_Handler::inPlay() const {
     if (loading_ || ended_) return false;
     if (pauseScreen && pauseScreen->activeSelf()) return false;
     const LevelModel_Handler* model = currentLevelModel.get();
+    // The time-out offer is no play: its spinner runs in real time, under a pause too.
+    if (model && model->timerScript && model->timerScript->stopTimer) return false;
     return !model || !model->containsCutScene || model->cutSceneEnded();
 }
 

@@ -27,6 +27,9 @@ public:
     float timeAloted = 0.f;
     Ref<TimerScript> timerScript;
 
+    static constexpr std::size_t kMaxObjective = 200;
+    static constexpr std::size_t kMaxSecondary = 10;
+
     static void describe(Schema<LevelModel_Handler>& s);
     void validate(Validation& v) const;
     void onFirstFrame() override;

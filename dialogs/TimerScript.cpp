@@ -4,6 +4,7 @@
 #include "engine/core/World.hpp"
 #include "engine/media/ui/Image.hpp"
 #include "engine/scene/Schema.hpp"
+#include "engine/services/AdServices.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +63,11 @@ void TimerScript::onAfterFrame() {
     }
     if (!stopTimer) return;
     Image* spinner = gsh ? gsh->spinnerImage.get() : nullptr;
-    if (!stopSpinner && spinner)
+    // A phone runs no frames while a full-screen ad covers the game; here frames go on, so the
+    // spinner stands meanwhile, or the offer would run out while its rewarded video plays.
+    const AdServices* ads = world().findSystem<AdServices>();
+    const bool adOnScreen = ads && ads->showingFullScreen();
+    if (!stopSpinner && spinner && !adOnScreen)
         spinner->setFillAmount(spinner->fillAmount() + kSpinnerPerSixtieth * 60.f * world().clock().unscaledDeltaTime());
     if (spinner && spinner->fillAmount() > kSpinnerFull) {
         failed_ = true;

@@ -5,8 +5,15 @@ over its own builders (`m`), so both menus share one look."""
 
 from scene_json import obj, comp, mesh, call
 
-TIMED_LEVELS = 10  # the level panel's buttons: one per timed level template
-LEVEL_COLUMNS = 5
+# The level panel: one button a timed level, in order, so the panel and the templates cannot
+# disagree. Three wide leaves room for each level's name under its number; more levels take
+# more columns and drop the names, and past the last layout the panel would not fit a phone.
+LEVEL_GRIDS = [(12, 3, (330, 250)), (20, 4, (240, 220)), (30, 5, (190, 190))]  # up to n levels: columns, tile
+MOST_LEVELS = LEVEL_GRIDS[-1][0]  # the timed levels' check (timed_content.py) holds them to these two
+LEVEL_TOP = 360       # the grid's top edge, under the title and the hint
+LEVEL_BOTTOM = -880   # and the lowest its tiles may reach
+LEVEL_GAP = 20
+LEVEL_NAME = 24      # characters of a name on its button, which wraps it onto two lines at most
 MS = "@MenuScript"
 C = "@Canvas"
 STAGE = "#d9dee6"
@@ -86,16 +93,33 @@ def shop_panel(m):
     ], active=False)
 
 
-def level_panel(m):
-    buttons = []
-    for i in range(TIMED_LEVELS):
-        row, col = divmod(i, LEVEL_COLUMNS)
-        pos = ((col - (LEVEL_COLUMNS - 1) / 2) * 196, 200 - row * 196)
-        buttons.append(obj("Level%d" % (i + 1), [m.centered(pos, (170, 170)), m.image("ButtonGreen"), m.text(str(i + 1), 72),
-                                                 comp("Button", interactable=True, onClick=click(ms("SetLevel", i)))]))
+def level_grid(count):
+    """Columns and tile size for `count` levels (at most MOST_LEVELS)."""
+    return next((columns, tile) for most, columns, tile in LEVEL_GRIDS if count <= most)
+
+
+def level_button(m, i, level, columns, tile):
+    row, col = divmod(i, columns)
+    pitch = (tile[0] + LEVEL_GAP, tile[1] + LEVEL_GAP)
+    pos = ((col - (columns - 1) / 2) * pitch[0], LEVEL_TOP - tile[1] / 2 - row * pitch[1])
+    if columns == 3:
+        labels = [obj("Number", [m.rect((0, 0.35), (1, 1)), m.text(str(i + 1), 100)]),
+                  obj("Name", [m.rect((0, 0), (1, 0.38), (0, 14), (-16, 0)), m.text(level["name"], 32)])]
+        face = []
+    else:
+        labels, face = [], [m.text(str(i + 1), int(tile[1] * 0.42))]
+    return obj("Level%d" % (i + 1), [m.centered(pos, tile), m.image("ButtonGreen"), *face,
+                                     comp("Button", interactable=True, onClick=click(ms("SetLevel", i)))], labels)
+
+
+def level_panel(m, levels):
+    columns, tile = level_grid(len(levels))
+    rows = -(-len(levels) // columns)
+    assert LEVEL_TOP - rows * tile[1] - (rows - 1) * LEVEL_GAP >= LEVEL_BOTTOM
+    buttons = [level_button(m, i, level, columns, tile) for i, level in enumerate(levels)]
     return obj("LevelPanel", [m.full(), m.image("White", m.NAVY)], [
         obj("Title", [m.centered((60, 660), (900, 130)), m.text("Choose a level", 76)]),
-        obj("Hint", [m.centered((0, 500), (900, 90)), m.text("Reach the line before the time runs out", 40, "#cfe3ff")]),
+        obj("Hint", [m.centered((0, 500), (1000, 90)), m.text("Reach the line before the time runs out", 40, "#cfe3ff")]),
         obj("Levels", [m.full()], buttons),
         m.icon_button("Back", (-400, 660), (150, 150), "IconBack", click(ms("BackButton")), None, "ButtonRed"),
     ], active=False)
@@ -109,7 +133,7 @@ def loading_screen(m):
     ], active=False)
 
 
-def scene(m):
+def scene(m, levels):
     n = len(m.CHARACTER_COLORS)
     runners = [obj("Runner%d" % k, [], [obj("Figure", [mesh("runner", m.CHARACTER_COLORS[k], True),
                                                       comp("Animator", controller="runner")])],
@@ -140,9 +164,10 @@ def scene(m):
                                                    obj("Music", [comp("AudioSource", volume=1.0, loop=True)])]),
                 obj("MenuScript", [menu]),
                 obj("Canvas", [comp("Canvas", mode="ScreenOverlay")], [
-                    main_panel(m), shop_panel(m), level_panel(m), loading_screen(m)]),
+                    main_panel(m), shop_panel(m), level_panel(m, levels), loading_screen(m)]),
             ]}
 
 
-def main(m):
-    m.write("scenes/AltMenu.json", scene(m))
+def main(m, timed):
+    """`timed`: the timed levels as timed_content.read_levels() gave them, in play order."""
+    m.write("scenes/AltMenu.json", scene(m, [level for level, _ in timed]))

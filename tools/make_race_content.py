@@ -19,6 +19,7 @@ from race_levels import (AI_CANDIDATES, AI_LANE, AI_SPEED, CAMERA_BEHIND, CAMERA
                          environment, level_part, level_part_file, level_shell, levels_path, load_levels, summary)
 from scene_json import obj, comp, mesh, call
 import level_fields
+import timed_content
 import alt_menu_content
 
 CHARACTER_PRICES = [0, 1500, 3000, 4500, 6000, 8000]
@@ -531,13 +532,14 @@ def main():
     # Types and ranges of every field first, so that nothing below meets a value it cannot use.
     level_fields.read(path)
     LEVELS.extend(load_levels(path))
+    timed = timed_content.read_levels(LEVELS)
     write_level_parts()
     write("scenes/Race.json", race_scene(), compact=True)
     write("scenes/Splash.json", splash_scene())
     write("scenes/Menu.json", menu_scene())
     write("scenes/Ads.json", ads_scene())
     write("templates/HitEffect.json", hit_effect())
-    alt_menu_content.main(sys.modules[__name__])
+    alt_menu_content.main(sys.modules[__name__], timed)
     with open(os.path.join(OUT, "scenes.json"), "w") as f:
         f.write('[\n'
                 '  {"index": 0, "name": "Splash", "file": "scenes/Splash.json"},\n'
@@ -545,8 +547,10 @@ def main():
                 '  {"index": 2, "name": "Race", "file": "scenes/Race.json"},\n'
                 '  {"index": 3, "name": "Example", "file": "scenes/Example.json"},\n'
                 '  {"index": 4, "name": "Ads", "file": "scenes/Ads.json"},\n'
+                '  {"index": 5, "name": "Demo", "file": "scenes/Demo.json"},\n'
                 '  {"index": 6, "name": "AltMenu", "file": "scenes/AltMenu.json"}\n'
                 ']\n')
+    timed_content.write_content(write, OUT, timed)
 
 
 if __name__ == "__main__":

@@ -12,14 +12,29 @@ namespace ts {
 World::World() : scenes_(std::make_unique<SceneManager>(*this)) {}
 
 World::~World() {
-    // The hooks first (tearDown), then the sequences that are left: their frames may refer to
+    // Those outside who hold on to the world first (a handler may remove another), then the
+    // hooks (tearDown), then the sequences that are left: their frames may refer to
     // components. Then the tree, while the systems its components report to still exist; the
     // systems last.
+    while (!endHandlers_.empty()) {
+        auto handler = std::move(endHandlers_.front().second);
+        endHandlers_.erase(endHandlers_.begin());
+        handler();
+    }
     tearDown();
     sequences_.clear();
     roots_.clear();
     scenes_.reset();  // templates: detached trees
     systems_.clear();
+}
+
+int World::addEndHandler(std::function<void()> handler) {
+    endHandlers_.emplace_back(nextEndHandler_, std::move(handler));
+    return nextEndHandler_++;
+}
+
+void World::removeEndHandler(int id) {
+    std::erase_if(endHandlers_, [id](const auto& h) { return h.first == id; });
 }
 
 KeyValueStore& World::store() {

@@ -134,6 +134,11 @@ public:
     void holdInput(bool held) { inputHeld_ = held; }
     bool inputHeld() const { return inputHeld_; }
     void setDraw(std::function<void()> draw) { draw_ = std::move(draw); }
+    // Called first thing in the destructor, while everything still stands, in the order added:
+    // what holds on to this world from outside (a window) lets go of it there. The id removes
+    // the handler again (an unknown id is ignored).
+    int addEndHandler(std::function<void()> handler);
+    void removeEndHandler(int id);
 
     // The world's system of type S, made (with S(World&)) on first use.
     template <class S> S& system() {
@@ -197,6 +202,8 @@ private:
     InputSource* inputSource_ = nullptr;
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
     std::function<void()> draw_;
+    std::vector<std::pair<int, std::function<void()>>> endHandlers_;
+    int nextEndHandler_ = 1;
 
     Input input_;
     Random random_;

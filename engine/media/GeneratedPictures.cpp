@@ -1,17 +1,13 @@
 #include "engine/media/GeneratedPictures.hpp"
 
-#include "engine/core/ParallelFor.hpp"
 #include "engine/media/ui/PictureLibrary.hpp"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <functional>
 #include <glm/geometric.hpp>
 #include <memory>
 #include <numbers>
-#include <system_error>
-#include <thread>
 
 namespace ts {
 namespace {
@@ -374,29 +370,31 @@ PixelImage bar(bool fill) {
 
 struct Maker {
     std::string name;
+    int width, height;  // what draw() gives
     std::function<PixelImage()> draw;
     int border = 0;  // kept unscaled when stretched: as far in as the rounded corners reach
 };
 
 const std::vector<Maker>& makers() {
     static const std::vector<Maker> list = [] {
+        constexpr int side = int(kIcon);  // of an icon
         std::vector<Maker> m;
         const char* publishers[] = {"Tolvane", "Quarrow", "Meddick", "Ostrevan", "Pallisyn"};
-        for (int i = 0; i < 5; ++i) m.push_back({std::string("Logo") + publishers[i], [i] { return logo(i); }});
-        m.push_back({"LogoDefault", [] { return logo(5); }});
-        for (int i = 0; i < 5; ++i) m.push_back({"Consent" + std::to_string(i), [i] { return consent(i); }});
+        for (int i = 0; i < 5; ++i) m.push_back({std::string("Logo") + publishers[i], 512, 512, [i] { return logo(i); }});
+        m.push_back({"LogoDefault", 512, 512, [] { return logo(5); }});
+        for (int i = 0; i < 5; ++i) m.push_back({"Consent" + std::to_string(i), 512, 320, [i] { return consent(i); }});
         for (const char* n : {"Coin", "Lock", "Pause", "Play", "Home", "Restart", "Next", "SoundOn", "SoundOff",
                               "Settings", "Star", "Back", "ArrowLeft", "ArrowRight", "Gift", "Video"})
-            m.push_back({std::string("Icon") + n, [n] { return icon(n); }});
-        for (int i = 0; i < 5; ++i) m.push_back({"Countdown" + std::to_string(i), [i] { return countdown(i); }});
-        m.push_back({"Panel", [] { return panel(false); }, 32});
-        m.push_back({"PanelDark", [] { return panel(true); }, 32});
-        m.push_back({"ButtonGreen", [] { return button(0x7be07b, 0x2fa84f, 0x1d6e33); }, 48});
-        m.push_back({"ButtonRed", [] { return button(0xff7a7a, 0xd8343f, 0x8e1a25); }, 48});
-        m.push_back({"ButtonBlue", [] { return button(0x6fb6ff, 0x2a6fdb, 0x1a438a); }, 48});
-        m.push_back({"ProgressBack", [] { return bar(false); }, 31});
-        m.push_back({"ProgressFill", [] { return bar(true); }, 31});
-        m.push_back({"White", [] { return PixelImage::blank(64, 64, kWhite); }});
+            m.push_back({std::string("Icon") + n, side, side, [n] { return icon(n); }});
+        for (int i = 0; i < 5; ++i) m.push_back({"Countdown" + std::to_string(i), 256, 256, [i] { return countdown(i); }});
+        m.push_back({"Panel", 128, 128, [] { return panel(false); }, 32});
+        m.push_back({"PanelDark", 128, 128, [] { return panel(true); }, 32});
+        m.push_back({"ButtonGreen", 256, 128, [] { return button(0x7be07b, 0x2fa84f, 0x1d6e33); }, 48});
+        m.push_back({"ButtonRed", 256, 128, [] { return button(0xff7a7a, 0xd8343f, 0x8e1a25); }, 48});
+        m.push_back({"ButtonBlue", 256, 128, [] { return button(0x6fb6ff, 0x2a6fdb, 0x1a438a); }, 48});
+        m.push_back({"ProgressBack", 256, 64, [] { return bar(false); }, 31});
+        m.push_back({"ProgressFill", 256, 64, [] { return bar(true); }, 31});
+        m.push_back({"White", 64, 64, [] { return PixelImage::blank(64, 64, kWhite); }});
         return m;
     }();
     return list;
@@ -417,13 +415,8 @@ PixelImage GeneratedPictures::draw(std::string_view name) {
 }
 
 void registerGeneratedPictures(PictureLibrary& library) {
-    const std::vector<Maker>& list = makers();
-    std::vector<PixelImage> drawn(list.size());
-    parallelFor(list.size(), [&](std::size_t i) { drawn[i] = list[i].draw(); });
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        auto pixels = std::make_shared<const PixelImage>(std::move(drawn[i]));
-        library.add({list[i].name, pixels->width, pixels->height, pixels, list[i].border});
-    }
+    // Names and sizes now; the pixels when the window first draws them (or in the background).
+    for (const Maker& m : makers()) library.add({m.name, m.width, m.height, nullptr, m.border, m.draw});
 }
 
 void registerGeneratedPictures() { registerGeneratedPictures(PictureLibrary::global()); }

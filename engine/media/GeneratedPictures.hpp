@@ -1,9 +1,10 @@
-// GeneratedPictures: every picture the interface draws, made by code at start-up (logos of the
+// GeneratedPictures: every picture the interface draws, made by code (logos of the
 // publishers, consent pictures, icons, the race countdown, panels and buttons). Nothing is read
-// from or cached on disk; the same pixels come out every run.
+// from or cached on disk; the same pixels come out every run, on any thread.
 //
 // registerGeneratedPictures() must run before any scene naming these pictures loads or is
-// validated. Main thread only.
+// validated; it gives their names and sizes, and each is drawn when the window first needs it
+// (see PictureLibrary). Main thread only.
 #pragma once
 
 #include "engine/media/PixelImage.hpp"
@@ -24,7 +25,7 @@ public:
     static PixelImage draw(std::string_view name);
 };
 
-// Draws every generated picture and adds it with its pixels, replacing any of the same name.
+// Adds every generated picture with its maker (not drawn yet), replacing any of the same name.
 void registerGeneratedPictures(PictureLibrary& library);
 void registerGeneratedPictures();
 

@@ -44,27 +44,26 @@ double lufs(double meanSquare) { return meanSquare > 0 ? -0.691 + 10.0 * std::lo
 double Loudness::integrated(const PcmBuffer& pcm) {
     const std::size_t frames = pcm.frames();
     if (frames == 0) return kSilence;
-    // K-weighted power of every frame, channels summed.
-    std::vector<double> power(frames, 0.0);
+    // Blocks of 400 ms every 100 ms: the K-weighted power (channels summed) is added up per
+    // 100 ms step, and a block is four steps. A few hundred sums, not a value per frame: a
+    // music loop is 1.7 million frames.
+    const std::size_t hop = std::size_t(0.1 * PcmBuffer::kRate), block = 4 * hop;
+    std::vector<double> steps((frames + hop - 1) / hop, 0.0);
     for (int c = 0; c < pcm.channels(); ++c) {
         Biquad shelf = presenceShelf(PcmBuffer::kRate), cut = lowCut(PcmBuffer::kRate);
         for (std::size_t f = 0; f < frames; ++f) {
             const double y = cut.run(shelf.run(pcm.sample(f, c)));
-            power[f] += y * y;
+            steps[f / hop] += y * y;
         }
     }
-    const std::size_t block = std::size_t(0.4 * PcmBuffer::kRate), hop = block / 4;
     std::vector<double> blocks;
     if (frames < block) {
         double sum = 0;
-        for (double p : power) sum += p;
+        for (double p : steps) sum += p;
         blocks.push_back(sum / double(frames));
     } else {
-        // Running sums over the frames, so each block costs two look-ups.
-        std::vector<double> upTo(frames + 1, 0.0);
-        for (std::size_t f = 0; f < frames; ++f) upTo[f + 1] = upTo[f] + power[f];
-        for (std::size_t start = 0; start + block <= frames; start += hop)
-            blocks.push_back((upTo[start + block] - upTo[start]) / double(block));
+        for (std::size_t first = 0; (first + 4) * hop <= frames; ++first)
+            blocks.push_back((steps[first] + steps[first + 1] + steps[first + 2] + steps[first + 3]) / double(block));
     }
     auto gatedMean = [&](double floorLufs) {
         double sum = 0;

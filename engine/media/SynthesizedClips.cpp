@@ -1,18 +1,14 @@
 #include "engine/media/SynthesizedClips.hpp"
 
-#include "engine/core/ParallelFor.hpp"
 #include "engine/media/AudioClipLibrary.hpp"
 #include "engine/media/Loudness.hpp"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <memory>
 #include <numbers>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -468,21 +464,11 @@ PcmBuffer SynthesizedClips::synthesize(std::string_view name) {
 }
 
 void registerSynthesizedClips(AudioClipLibrary& library) {
-    // The short clips are made now; the music (tens of milliseconds a loop) when a sound
-    // device first needs it. Lengths come from the makers' own frame counts.
-    std::vector<std::size_t> now;
-    for (std::size_t i = 0; i < kMakers.size(); ++i)
-        if (kMakers[i].kind != AudioKind::Music) now.push_back(i);
-    std::vector<PcmBuffer> pcm(now.size());
-    parallelFor(now.size(), [&](std::size_t i) { pcm[i] = made(kMakers[now[i]]); });
-    for (std::size_t i = 0; i < now.size(); ++i) {
-        const Maker& m = kMakers[now[i]];
-        auto samples = std::make_shared<const PcmBuffer>(std::move(pcm[i]));
-        library.add({m.name, samples->seconds(), false, samples, m.kind});
-    }
+    // Names and lengths now (from the makers' own frame counts); the samples when a sound
+    // device first needs them, or in the background once one is open.
     for (const Maker& m : kMakers)
-        if (m.kind == AudioKind::Music)
-            library.add({m.name, double(m.frames) / PcmBuffer::kRate, true, nullptr, m.kind, [&m] { return made(m); }});
+        library.add({m.name, double(m.frames) / PcmBuffer::kRate, m.kind == AudioKind::Music, nullptr, m.kind,
+                     [&m] { return made(m); }});
 }
 
 void registerSynthesizedClips() { registerSynthesizedClips(AudioClipLibrary::global()); }

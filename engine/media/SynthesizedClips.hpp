@@ -1,9 +1,8 @@
 // SynthesizedClips: the game's music and sounds, made by code: two music loops ("MenuMusic",
 // "RaceMusic", each over 30 s with a second part, a break and fills), a button "Click" and the
 // "LevelComplete" / "LevelFailed" jingles. Mono float samples at 44100 Hz, the same every run;
-// nothing is read from or cached on disk. Each is scaled to the loudness of its kind. The
-// short clips are made at registration, the loops when a sound device first needs them (see
-// AudioClipLibrary).
+// nothing is read from or cached on disk. Each is scaled to the loudness of its kind. Each is
+// made when a sound device first needs it (see AudioClipLibrary), never where none plays.
 //
 // The loops are whole bars, rendered round the loop point (a note still sounding at the end
 // carries on from the start), so they repeat without a seam. registerSynthesizedClips() must
@@ -36,7 +35,7 @@ public:
     static PcmBuffer synthesize(std::string_view name);
 };
 
-// Makes every clip and adds it with its samples, replacing any of the same name.
+// Adds every clip with its maker (not made yet), replacing any of the same name.
 void registerSynthesizedClips(AudioClipLibrary& library);
 void registerSynthesizedClips();
 

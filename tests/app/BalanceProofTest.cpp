@@ -8,6 +8,7 @@
 #include "engine/scene/SceneManager.hpp"
 #include "race/GamePlay.hpp"
 #include "tests/support/RunProcess.hpp"
+#include "tests/support/Sanitized.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,18 +20,6 @@ using namespace ts;
 using namespace ts::test;
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // Seeds per level: each taps the start control at its own moment (and picks the AI racer).
 constexpr int kSeeds = 25;

@@ -1,5 +1,7 @@
 // The timed mode's controller, level model and countdown on a small scene built in code: one
 // controller with its screens, and level templates of a level model with its timer.
+#include "ads/AdsManager.hpp"
+#include "ads/AdsTypes.hpp"
 #include "core/CoreTypes.hpp"
 #include "core/SavedKeys.hpp"
 #include "core/StoreScriptHandler.hpp"
@@ -11,6 +13,7 @@
 #include "engine/media/MediaTypes.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/scene/Schema.hpp"
+#include "engine/services/AdServices.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
@@ -330,9 +333,46 @@ TEST(TimedLevel, BackPausesOnlyDuringPlay) {
     rig.gsh->resumeGameplay();
     EXPECT_FALSE(rig.pause->activeSelf());
     EXPECT_FLOAT_EQ(rig.world.timeScale(), 1.f);
+    rig.gsh->currentLevelModel->timerScript->time = 0.4f;
+    rig.world.runFrame();
+    ASSERT_TRUE(rig.offer->activeSelf());
+    rig.pressBack();  // the time-out offer stands: its spinner runs on in real time
+    EXPECT_FALSE(rig.pause->activeSelf());
     rig.gsh->levelFail_CompleteStatusEvent(true);
     rig.pressBack();  // the level has ended
     EXPECT_FALSE(rig.pause->activeSelf());
+}
+
+// Each opening of the pause dialog asks for one video ad; a press over the open dialog asks for
+// none.
+TEST(TimedLevel, BackOverTheOpenPauseAsksForNoSecondAd) {
+    TimedRig rig;
+    registerAdsTypes();
+    AdsManager::adsManager = nullptr;
+    SceneObject& o = rig.world.createObject("AdsManager");
+    o.setActive(false);
+    AdsManager& ads = addRegistered<AdsManager>(o);
+    ads.appId = "ts-app-pub-1234567890123456~1111111111";
+    ads.AdMobIDInit = ads.AdmobBannerid = ads.nativeid = "ts-app-pub-1234567890123456/1111111111";
+    ads.plumoAdID = "3904117";
+    o.setActive(true);
+    SimulatedAds& sim = rig.world.system<AdServices>().simulation();
+    rig.toPlay();
+    rig.world.runFrames(10 * 60);  // the interstitial at the loading screen's end has closed, a video is ready
+    ASSERT_TRUE(rig.gsh->inPlay());
+    sim.clearRequests();
+    rig.pressBack();
+    EXPECT_TRUE(rig.pause->activeSelf());
+    EXPECT_EQ(sim.count("video show"), 1);
+    rig.world.runFrames(10 * 60);  // the ad ends; another is ready
+    rig.pressBack();
+    rig.pressBack();
+    EXPECT_EQ(sim.count("video show"), 1);
+    rig.gsh->resumeGameplay();
+    rig.world.runFrames(10 * 60);
+    rig.pressBack();
+    EXPECT_EQ(sim.count("video show"), 2);
+    AdsManager::adsManager = nullptr;
 }
 
 TEST(TimedLevel, TheFirstResultStandsAndACompleteUnlocksAndCountsUp) {

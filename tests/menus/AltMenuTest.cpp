@@ -9,6 +9,8 @@
 #include "core/GameConstant.hpp"
 #include "core/SavedKeys.hpp"
 #include "core/StoreScriptHandler.hpp"
+#include "dialogs/GameplayScript_Handler.hpp"
+#include "dialogs/TimedRunner.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/World.hpp"
@@ -35,8 +37,6 @@ using ts::test::freshRun;
 
 namespace {
 
-const std::string kStandIn = std::string(TAPSTRIDE_FIXTURES_DIR) + "/scenes/altmenu/TimedRaceStandIn.json";
-
 // Types the text and presses the keys it is given, in the next frame.
 struct Keys : InputSource {
     std::string text;
@@ -50,14 +50,13 @@ struct Keys : InputSource {
 };
 
 
-// The shipped registry with "Demo" as the test wants it: a stand-in scene that loads, or no
-// such scene at all (whatever the registry holds).
+// The shipped registry, with "Demo" or with that name left out of it.
 void registerScenes(World& world, bool withDemo) {
     std::ostringstream err;
     ASSERT_TRUE(Game::registerScenes(world, err)) << err.str();
     const int demo = world.scenes().indexOf(MenuScript::kTimedScene);
-    if (withDemo && demo < 0) world.scenes().registerScene(90, MenuScript::kTimedScene, kStandIn);
-    if (!withDemo && demo >= 0) world.scenes().registerScene(demo, "left out", world.scenes().fileOf(demo));
+    ASSERT_GE(demo, 0);
+    if (!withDemo) world.scenes().registerScene(demo, "left out", world.scenes().fileOf(demo));
 }
 
 struct AltMenuRig {
@@ -289,8 +288,8 @@ TEST(AltMenu, TheBackKeyEndsTypingClosesTheShopLeavesTheLevelsThenTheMenu) {
 }
 
 // By taps, as a player goes: the main menu's button in, a character, back out by the button;
-// in again, a level and "Demo" loads with that character; then the main menu's own race
-// still plays the character and level the main menu chose.
+// in again, a level and "Demo" plays that level with that character; then the main menu's own
+// race still plays the character and level the main menu chose.
 TEST(AltMenu, TapsFromTheMainMenuInAndOutAndTheMainRaceKeepsItsOwnChoice) {
     freshRun();
     World world;
@@ -328,6 +327,13 @@ TEST(AltMenu, TapsFromTheMainMenuInAndOutAndTheMainRaceKeepsItsOwnChoice) {
     EXPECT_EQ(world.store().readString(SavedKeys::PlayerName, ""), "Ann");
     EXPECT_EQ(world.store().readInt(SavedKeys::SelectedLevel, 0), 2);
     EXPECT_EQ(world.store().readInt(SavedKeys::currentSelectedPlayer, 0), 3);
+    world.runFrames(2);
+    ASSERT_TRUE(GameplayScript_Handler::gsh && GameplayScript_Handler::gsh->spawnedLevel);
+    EXPECT_EQ(GameplayScript_Handler::gsh->spawnedLevel->name(), "TimedLevel3");
+    const TimedRunner* runner = world.findComponent<TimedRunner>();
+    ASSERT_TRUE(runner);
+    EXPECT_EQ(runner->character(), 3);
+    EXPECT_TRUE(runner->figures[3]->activeSelf());
 
     // Character 3 is not bought: the main menu's race plays its own choice, level 1, runner 0.
     world.scenes().load(1);

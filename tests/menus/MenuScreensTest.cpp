@@ -2,12 +2,10 @@
 // window with no display: each one is a picture of its own (not blank, not another screen),
 // reached by taps as a player reaches it.
 #include "tests/support/RunProcess.hpp"
-#include "tests/support/ShotPixels.hpp"
+#include "tests/support/ScreenSeries.hpp"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -52,34 +50,18 @@ TEST(WindowRun, EachMenuScreenIsDrawnAndDiffersFromTheOthers) {
         {"timed levels", "AltMenu", "5 click Canvas/MainPanel/Play\n", 10, "540x960"},
         {"timed loading", "AltMenu", "5 click Canvas/MainPanel/Play\n9 click Canvas/LevelPanel/Levels/Level1\n", 10, "540x960"},
     };
-    std::map<std::string, std::string> seen;  // pixels -> screen
+    ScreenSeries series;
     for (const Screen& s : screens) {
         SCOPED_TRACE(s.name);
         TempDir data;
         data.write("taps.txt", s.taps);
-        const std::string png = data.file("shot.png");
-        std::vector<std::string> args = {"--start-scene", s.scene, "--screenshot", png, "--frames", std::to_string(s.frames),
-                                         "--window", s.window, "--data-dir", data.path()};
+        std::vector<std::string> args = {"--start-scene", s.scene, "--frames", std::to_string(s.frames), "--data-dir", data.path()};
         if (*s.taps) args.insert(args.end(), {"--script", data.file("taps.txt")});
         if (s.currentPlayer) {
             auto saved = runGame({"--data-dir", data.path(), "save", "set", "currentPlayer", s.currentPlayer, "--type", "int"});
             ASSERT_EQ(saved.exitCode, 0) << saved.err;
         }
-        auto r = runGame(args);
-        if (r.exitCode != 0 && r.err.find("no window could be opened") != std::string::npos)
-            GTEST_SKIP() << "no GL context on this machine: " << r.err;
-        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-        int w = 0, h = 0;
-        const std::string pixels = readShotPixels(png, w, h);
-        ASSERT_FALSE(pixels.empty());
-        std::set<int> colours;
-        for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
-            const auto c = [&](std::size_t k) { return int(static_cast<unsigned char>(pixels[k])) >> 4; };
-            colours.insert(c(i) << 8 | c(i + 1) << 4 | c(i + 2));
-        }
-        EXPECT_GT(colours.size(), 12u) << "next to blank";
-        const auto [it, fresh] = seen.emplace(pixels, s.name);
-        EXPECT_TRUE(fresh) << "the same picture as " << it->second;
+        if (!series.check(s.name, args, s.window)) GTEST_SKIP() << "no GL context on this machine: " << series.noWindow;
     }
     unsetenv("SDL_VIDEODRIVER");
 }

@@ -1,5 +1,10 @@
 #include "engine/media/ui/PictureLibrary.hpp"
 
+#include "engine/media/PixelImage.hpp"
+
+#include <chrono>
+
+
 namespace ts {
 
 PictureLibrary& PictureLibrary::global() {
@@ -7,20 +12,65 @@ PictureLibrary& PictureLibrary::global() {
     return library;
 }
 
+PictureLibrary::~PictureLibrary() { stopBackground(); }
+
 void PictureLibrary::add(Picture picture) {
     std::string key = picture.name;
-    pictures_.insert_or_assign(std::move(key), std::move(picture));
+    Entry entry;
+    if (!picture.pixels && picture.make) entry.making = std::make_shared<MadeOnce<PixelImage>>(picture.make);
+    entry.picture = std::move(picture);
+    pictures_.insert_or_assign(std::move(key), std::move(entry));
 }
 
 const Picture* PictureLibrary::find(std::string_view name) const {
     auto it = pictures_.find(name);
-    return it == pictures_.end() ? nullptr : &it->second;
+    return it == pictures_.end() ? nullptr : &it->second.picture;
+}
+
+std::shared_ptr<const PixelImage> PictureLibrary::pixels(std::string_view name) {
+    auto it = pictures_.find(name);
+    if (it == pictures_.end()) return nullptr;
+    Entry& e = it->second;
+    if (!e.picture.pixels && e.making) {
+        e.picture.pixels = e.making->get();
+        e.making.reset();
+    }
+    return e.picture.pixels;
+}
+
+void PictureLibrary::makeInBackground() {
+    if (background_.valid()) return;
+    // The thread holds the pictures' makers, not the library, so a replacement or a stop
+    // costs it nothing but the picture in hand.
+    std::vector<std::shared_ptr<MadeOnce<PixelImage>>> todo;
+    for (const auto& [name, e] : pictures_)
+        if (e.making && !e.making->begun()) todo.push_back(e.making);
+    background_ = makeInTurn(std::move(todo), stop_);
+}
+
+void PictureLibrary::makeSoon(const std::vector<std::string>& names) {
+    std::vector<std::shared_ptr<MadeOnce<PixelImage>>> todo;
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+        if (auto e = pictures_.find(*it); e != pictures_.end() && e->second.making && !e->second.making->begun())
+            todo.push_back(e->second.making);
+    if (todo.empty()) return;
+    std::erase_if(soon_, [](const std::future<void>& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    // Its own stop: stopping the background for good leaves these to finish.
+    if (auto thread = makeInTurn(std::move(todo), std::make_shared<std::atomic<bool>>(false)); thread.valid())
+        soon_.push_back(std::move(thread));
+}
+
+void PictureLibrary::stopBackground() {
+    stop_->store(true);
+    if (background_.valid()) background_.wait();
+    for (auto& f : soon_) f.wait();
+    soon_.clear();
 }
 
 std::vector<std::string> PictureLibrary::names() const {
     std::vector<std::string> out;
     out.reserve(pictures_.size());
-    for (const auto& [name, picture] : pictures_) out.push_back(name);
+    for (const auto& [name, e] : pictures_) out.push_back(name);
     return out;
 }
 

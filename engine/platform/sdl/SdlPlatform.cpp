@@ -4,6 +4,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 #include "engine/media/AudioMixer.hpp"
+#include "engine/media/ui/PictureLibrary.hpp"
 #include "engine/platform/sdl/LinkOpener.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/services/AdServices.hpp"
@@ -29,21 +30,27 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const Config& config, std::stri
     if (!p->renderer_.init(p->window_.gles(), why)) return nullptr;
     if (!p->ui_.init(p->window_.gles(), why)) return nullptr;
     p->haptics_.open();
-    p->audio_.open();  // never fails the window: the game plays on without sound
+    // The sound device is opened after the first frame (see draw), and never fails the window:
+    // the game plays on without sound.
     return p;
 }
 
 SdlPlatform::~SdlPlatform() {
-    if (!world_) return;
-    ads_.reset();
-    if (AudioMixer* mixer = world_->findSystem<AudioMixer>(); mixer && mixer->backend() == &audio_) mixer->setBackend(nullptr);
-    world_->vibration().setBackend({});
-    world_->links().setOpener({});
-    if (config_.feedInput) world_->setInputSource(nullptr);
+    PictureLibrary::global().stopBackground();
+    if (world_) {
+        world_->removeEndHandler(endHandler_);
+        disconnect();
+    }
 }
 
 void SdlPlatform::connect(World& world) {
+    if (world_) {
+        world_->removeEndHandler(endHandler_);
+        disconnect();
+    }
     world_ = &world;
+    // A world that goes first takes the window's hooks and views of it along.
+    endHandler_ = world.addEndHandler([this] { disconnect(); });
     const glm::ivec2 size = window_.windowSize();
     pointer_ = std::make_unique<UiPointer>(world, glm::vec2(size));
     input_.setRouter(pointer_.get());
@@ -54,11 +61,27 @@ void SdlPlatform::connect(World& world) {
     ads_ = std::make_unique<AdOverlay>(world.system<AdServices>().simulation());
 }
 
+void SdlPlatform::disconnect() {
+    World& world = *world_;
+    ads_.reset();
+    if (AudioMixer* mixer = world.findSystem<AudioMixer>(); mixer && mixer->backend() == &audio_) mixer->setBackend(nullptr);
+    world.vibration().setBackend({});
+    world.links().setOpener({});
+    if (config_.feedInput) world.setInputSource(nullptr);
+    input_.setRouter(nullptr);
+    pointer_.reset();
+    world_ = nullptr;
+}
+
 bool SdlPlatform::pollEvents() {
     SDL_Event e;
     const glm::ivec2 size = window_.windowSize();
     if (pointer_) pointer_->setScreenSize(glm::vec2(size));
     if (ads_) ads_->watch(input_);
+    // The sound device opened on its thread: the mixer's voices go to it from this frame on.
+    if (audio_.finishOpening() && world_) world_->system<AudioMixer>().setBackend(&audio_);
+    if (world_)
+        if (const AudioMixer* mixer = world_->findSystem<AudioMixer>(); mixer && mixer->backend() == &audio_) audio_.startMade(*mixer);
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) quit_ = true;
         if (e.type == SDL_CONTROLLERDEVICEADDED) haptics_.deviceAdded(e.cdevice.which);
@@ -87,6 +110,7 @@ void SdlPlatform::draw(World& world) {
     const glm::ivec2 size = window_.drawableSize();
     // The first frame of each scene warms every draw state up before it clears.
     if (const std::uint64_t swaps = world.scenes().swaps(); !warmed_ || swaps != warmedSwaps_) {
+        ui_.prepare(world);  // the pictures made beside the 3D pass's warm-up
         renderer_.warmUp(world);
         ui_.warmUp(world);
         warmed_ = true;
@@ -106,6 +130,10 @@ void SdlPlatform::draw(World& world) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kProcessStart);
         Log::infof("first frame drawn ", ms.count(), " ms after start (", size.x, "x", size.y, ", ",
                    renderer_.stats().instances, " meshes in ", renderer_.stats().drawCalls, " draws)");
+        // Only now what this frame did not need: the sound device (its drivers' probes can take
+        // a tenth of a second), and the pictures of later scenes, made while this one shows.
+        audio_.openInBackground();
+        PictureLibrary::global().makeInBackground();
     }
 }
 

@@ -5,11 +5,13 @@
 // Frames last the real time between two frameUnits() calls, at most 0.1 s (a stall plays on
 // as a slow frame, not a leap). draw() is step 7: the 3D pass, then drawInterface(), then the
 // read-back a screenshot needs, then the swap; where swaps do not wait for the display, it then
-// sleeps so that frames come at most 60 a second (unless Config::vsync is off). The world handed to connect() must outlive the
-// platform's use of it; the destructor takes the backend's hooks out of that world again.
+// sleeps so that frames come at most 60 a second (unless Config::vsync is off). The destructor
+// takes the backend's hooks out of the world handed to connect(); a world destroyed first
+// takes them out itself (World::addEndHandler), so either may go first.
 // Presses reach the world's buttons through a UiPointer in window pixels, unless a full-screen
-// ad takes them (AdOverlay), which is drawn over the interface. The world's
-// AudioMixer plays through SdlAudio from connect() on (a dummy device when there is none).
+// ad takes them (AdOverlay), which is drawn over the interface. The sound device opens on a
+// thread of its own once the first frame is drawn; the world's AudioMixer plays through
+// SdlAudio from the frame after it opened (a dummy device when there is none).
 #pragma once
 
 #include "engine/media/ui/UiPointer.hpp"
@@ -67,6 +69,8 @@ private:
     // After the 3D pass, on top of it: the canvases.
     void drawInterface(World& world);
     void pace();
+    // Takes every hook and view of world_ out of it, while it still stands; world_ is null after.
+    void disconnect();
 
     Config config_;
     SdlWindow window_;
@@ -76,6 +80,7 @@ private:
     SdlInput input_;
     SdlHaptics haptics_;
     World* world_ = nullptr;
+    int endHandler_ = 0;  // in world_
     std::unique_ptr<UiPointer> pointer_;  // the world's buttons, from connect() on
     std::unique_ptr<AdOverlay> ads_;      // the world's simulated ads, from connect() on
     FramePixels lastFrame_;

@@ -86,6 +86,24 @@ bool rectOf(const SceneObject& o, glm::vec2 screen, PixelRect& rect, float& scal
     return false;
 }
 
+// The next mipmap level of w x h RGBA bytes, half the size rounded down (at least 1): each pixel
+// the mean of the 2 x 2 above it, an odd last row or column left out as GL sizes the level.
+std::vector<std::uint8_t> halved(const std::vector<std::uint8_t>& rgba, int w, int h) {
+    const int hw = std::max(1, w / 2), hh = std::max(1, h / 2);
+    std::vector<std::uint8_t> out(std::size_t(hw) * std::size_t(hh) * 4);
+    for (int y = 0; y < hh; ++y)
+        for (int x = 0; x < hw; ++x) {
+            const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+            const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+            for (int c = 0; c < 4; ++c) {
+                auto at = [&](int px, int py) { return unsigned(rgba[(std::size_t(py) * std::size_t(w) + std::size_t(px)) * 4 + std::size_t(c)]); };
+                out[(std::size_t(y) * std::size_t(hw) + std::size_t(x)) * 4 + std::size_t(c)] =
+                    std::uint8_t((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+            }
+        }
+    return out;
+}
+
 TextCache::Lines linesFor(TextAlignment a) {
     const int column = int(a) % 3;
     return column == 0 ? TextCache::Lines::Left : column == 2 ? TextCache::Lines::Right : TextCache::Lines::Center;
@@ -133,8 +151,10 @@ bool UiRenderer::init(bool gles, std::string& why) {
 }
 
 GLuint UiRenderer::pictureTexture(const Picture* picture) {
-    if (!picture || !picture->pixels || picture->pixels->empty()) return white_;
-    const PixelImage& img = *picture->pixels;
+    if (!picture) return white_;
+    std::shared_ptr<const PixelImage> pixels = PictureLibrary::global().pixels(picture->name);
+    if (!pixels || pixels->empty()) return white_;
+    const PixelImage& img = *pixels;
     // Keyed by the pixels, so a picture replaced in the library is uploaded again.
     auto [it, made] = pictures_.try_emplace(&img);
     if (!made) return it->second.id;
@@ -142,7 +162,7 @@ GLuint UiRenderer::pictureTexture(const Picture* picture) {
         ++coldUses_;
         Log::infof("interface: picture uploaded in play: ", picture->name);
     }
-    it->second.pixels = picture->pixels;
+    it->second.pixels = std::move(pixels);
     std::vector<std::uint8_t> bytes(img.rgba.size());
     for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
         const unsigned a = img.rgba[i + 3];
@@ -153,8 +173,16 @@ GLuint UiRenderer::pictureTexture(const Picture* picture) {
     pictureIds_.insert(it->second.id);
     glBindTexture(GL_TEXTURE_2D, it->second.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
-    glGenerateMipmap(GL_TEXTURE_2D);  // logos and icons are mostly drawn smaller than they are
+    // Logos and icons are mostly drawn smaller than they are: every level down to 1 x 1,
+    // halved here rather than by glGenerateMipmap, which a software driver runs as draws that
+    // build shaders of their own (tens of milliseconds before the first frame).
+    int w = img.width, h = img.height, level = 0;
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    while (w > 1 || h > 1) {
+        bytes = halved(bytes, w, h);
+        w = std::max(1, w / 2), h = std::max(1, h / 2);
+        glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -391,19 +419,29 @@ void UiRenderer::submit(glm::ivec2 size) {
     glBindVertexArray(0);
 }
 
+// The pictures the scene's Images name (inactive ones too), each once, in tree order.
+std::vector<std::string> UiRenderer::scenePictures(World& world) {
+    std::vector<std::string> names;
+    std::set<std::string, std::less<>> seen;
+    for (const auto& root : world.roots()) {
+        std::vector<Image*> images;
+        root->getComponentsInChildren(images, true);
+        for (const Image* image : images)
+            if (!image->picture.empty() && seen.insert(image->picture).second) names.push_back(image->picture);
+    }
+    return names;
+}
+
+void UiRenderer::prepare(World& world) { PictureLibrary::global().makeSoon(scenePictures(world)); }
+
 void UiRenderer::warmUp(World& world) {
     warming_ = true;
     stats_ = {};
     vertices_.clear();
     runs_.clear();
     GLuint picture = 0;
-    for (const auto& root : world.roots()) {
-        std::vector<Image*> images;
-        root->getComponentsInChildren(images, true);
-        for (const Image* image : images)
-            if (!image->picture.empty())
-                if (GLuint id = pictureTexture(PictureLibrary::global().find(image->picture)); id != white_) picture = id;
-    }
+    for (const std::string& name : scenePictures(world))
+        if (GLuint id = pictureTexture(PictureLibrary::global().find(name)); id != white_) picture = id;
     const Vertex a{{0, 0}, {0, 0}, glm::vec4(1.f), 0}, b{{1, 0}, {1, 0}, glm::vec4(1.f), 0}, c{{0, 1}, {0, 1}, glm::vec4(1.f), 0};
     addTriangle(white_, a, b, c);
     if (picture) addTriangle(picture, a, b, c);

@@ -71,6 +71,9 @@ public:
     // panels too) and draws a plain rectangle, a picture and a text once into one pixel of the
     // bound framebuffer, which the frame's clear then covers (see GlRenderer::warmUp).
     void warmUp(World& world);
+    // Before warmUp, with time to spare (the 3D pass's warm-up): starts the pictures of the
+    // scene's Images being made on another thread, so that warmUp finds them made or halfway.
+    void prepare(World& world);
     // Pictures uploaded and kinds of texture drawn for the first time outside warmUp.
     std::size_t coldUses() const { return coldUses_; }
     TextCache& text() { return text_; }
@@ -93,6 +96,7 @@ private:
         GLuint id = 0;
     };
 
+    static std::vector<std::string> scenePictures(World& world);
     void drawLayer(const SceneObject& o, bool layerRoot, glm::vec2 screen);
     void drawObject(const SceneObject& o, glm::vec2 screen);
     // The world's notice, over the interface.

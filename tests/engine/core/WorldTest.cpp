@@ -68,3 +68,24 @@ TEST(WorldFrameOrder, PhysicsStepsFollowScaledTime) {
     w.setTimeScale(0.01f);
     EXPECT_EQ(physicsSteps(600), 5);  // ten seconds at 0.01 are 0.1 s of game time
 }
+
+TEST(WorldEnd, EndHandlersRunFirstInTheDestructorWhileTheTreeStillStands) {
+    Journal j;
+    std::vector<std::string> ended;
+    {
+        World w;
+        addRecorder(w.createObject("A"), j);
+        w.runFrame();
+        j.clear();
+        w.addEndHandler([&] { ended.push_back(w.find("A") ? "first, A there" : "first, A gone"); });
+        const int removed = w.addEndHandler([&] { ended.push_back("removed"); });
+        w.addEndHandler([&] {
+            ended.push_back("third");
+            EXPECT_TRUE(j.lines.empty()) << "before the tear-down's hooks";
+        });
+        w.removeEndHandler(removed);
+        w.removeEndHandler(12345);
+    }
+    EXPECT_THAT(ended, ElementsAre("first, A there", "third"));
+    EXPECT_FALSE(j.lines.empty()) << "the tear-down came after";
+}

@@ -10,10 +10,14 @@
 #include "engine/media/ui/PictureLibrary.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <future>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <thread>
 
 using namespace ts;
 
@@ -128,10 +132,10 @@ protected:
         library = nullptr;
     }
     static const PixelImage& pixels(const std::string& name) {
-        const Picture* p = library->find(name);
-        EXPECT_TRUE(p && p->pixels) << name;
+        const auto made = library->pixels(name);
+        EXPECT_TRUE(made) << name;
         static const PixelImage none;
-        return p && p->pixels ? *p->pixels : none;
+        return made ? *made : none;
     }
     static PictureLibrary* library;
 };
@@ -150,7 +154,8 @@ TEST_F(GeneratedPicturesTest, EveryNamedPictureIsThereWithItsPixels) {
     for (const char* name : names) {
         const Picture* p = library->find(name);
         ASSERT_NE(p, nullptr) << name;
-        ASSERT_NE(p->pixels, nullptr) << name;
+        ASSERT_NE(library->pixels(name), nullptr) << name;
+        // The size given before drawing is the size drawn.
         EXPECT_EQ(p->width, p->pixels->width) << name;
         EXPECT_EQ(p->height, p->pixels->height) << name;
         EXPECT_EQ(p->pixels->rgba.size(), std::size_t(p->width) * std::size_t(p->height) * 4) << name;
@@ -188,6 +193,98 @@ TEST_F(GeneratedPicturesTest, DrawingAgainGivesTheSamePixels) {
     for (const std::string& name : GeneratedPictures::names())
         EXPECT_EQ(GeneratedPictures::draw(name).rgba, pixels(name).rgba) << name;
     EXPECT_TRUE(GeneratedPictures::draw("NoSuchPicture").empty());
+}
+
+// ---- Pictures made when first needed ----
+
+TEST(PicturesMadeWhenNeeded, NoneIsDrawnAtRegistrationAndEachOnlyOnce) {
+    PictureLibrary library;
+    registerGeneratedPictures(library);
+    for (const std::string& name : GeneratedPictures::names()) {
+        const Picture* p = library.find(name);
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_EQ(p->pixels, nullptr) << name << " was drawn at registration";
+        EXPECT_GT(p->width * p->height, 0) << name << ": its size is known before it is drawn";
+    }
+    const auto star = library.pixels("IconStar");
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(library.pixels("IconStar"), star);
+    EXPECT_EQ(library.find("IconStar")->pixels, star);
+    EXPECT_EQ(library.find("IconCoin")->pixels, nullptr) << "one picture asked for, one drawn";
+    EXPECT_EQ(library.pixels("NoSuchPicture"), nullptr);
+    library.add({"known-by-size", 8, 8});
+    EXPECT_EQ(library.pixels("known-by-size"), nullptr);
+}
+
+TEST(PicturesMadeWhenNeeded, ThePictureTheBackgroundHasInHandIsWaitedForNotDrawnAgain) {
+    std::atomic<int> heldMade{0}, nextMade{0};
+    std::promise<void> started, release;
+    std::shared_future<void> held = release.get_future().share();
+    {
+        PictureLibrary library;
+        library.add({"a-held", 2, 2, nullptr, 0, [&] {
+                         ++heldMade;
+                         started.set_value();
+                         held.wait();
+                         return PixelImage::blank(2, 2, {1, 0, 0, 1});
+                     }});
+        library.add({"b-next", 2, 2, nullptr, 0, [&] {
+                         ++nextMade;
+                         return PixelImage::blank(2, 2, {0, 1, 0, 1});
+                     }});
+        library.makeInBackground();
+        started.get_future().wait();  // the background thread is inside the first maker
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            release.set_value();
+        });
+        const auto first = library.pixels("a-held");  // waits for the background's
+        releaser.join();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->at(0, 0), (Color{1, 0, 0, 1}));
+        // The second: made by the background or here, whichever came first, but once.
+        ASSERT_NE(library.pixels("b-next"), nullptr);
+        EXPECT_EQ(library.pixels("b-next")->at(1, 1), (Color{0, 1, 0, 1}));
+    }
+    EXPECT_EQ(heldMade.load(), 1);
+    EXPECT_EQ(nextMade.load(), 1);
+}
+
+TEST(PicturesMadeWhenNeeded, PicturesAskedForSoonAreMadeOnceWhoeverComesFirst) {
+    // A frame about to draw these has another thread make them, last first, while it goes
+    // through them first to last: the two meet, and neither draws one the other drew.
+    std::array<std::atomic<int>, 24> made{};
+    std::vector<std::string> names;
+    PictureLibrary library;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        names.push_back("soon-" + std::to_string(i));
+        library.add({names.back(), 32, 32, nullptr, 0, [&made, i] {
+                         ++made[i];
+                         return PixelImage::blank(32, 32, {float(i) / 32.f, 0, 0, 1});
+                     }});
+    }
+    library.makeSoon(names);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto pixels = library.pixels(names[i]);
+        ASSERT_NE(pixels, nullptr) << names[i];
+        EXPECT_EQ(pixels->at(0, 0).r, PixelImage::blank(1, 1, {float(i) / 32.f, 0, 0, 1}).at(0, 0).r) << names[i];
+    }
+    library.stopBackground();
+    for (std::size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i].load(), 1) << names[i];
+}
+
+TEST(PicturesMadeWhenNeeded, MadeInTheBackgroundTheyAreTheSamePixels) {
+    PictureLibrary library;
+    registerGeneratedPictures(library);
+    library.makeInBackground();
+    // Asked for in the reverse order while the background goes forward: each comes out as when
+    // drawn on its own.
+    std::vector<std::string> names = GeneratedPictures::names();
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        const auto made = library.pixels(*it);
+        ASSERT_NE(made, nullptr) << *it;
+        EXPECT_EQ(made->rgba, GeneratedPictures::draw(*it).rgba) << *it;
+    }
 }
 
 // ---- Loudness ----
@@ -288,17 +385,16 @@ TEST_F(SynthesizedClipsTest, EveryClipHasItsLengthKindAndLoudness) {
     EXPECT_LT(SynthesizedClips::targetLoudness(AudioKind::Effect), SynthesizedClips::targetLoudness(AudioKind::Music));
 }
 
-TEST(SynthesizedClipsMaking, MusicIsMadeOnlyWhenFirstAskedFor) {
+TEST(SynthesizedClipsMaking, EachClipIsMadeOnlyWhenFirstAskedFor) {
     AudioClipLibrary library;
     registerSynthesizedClips(library);
-    for (const char* name : {"MenuMusic", "RaceMusic"}) {
+    for (const std::string& name : SynthesizedClips::names()) {
         EXPECT_EQ(library.find(name)->samples, nullptr) << name << " was made at registration";
         const auto made = library.samples(name);
         ASSERT_NE(made, nullptr) << name;
         EXPECT_EQ(library.samples(name), made) << name << " is made once";
         EXPECT_DOUBLE_EQ(library.find(name)->length, made->seconds()) << name;
     }
-    EXPECT_NE(library.find("Click")->samples, nullptr);
     EXPECT_EQ(library.samples("NoSuchClip"), nullptr);
 }
 

@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 #include <memory>
 
 using namespace ts;
@@ -117,26 +120,96 @@ TEST_F(SdlAudioTest, ClipsMadeOnFirstUseAreMadeInTheBackgroundOnceTheDeviceIsOpe
                                     }});
     // open() ran in SetUp: the clip starts being made as it is added, without a play.
     EXPECT_TRUE(waitFor([&] { return made.load() == 1; }));
-    world.system<AudioMixer>().setBackend(&audio);
+    AudioMixer& mixer = world.system<AudioMixer>();
+    mixer.setBackend(&audio);
     AudioSource& music = source("sdl-test-made", 1.f, true);
     music.play();
-    EXPECT_TRUE(audio.sounding(voiceOf(music)));
+    // (The maker may still be at work: the voice then starts with the frame that finds it made.)
+    EXPECT_TRUE(waitFor([&] {
+        audio.startMade(mixer);
+        return audio.sounding(voiceOf(music));
+    }));
     EXPECT_EQ(made.load(), 1) << "made once";
 }
 
-TEST(SdlAudioFallback, WithNoDeviceItPlaysToTheDummyDriverAndSaysSoOnce) {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    std::vector<std::string> lines;
-    const int sink = Log::addSink([&](LogLevel, std::string_view line) {
-        if (line.find("no audio device") != std::string_view::npos) lines.emplace_back(line);
+TEST_F(SdlAudioTest, AVoiceWhoseClipIsStillBeingMadeStartsOnceItIsWithoutHoldingTheFrame) {
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    std::atomic<bool> released{false};
+    for (const char* name : {"sdl-test-slow", "sdl-test-slow-stopped"})
+        AudioClipLibrary::global().add({name, 1.0, true, nullptr, AudioKind::Music, [held] {
+                                            held.wait();
+                                            return *tone(1.0);
+                                        }});
+    // Should play() wait for the maker, this lets it go after 2 s, and the check below fails.
+    std::thread safety([&] {
+        if (held.wait_for(std::chrono::seconds(2)) == std::future_status::timeout) {
+            released = true;
+            release.set_value();
+        }
     });
+    AudioMixer& mixer = world.system<AudioMixer>();
+    mixer.setBackend(&audio);
+    AudioSource& music = source("sdl-test-slow", 1.f, true);
+    music.play();
+    AudioSource& dropped = source("sdl-test-slow-stopped", 1.f, true);
+    dropped.play();
+    EXPECT_FALSE(released.load()) << "play() waited for the clip to be made";
+    const std::uint32_t voice = voiceOf(music), stoppedVoice = voiceOf(dropped);
+    EXPECT_FALSE(audio.sounding(voice));
+    dropped.stop();
+    world.runFrames(6);
+    if (!released.exchange(true)) release.set_value();
+    safety.join();
+    EXPECT_TRUE(waitFor([&] {
+        audio.startMade(mixer);
+        return audio.sounding(voice);
+    })) << "the voice never started";
+    EXPECT_FALSE(audio.sounding(stoppedVoice)) << "a voice stopped while it waited starts no more";
+}
+
+TEST(SdlAudioFallback, WithNoDeviceItPlaysToTheDummyDriverAndSaysSoOnce) {
+    // Opened here, and on a thread of its own (as the window does after its first frame).
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "in the background" : "here");
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+        std::vector<std::string> lines;
+        const int sink = Log::addSink([&](LogLevel, std::string_view line) {
+            if (line.find("no audio device") != std::string_view::npos) lines.emplace_back(line);
+        });
+        {
+            SdlAudio audio;
+            if (background) {
+                audio.openInBackground();
+                bool opened = false;
+                for (int i = 0; i < 500 && !opened; ++i) {
+                    opened = audio.finishOpening();
+                    if (!opened) SDL_Delay(10);
+                }
+                EXPECT_TRUE(opened);
+                EXPECT_FALSE(audio.finishOpening()) << "it says so once";
+            } else {
+                EXPECT_TRUE(audio.open());
+            }
+            EXPECT_TRUE(audio.isOpen());
+            EXPECT_EQ(audio.driver(), "dummy");
+        }
+        Log::removeSink(sink);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("dummy driver"), std::string::npos) << lines[0];
+    }
+}
+
+TEST(SdlAudioFallback, ClosedWhileStillOpeningItWaitsForTheDeviceAndLetsItGo) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     {
         SdlAudio audio;
-        EXPECT_TRUE(audio.open());
-        EXPECT_EQ(audio.driver(), "dummy");
+        audio.openInBackground();
     }
-    Log::removeSink(sink);
+    // SDL's audio was let go: the next one starts it again.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("dummy driver"), std::string::npos) << lines[0];
+    SdlAudio again;
+    EXPECT_TRUE(again.open());
+    EXPECT_EQ(again.driver(), "dummy");
 }

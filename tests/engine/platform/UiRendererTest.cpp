@@ -289,6 +289,27 @@ TEST_P(UiRendererTest, EachPictureIsUploadedOnceUntilItChanges) {
     registerGeneratedPictures();  // the star back for the other tests
 }
 
+TEST_P(UiRendererTest, APictureFirstNeededInPlayDrawsAsOneMadeBeforehand) {
+    Image& shown = image({10, 10}, {80, 80}, {1, 1, 1, 1}, "White");
+    world.runFrames(2);
+    registerGeneratedPictures();  // none drawn yet
+    ASSERT_EQ(PictureLibrary::global().find("IconGift")->pixels, nullptr);
+    const std::size_t coldBefore = platform->ui().coldUses();
+
+    // Drawn, uploaded and shrunk (80 of its 128 pixels) in the middle of play...
+    shown.picture = "IconGift";
+    world.runFrame();
+    EXPECT_EQ(platform->ui().coldUses(), coldBefore + 1);
+    const FramePixels lazily = platform->lastFrame();
+    // ...looks as it does drawn before the run.
+    const PixelImage drawn = GeneratedPictures::draw("IconGift");
+    PictureLibrary::global().add({"IconGift", drawn.width, drawn.height, std::make_shared<const PixelImage>(drawn)});
+    world.runFrame();
+    EXPECT_GT(lit(10, 10, 90, 90).count, 500) << "the gift shows";
+    EXPECT_EQ(platform->lastFrame().rgba, lazily.rgba);
+    registerGeneratedPictures();
+}
+
 INSTANTIATE_TEST_SUITE_P(GlFlavours, UiRendererTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& p) { return p.param ? "OpenGlEs30" : "OpenGl33"; });
 

@@ -59,6 +59,30 @@ TEST(WindowRun, EveryShippedSceneDrawsAPicture) {
     unsetenv("SDL_AUDIODRIVER");
 }
 
+// The window and its first frame come before the sound device, which the drivers' probes can
+// hold up when there is none; the dummy driver then takes over while the game runs.
+TEST(WindowRun, TheFirstFrameIsDrawnBeforeTheSoundDeviceOpens) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    TempDir data;
+    auto r = runGame({"--frames", "120", "--window", "180x320", "--print-log", "--data-dir", data.path()});
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+    if (r.exitCode != 0 && r.err.find("no window could be opened") != std::string::npos)
+        GTEST_SKIP() << "no GL context on this machine: " << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    const std::size_t first = r.err.find("first frame drawn"), noDevice = r.err.find("sound: no audio device"),
+                      dummy = r.err.find("sound: dummy");
+    ASSERT_NE(first, std::string::npos) << r.err;
+    ASSERT_NE(noDevice, std::string::npos) << r.err;
+    EXPECT_LT(first, noDevice) << r.err;
+    // (Frames with no display can outrun the probe: a device found after the last one is
+    // closed again unused.)
+    if (dummy != std::string::npos) {
+        EXPECT_LT(noDevice, dummy);
+    }
+}
+
 TEST(WindowRun, BadWindowSizesAreRefused) {
     TempDir data;
     for (const char* size : {"big", "0x100", "100x"}) {
