@@ -324,6 +324,12 @@ void GlRenderer::warmUp(World& world) {
         for (const Scenery* sc : scenery)
             for (const SceneryPiece& piece : sc->pieces) names.insert(piece.mesh);
     }
+    // A scene that starts with nothing 3D (the splash, the menus) draws no mesh, shadow or
+    // line until it changes; the compiling is left to the scene that has them.
+    if (names.empty()) {
+        warming_ = false;
+        return;
+    }
     // One pixel, off the picture once the frame clears; the states are the frame's own.
     glViewport(0, 0, 1, 1);
     setSceneState();
