@@ -287,8 +287,8 @@ void GlRenderer::drawScene(World& world, glm::ivec2 size, const glm::vec3& viewO
     glUniform3fv(meshShader_.uniform("uAmbient"), 1, glm::value_ptr(ambient));
     glUniform3fv(meshShader_.uniform("uFogColor"), 1, glm::value_ptr(fogColor));
     glUniform2fv(meshShader_.uniform("uFog"), 1, glm::value_ptr(fog));
-    for (const auto& batch : batcher_.batches()) {
-        if (batch.instances.empty()) continue;
+    for (const std::size_t index : batcher_.drawOrder()) {
+        const MeshBatcher::Batch& batch = batcher_.batches()[index];
         noteUse("meshes");
         GpuMesh& g = gpuMesh(batch.key, *batch.shape);
         glBindVertexArray(g.vao);
