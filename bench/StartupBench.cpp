@@ -7,7 +7,9 @@
 // With no display the offscreen driver is used. Counters: median_ms (fork to the line the game
 // logs after its first frame), game_ms (the game's own figure in that line, from its static
 // start-up), peak_MB (the child's largest resident size; headless_peak_MB: the same race with
-// no window, the game's own share). TAPSTRIDE_BENCH_GAME=path measures another build of the
+// no window, the game's own share), anon_peak_MB (the windowed race's largest anonymous share,
+// without the code pages of the libraries: the software GL's compiler alone maps about 60 MB
+// of them, which a phone's driver does not have). TAPSTRIDE_BENCH_GAME=path measures another build of the
 // game (an older one, to compare).
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <limits>
+#include <poll.h>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
@@ -29,7 +34,24 @@ struct Child {
     std::string err;        // all it wrote to standard error
     double firstFrameMs = -1;  // from fork to the first frame's log line; -1: none came
     double peakMb = 0;      // largest resident size
+    double anonPeakMb = 0;  // largest anonymous resident size seen (sampled every few ms)
 };
+
+// The child's anonymous resident memory (heap, stacks, the GL driver's buffers): what the
+// process holds beyond the pages of the programs and libraries it maps. 0 once it is gone.
+double anonMb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    double kb = 0;
+    while (status >> key) {
+        if (key == "RssAnon:") {
+            status >> kb;
+            break;
+        }
+        status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return kb / 1024.0;
+}
 
 const char* gameExe() {
     const char* other = std::getenv("TAPSTRIDE_BENCH_GAME");
@@ -61,7 +83,13 @@ Child runGame(const std::vector<std::string>& args) {
         return child;
     }
     char buf[4096];
-    for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) {
+    for (;;) {
+        pollfd ready{err[0], POLLIN, 0};
+        const int got = poll(&ready, 1, 2);
+        child.anonPeakMb = std::max(child.anonPeakMb, anonMb(pid));
+        if (got == 0) continue;
+        const ssize_t n = got < 0 ? -1 : read(err[0], buf, sizeof buf);
+        if (n <= 0) break;
         child.err.append(buf, std::size_t(n));
         if (child.firstFrameMs < 0 && child.err.find("first frame drawn") != std::string::npos)
             child.firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -131,16 +159,19 @@ static void BM_StartupWindowedRacePeakMemory720x1280(benchmark::State& state) {
         args.insert(args.end(), race.begin(), race.end());
         const Child c = runGame(args);
         if (!c.ran) state.SkipWithError((std::string("the race did not run ") + how + ": " + c.err).c_str());
-        return c.ran ? c.peakMb : 0.0;
+        return c;
     };
-    double peak = 0, headless = 0;
+    double peak = 0, anon = 0, headless = 0;
     for (auto _ : state) {
-        peak = std::max(peak, with({"--window", "720x1280"}, "in a window"));
+        const Child windowed = with({"--window", "720x1280"}, "in a window");
+        peak = std::max(peak, windowed.peakMb);
+        anon = std::max(anon, windowed.anonPeakMb);
         state.PauseTiming();
-        headless = std::max(headless, with({"--headless"}, "headless"));
+        headless = std::max(headless, with({"--headless"}, "headless").peakMb);
         state.ResumeTiming();
     }
     state.counters["peak_MB"] = peak;
+    state.counters["anon_peak_MB"] = anon;
     state.counters["headless_peak_MB"] = headless;
     std::filesystem::remove_all(data);
 }

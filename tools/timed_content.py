@@ -294,8 +294,8 @@ def demo_canvas(ui, n_levels):
     offer = dialog("ExtraTime", "Out of time!", (860, 1000), [
         obj("Text", [centered((0, 250), (780, 120)), text("Watch a video for %d more seconds" % EXTRA_TIME, 48, navy)]),
         # The spinner's fill tells how long the offer stands; it starts empty.
-        obj("SpinnerBack", [centered((0, 60), (220, 220)), image("White", "#d8dee6")]),
-        obj("Spinner", [centered((0, 60), (220, 220)), image("White", "#e63946", fillAmount=0.0, fillMethod="Radial360")]),
+        obj("SpinnerBack", [centered((0, 60), (220, 220)), image("Disc", "#d8dee6")]),
+        obj("Spinner", [centered((0, 60), (220, 220)), image("Disc", "#e63946", fillAmount=0.0, fillMethod="Radial360")]),
         icon_button("Watch", (0, -140), (600, 160), "IconVideo", click(_gsh("ShowRewardedVideo")), "Watch video", "ButtonGreen"),
         icon_button("NoThanks", (0, -320), (600, 140), "IconBack", click(_gsh("levelFail_CompleteStatusEvent", False)), "No thanks",
                     "ButtonRed"),

@@ -16,6 +16,15 @@
 
 namespace ts {
 
+// The one switch for the engine's background threads (media made ahead, the sound device
+// opened aside): off in a web build without threads, where each is then done on the main
+// thread when first needed.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool kBackgroundThreads = false;
+#else
+inline constexpr bool kBackgroundThreads = true;
+#endif
+
 template <class T> class MadeOnce {
 public:
     explicit MadeOnce(std::function<T()> make) : make_(std::move(make)), made_(promise_.get_future().share()) {}
@@ -53,11 +62,8 @@ private:
 // never there for all at once.
 template <class T>
 std::future<void> makeInTurn(std::vector<std::shared_ptr<MadeOnce<T>>> todo, std::shared_ptr<std::atomic<bool>> stop) {
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     // A build without threads may still hand out a future whose task never runs.
-    (void)todo, (void)stop;
-    return {};
-#else
+    if constexpr (!kBackgroundThreads) return {};
     try {
         return std::async(std::launch::async, [todo = std::move(todo), stop = std::move(stop)]() mutable {
             // Let go of them when done: the future keeps this function's captures.
@@ -70,7 +76,6 @@ std::future<void> makeInTurn(std::vector<std::shared_ptr<MadeOnce<T>>> todo, std
     } catch (const std::system_error&) {
         return {};
     }
-#endif
 }
 
 } // namespace ts

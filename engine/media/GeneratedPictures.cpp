@@ -395,6 +395,12 @@ const std::vector<Maker>& makers() {
         m.push_back({"ProgressBack", 256, 64, [] { return bar(false); }, 31});
         m.push_back({"ProgressFill", 256, 64, [] { return bar(true); }, 31});
         m.push_back({"White", 64, 64, [] { return PixelImage::blank(64, 64, kWhite); }});
+        // A round face for dials that fill by angle (the timed mode's offer).
+        m.push_back({"Disc", 128, 128, [] {
+                         PixelImage img = PixelImage::blank(128, 128);
+                         img.fillCircle({64.f, 64.f}, 62.f, kWhite);
+                         return img;
+                     }});
         return m;
     }();
     return list;

@@ -1,5 +1,6 @@
-// The window's warm-up before a scene's first frame: in the race, no frame after it uploads a
-// mesh or a picture or draws a kind of pass for the first time (a driver would stall on it).
+// The window's warm-up before a scene's first frame: in the race, after the splash, no frame
+// after it uploads a mesh or a picture or draws a kind of pass for the first time (a driver
+// would stall on it).
 #include "app/Game.hpp"
 #include "core/SavedKeys.hpp"
 #include "engine/core/Clock.hpp"
@@ -24,6 +25,10 @@ TEST(RaceWarmUp, EveryDrawStateOfTheRaceIsWarmBeforeItsFirstFrame) {
     Game::registerScenes(world, err);
     platform->connect(world);
     world.setDraw([&] { platform->draw(world); });
+    // The splash first: it has nothing 3D, so its warm-up leaves the passes to the race's.
+    ASSERT_TRUE(world.scenes().loadNow(0));
+    world.runFrames(3);
+    EXPECT_EQ(platform->renderer().stats().instances, 0u);
     // A level with a flight, sweepers and pickups, and the first one.
     for (int level : {0, 39}) {
         SCOPED_TRACE(level);

@@ -287,8 +287,8 @@ void GlRenderer::drawScene(World& world, glm::ivec2 size, const glm::vec3& viewO
     glUniform3fv(meshShader_.uniform("uAmbient"), 1, glm::value_ptr(ambient));
     glUniform3fv(meshShader_.uniform("uFogColor"), 1, glm::value_ptr(fogColor));
     glUniform2fv(meshShader_.uniform("uFog"), 1, glm::value_ptr(fog));
-    for (const auto& batch : batcher_.batches()) {
-        if (batch.instances.empty()) continue;
+    for (const std::size_t index : batcher_.drawOrder()) {
+        const MeshBatcher::Batch& batch = batcher_.batches()[index];
         noteUse("meshes");
         GpuMesh& g = gpuMesh(batch.key, *batch.shape);
         glBindVertexArray(g.vao);
@@ -323,6 +323,12 @@ void GlRenderer::warmUp(World& world) {
         root->getComponentsInChildren(scenery, true);
         for (const Scenery* sc : scenery)
             for (const SceneryPiece& piece : sc->pieces) names.insert(piece.mesh);
+    }
+    // A scene that starts with nothing 3D (the splash, the menus) draws no mesh, shadow or
+    // line until it changes; the compiling is left to the scene that has them.
+    if (names.empty()) {
+        warming_ = false;
+        return;
     }
     // One pixel, off the picture once the frame clears; the states are the frame's own.
     glViewport(0, 0, 1, 1);

@@ -85,6 +85,7 @@ void MeshBatcher::add(const std::string& mesh, const Mesh& full, const glm::mat4
     Batch& batch = batchFor(shape, mesh, detail);
     batch.instances.push_back({model, {color.r, color.g, color.b, color.a}});
     batch.distances.push_back(distance2);
+    batch.lowestTop = std::min(batch.lowestTop, box.max.y);
     ++drawn_;
 }
 
@@ -92,6 +93,7 @@ void MeshBatcher::build(const std::vector<MeshRenderer*>& renderers, const std::
     for (auto& b : batches_) {
         b.instances.clear();
         b.distances.clear();
+        b.lowestTop = std::numeric_limits<float>::infinity();
     }
     shadows_.clear();
     grounds_.clear();
@@ -114,6 +116,11 @@ void MeshBatcher::build(const std::vector<MeshRenderer*>& renderers, const std::
             }
     }
     for (auto& b : batches_) sortByDistance(b);
+    drawOrder_.clear();
+    for (std::size_t i = 0; i < batches_.size(); ++i)
+        if (!batches_[i].instances.empty()) drawOrder_.push_back(i);
+    std::stable_sort(drawOrder_.begin(), drawOrder_.end(),
+                     [&](std::size_t x, std::size_t y) { return batches_[x].lowestTop > batches_[y].lowestTop; });
 
     for (const Box& c : casters_) {
         const glm::vec3 center = (c.min + c.max) * 0.5f;

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <glm/glm.hpp>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,6 +54,7 @@ public:
         const Mesh* shape = nullptr;
         std::vector<MeshInstance> instances;  // may be empty this frame
         std::vector<float> distances;         // squared, from the eye, one per instance
+        float lowestTop = std::numeric_limits<float>::infinity();  // of its instances' world boxes: the lowest top
     };
 
     // Renderers and pieces naming no known mesh are skipped. Instances come nearest to `eye`
@@ -62,6 +64,10 @@ public:
     void build(const std::vector<MeshRenderer*>& renderers, const View& view) { build(renderers, {}, view); }
 
     const std::vector<Batch>& batches() const { return batches_; }
+    // The batches to draw, those of the highest-standing things first and the ground's last:
+    // the camera looks down on the track, so what stands on a surface hides it, and drawn first
+    // it spares the surface's hidden pixels (most of a frame's cost on a software renderer).
+    const std::vector<std::size_t>& drawOrder() const { return drawOrder_; }
     const std::vector<ShadowSpot>& shadows() const { return shadows_; }
     std::size_t drawnCount() const { return drawn_; }
     std::size_t culledCount() const { return culled_; }
@@ -84,6 +90,7 @@ private:
     void sortByDistance(Batch& batch);
 
     std::vector<Batch> batches_;
+    std::vector<std::size_t> drawOrder_;
     std::unordered_map<const Mesh*, Shape> shapes_;
     // The view of the build in progress.
     std::array<glm::vec4, 6> planes_{};

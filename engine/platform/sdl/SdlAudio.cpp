@@ -1,6 +1,7 @@
 #include "engine/platform/sdl/SdlAudio.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/core/MadeOnce.hpp"
 #include "engine/media/AudioClipLibrary.hpp"
 #include "engine/media/AudioMixer.hpp"
 #include "engine/media/PcmBuffer.hpp"
@@ -112,11 +113,11 @@ bool SdlAudio::open() {
 
 void SdlAudio::openInBackground() {
     if (device_ || opening_.valid()) return;
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    // No threads: opened here (a browser has no slow probe).
-    opening_ = std::async(std::launch::deferred, [this] { return openDevice(); });
-    return;
-#endif
+    if constexpr (!kBackgroundThreads) {
+        // Opened on the main thread when next asked about (a browser has no slow probe).
+        opening_ = std::async(std::launch::deferred, [this] { return openDevice(); });
+        return;
+    }
     try {
         opening_ = std::async(std::launch::async, [this] {
             Opened opened = openDevice();

@@ -148,7 +148,7 @@ TEST_F(GeneratedPicturesTest, EveryNamedPictureIsThereWithItsPixels) {
         "IconCoin", "IconLock", "IconPause", "IconPlay", "IconHome", "IconRestart", "IconNext", "IconSoundOn",
         "IconSoundOff", "IconSettings", "IconStar", "IconBack", "IconArrowLeft", "IconArrowRight", "IconGift", "IconVideo",
         "Countdown0", "Countdown1", "Countdown2", "Countdown3", "Countdown4",
-        "Panel", "PanelDark", "ButtonGreen", "ButtonRed", "ButtonBlue", "ProgressBack", "ProgressFill", "White",
+        "Panel", "PanelDark", "ButtonGreen", "ButtonRed", "ButtonBlue", "ProgressBack", "ProgressFill", "White", "Disc",
     };
     EXPECT_EQ(library->names().size(), std::size(names));
     for (const char* name : names) {

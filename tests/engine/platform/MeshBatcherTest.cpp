@@ -75,6 +75,19 @@ TEST(MeshBatcher, InstancesComeNearestFirst) {
     EXPECT_EQ(zs, (std::vector<float>{-3.f, -6.f, -9.f, -20.f}));
 }
 
+TEST(MeshBatcher, WhatStandsHighestIsDrawnFirstAndTheGroundLast) {
+    Scene s;
+    // Added as a scene lists them: the ground, the track on it, a post on the track.
+    s.renderer("plane", {0, 0, -10}, {20, 1, 40});
+    s.renderer("box", {0, 0.1f, -10}, {4, 0.2f, 30});
+    s.renderer("cylinder", {1, 1, -8}, {0.3f, 2, 0.3f});
+    s.renderer("sphere", {0, 2, -200});  // beyond the far plane: no batch to draw
+    const MeshBatcher b = s.batch();
+    std::vector<std::string> order;
+    for (std::size_t i : b.drawOrder()) order.push_back(b.batches()[i].mesh);
+    EXPECT_EQ(order, (std::vector<std::string>{"cylinder", "box", "plane"}));
+}
+
 TEST(MeshBatcher, ShadowsLieOnTheHighestGroundBelowTheCaster) {
     struct Case {
         const char* what;
