@@ -1,7 +1,7 @@
 // RenderSettings: how a scene's world looks around its meshes: the sky, linear fog and the
 // ambient light. One per scene (or per environment object); the renderer uses the first running
-// one it finds, and these defaults when there is none. Whatever lies wholly beyond fogEnd is not
-// drawn at all, so keep the fog colour close to the sky's or far things pop out of view.
+// one it finds, and these defaults when there is none. Whatever lies wholly deeper than fogEnd
+// is not drawn at all, so keep the fog colour close to the sky's or far things pop out of view.
 #pragma once
 
 #include "engine/core/Component.hpp"
@@ -14,7 +14,7 @@ class RenderSettings : public Component {
 public:
     Color skyColor{0.53f, 0.75f, 0.95f, 1.f};
     Color fogColor{0.62f, 0.80f, 0.95f, 1.f};
-    // Distances from the camera: no fog before fogStart, only fog from fogEnd on.
+    // Depths along the camera's view: no fog before fogStart, only fog from fogEnd on.
     float fogStart = 40.f;
     float fogEnd = 120.f;
     Color ambient{0.42f, 0.45f, 0.52f, 1.f};

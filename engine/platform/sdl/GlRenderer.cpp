@@ -33,8 +33,8 @@ uniform mat4 uProjection;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-out vec3 vLit;
-out vec3 vViewPosition;
+uniform vec2 uFog;
+out vec4 vLitFog;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     mat3 m = mat3(model);
@@ -46,23 +46,21 @@ void main() {
     // Ambient a little brighter on faces that look up at the sky.
     vec3 lit = color * (uAmbient * (0.75 + 0.25 * n.y) + uLightColor * diffuse);
     vec4 viewPosition = uView * (model * vec4(aPosition, 1.0));
-    vLit = lit;
-    vViewPosition = viewPosition.xyz;
+    vLitFog = vec4(lit, (-viewPosition.z - uFog.x) / max(uFog.y - uFog.x, 0.001));
     gl_Position = uProjection * viewPosition;
 }
 )";
 
-// Fog per pixel from the view position, not a distance per vertex: a long ground face spans
-// the whole fog range, and a distance interpolated between its far corners fogs it all.
+// The fog goes by depth along the view. Unclamped, that share is affine in the view position,
+// so interpolated from the vertices it is exact at every pixel, even across a long ground face
+// that spans the whole fog range; only the clamp is left to the pixel (one varying, no square
+// root: a software renderer pays for each per pixel).
 constexpr const char* kMeshFragment = R"(
-in vec3 vLit;
-in vec3 vViewPosition;
+in vec4 vLitFog;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
 out vec4 fragColor;
 void main() {
-    float fog = clamp((length(vViewPosition) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    fragColor = vec4(mix(vLit, uFogColor, fog), 1.0);
+    fragColor = vec4(mix(vLitFog.rgb, uFogColor, clamp(vLitFog.a, 0.0, 1.0)), 1.0);
 }
 )";
 
@@ -78,7 +76,7 @@ out float vDistance;
 void main() {
     vec3 p = aSpot.xyz + vec3(aCorner.x, 0.0, aCorner.y) * aSpot.w;
     vec4 viewPosition = uView * vec4(p, 1.0);
-    vDistance = length(viewPosition.xyz);
+    vDistance = -viewPosition.z;  // depth, as the meshes' fog
     vCorner = aCorner;
     vStrength = aStrength;
     gl_Position = uProjection * viewPosition;
@@ -266,9 +264,10 @@ void GlRenderer::drawScene(World& world, glm::ivec2 size, const glm::vec3& viewO
     }
     static const std::vector<MeshRenderer*> kNoRenderers;
     static const std::vector<Scenery*> kNoScenery;
-    // Past the fog's end there is only fog: nothing there is drawn.
+    // Deeper than the fog's end there is only fog: nothing there is drawn.
+    const glm::mat4 inverse = glm::inverse(view);
     batcher_.build(renderers ? renderers->items : kNoRenderers, scenery ? scenery->items : kNoScenery,
-                   {projection * view, glm::vec3(glm::inverse(view)[3]), settings->fogEnd});
+                   {projection * view, glm::vec3(inverse[3]), settings->fogEnd, -glm::normalize(glm::vec3(inverse[2]))});
 
     glm::vec3 lightDirection = glm::normalize(glm::vec3(-0.3f, -1.f, -0.5f));
     glm::vec3 lightColor(1.f);

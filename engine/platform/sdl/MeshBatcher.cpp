@@ -76,7 +76,9 @@ void MeshBatcher::add(const std::string& mesh, const Mesh& full, const glm::mat4
     // To the nearest point of the box: a long ground that starts at the feet counts as near.
     const glm::vec3 nearest = glm::clamp(eye_, box.min, box.max);
     const float distance2 = glm::dot(nearest - eye_, nearest - eye_);
-    if (distance2 > farthest2_ || !sphereVisible(planes_, center, radius)) {
+    // Depth of the box's nearest corner along the view: the fog's measure.
+    const float depth = glm::dot(center - eye_, forward_) - glm::dot(box.max - center, glm::abs(forward_));
+    if (depth > farthest_ || !sphereVisible(planes_, center, radius)) {
         ++culled_;
         return;
     }
@@ -101,7 +103,8 @@ void MeshBatcher::build(const std::vector<MeshRenderer*>& renderers, const std::
     drawn_ = culled_ = 0;
     planes_ = viewPlanes(view.viewProjection);
     eye_ = view.eye;
-    farthest2_ = view.farthest * view.farthest;
+    forward_ = view.forward;
+    farthest_ = view.farthest;
 
     for (MeshRenderer* r : renderers)
         if (const Mesh* full = MeshLibrary::find(r->mesh))
@@ -135,7 +138,7 @@ void MeshBatcher::build(const std::vector<MeshRenderer*>& renderers, const std::
         if (strength <= 0.f) continue;
         const float radius = 0.6f * std::max(c.max.x - c.min.x, c.max.z - c.min.z) * (1.f + 0.15f * height);
         const glm::vec3 spot{center.x, ground + kShadowLift, center.z};
-        if (!sphereVisible(planes_, spot, radius) || glm::dot(spot - eye_, spot - eye_) > farthest2_) continue;
+        if (!sphereVisible(planes_, spot, radius) || glm::dot(spot - eye_, forward_) > farthest_) continue;
         shadows_.push_back({spot, radius, strength});
     }
 }

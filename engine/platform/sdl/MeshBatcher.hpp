@@ -2,8 +2,8 @@
 // batch of instances per mesh (model matrix and colour each), for one instanced draw per mesh,
 // and places the soft shadows. A piece goes through exactly what a renderer goes through.
 //
-// Things outside the view (by a sphere around their world box) or wholly beyond `farthest`
-// (where the fog has swallowed them) are left out; small-looking ones take the coarse mesh.
+// Things outside the view (by a sphere around their world box) or wholly deeper than `farthest`
+// along the view (where the fog, which goes by depth, has swallowed them) are left out; small-looking ones take the coarse mesh.
 // A caster's shadow lies on the highest top of the non-casting things' world boxes below its
 // feet, where that box covers the caster's centre; with nothing below, it has none. CPU only:
 // no GL here.
@@ -42,6 +42,7 @@ public:
         glm::mat4 viewProjection{1.f};
         glm::vec3 eye{0.f};
         float farthest = 1e30f;
+        glm::vec3 forward{0.f, 0.f, -1.f};  // unit: the way the camera looks
     };
     // Coarse when the world box's radius is under this share of its distance from the eye
     // (at 60 degrees of view, under about 5 % of the picture's height).
@@ -95,7 +96,8 @@ private:
     // The view of the build in progress.
     std::array<glm::vec4, 6> planes_{};
     glm::vec3 eye_{0.f};
-    float farthest2_ = 0.f;
+    glm::vec3 forward_{0.f, 0.f, -1.f};
+    float farthest_ = 0.f;
     std::vector<ShadowSpot> shadows_;
     std::vector<Box> grounds_;
     std::vector<Box> casters_;

@@ -65,6 +65,20 @@ TEST(MeshBatcher, FarThingsTakeTheCoarseMeshAndThoseInTheFullFogAreLeftOut) {
     EXPECT_EQ(fogged.culledCount(), 1u);
 }
 
+TEST(MeshBatcher, TheFogsEndGoesByDepthAlongTheViewNotByDistance) {
+    // The fog is by depth, so a box off to the side is seen while its depth is short of the
+    // fog's end, though its distance is past it; one straight ahead as far is gone.
+    Scene s;
+    s.renderer("box", {30, 0, -75});  // nearest corner: depth 74.5, distance about 80.1
+    s.renderer("box", {0, 0, -81});   // depth 80.5
+    const MeshBatcher fogged = s.batch(80.f);
+    EXPECT_EQ(fogged.drawnCount(), 1u);
+    EXPECT_EQ(fogged.culledCount(), 1u);
+    const MeshBatcher::Batch* seen = Scene::find(fogged, "box", MeshDetail::Coarse);  // small at that distance
+    ASSERT_TRUE(seen && seen->instances.size() == 1u);
+    EXPECT_EQ(seen->instances[0].model[3].x, 30.f);
+}
+
 TEST(MeshBatcher, InstancesComeNearestFirst) {
     Scene s;
     for (float z : {-9.f, -3.f, -20.f, -6.f}) s.renderer("box", {0, 0, z});
