@@ -52,6 +52,8 @@ void LevelModel_Handler::endCutScene() {
     if (cutSceneEnded_) return;
     cutSceneEnded_ = true;
     if (GameplayScript_Handler* gsh = GameplayScript_Handler::gsh.get()) {
+        // The skip button goes with the cut scene, however it ended.
+        if (gsh->skipCutScene) gsh->skipCutScene->setActive(false);
         gsh->showButtons();
         gsh->ObjectiveDialoug();
     }

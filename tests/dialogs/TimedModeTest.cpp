@@ -310,6 +310,7 @@ TEST(TimedLevel, LoadingThenCutSceneThenObjectiveThenPlay) {
         }
         EXPECT_TRUE(rig.objective->activeSelf());
         EXPECT_TRUE(rig.buttons->activeSelf());
+        EXPECT_FALSE(rig.skip->activeSelf());  // skipped or over, nothing is left to skip
         EXPECT_TRUE(rig.gsh->inPlay());
         rig.objective->setActive(false);
         rig.world.runFrames(300);  // the cut scene's own end, after a skip, does nothing more
