@@ -56,6 +56,22 @@ private:
     std::atomic<bool> begun_{false};
 };
 
+// The value a library entry holds: taken from its maker the first time (made now if nobody has
+// begun it), after which the maker is let go.
+template <class T>
+std::shared_ptr<const T> takeMade(std::shared_ptr<const T>& value, std::shared_ptr<MadeOnce<T>>& making) {
+    if (!value && making) {
+        value = making->get();
+        making.reset();
+    }
+    return value;
+}
+
+// Forgets the threads that have ended, so a list of them kept for a stop does not grow.
+inline void dropFinished(std::vector<std::future<void>>& threads) {
+    std::erase_if(threads, [](const std::future<void>& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+}
+
 // Makes each of `todo` not begun yet, one after another, on one thread of its own, until `stop`
 // is set (it ends after the one in hand). An empty future where no thread starts (they are then
 // made on first use). One thread, not one each: what making leaves in memory for a moment is

@@ -1,7 +1,5 @@
 #include "engine/media/AudioClipLibrary.hpp"
 
-#include <chrono>
-
 namespace ts {
 
 AudioClipLibrary& AudioClipLibrary::global() {
@@ -15,9 +13,7 @@ AudioClipLibrary::~AudioClipLibrary() {
 }
 
 void AudioClipLibrary::keep(std::future<void> thread) {
-    std::erase_if(threads_, [](const std::future<void>& f) {
-        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
+    dropFinished(threads_);
     if (thread.valid()) threads_.push_back(std::move(thread));
 }
 
@@ -55,12 +51,7 @@ void AudioClipLibrary::makeInBackground() {
 std::shared_ptr<const PcmBuffer> AudioClipLibrary::samples(std::string_view name) {
     auto it = clips_.find(name);
     if (it == clips_.end()) return nullptr;
-    Entry& e = it->second;
-    if (!e.clip.samples && e.making) {
-        e.clip.samples = e.making->get();
-        e.making.reset();
-    }
-    return e.clip.samples;
+    return takeMade(it->second.clip.samples, it->second.making);
 }
 
 bool AudioClipLibrary::ready(std::string_view name) const {

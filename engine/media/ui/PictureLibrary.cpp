@@ -2,9 +2,6 @@
 
 #include "engine/media/PixelImage.hpp"
 
-#include <chrono>
-
-
 namespace ts {
 
 PictureLibrary& PictureLibrary::global() {
@@ -30,12 +27,7 @@ const Picture* PictureLibrary::find(std::string_view name) const {
 std::shared_ptr<const PixelImage> PictureLibrary::pixels(std::string_view name) {
     auto it = pictures_.find(name);
     if (it == pictures_.end()) return nullptr;
-    Entry& e = it->second;
-    if (!e.picture.pixels && e.making) {
-        e.picture.pixels = e.making->get();
-        e.making.reset();
-    }
-    return e.picture.pixels;
+    return takeMade(it->second.picture.pixels, it->second.making);
 }
 
 void PictureLibrary::makeInBackground() {
@@ -54,7 +46,7 @@ void PictureLibrary::makeSoon(const std::vector<std::string>& names) {
         if (auto e = pictures_.find(*it); e != pictures_.end() && e->second.making && !e->second.making->begun())
             todo.push_back(e->second.making);
     if (todo.empty()) return;
-    std::erase_if(soon_, [](const std::future<void>& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    dropFinished(soon_);
     // Its own stop: stopping the background for good leaves these to finish.
     if (auto thread = makeInTurn(std::move(todo), std::make_shared<std::atomic<bool>>(false)); thread.valid())
         soon_.push_back(std::move(thread));

@@ -63,12 +63,9 @@ void TextField::onFrame() {
 }
 
 void TextField::setText(std::string_view text) {
-    if (rule_) {
-        const std::string kept = rule_(text);
-        text_.assign(characterLimit_ > 0 ? std::string_view(kept).substr(0, prefixBytes(kept, characterLimit_)) : kept);
-        return;
-    }
-    text_.assign(characterLimit_ > 0 ? text.substr(0, prefixBytes(text, characterLimit_)) : text);
+    const std::string ruled = rule_ ? rule_(text) : std::string();
+    const std::string_view kept = rule_ ? std::string_view(ruled) : text;
+    text_.assign(characterLimit_ > 0 ? kept.substr(0, prefixBytes(kept, characterLimit_)) : kept);
 }
 
 void TextField::setRule(std::function<std::string(std::string_view)> rule) {

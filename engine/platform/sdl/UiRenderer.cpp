@@ -152,7 +152,8 @@ bool UiRenderer::init(bool gles, std::string& why) {
 
 GLuint UiRenderer::pictureTexture(const Picture* picture) {
     if (!picture) return white_;
-    std::shared_ptr<const PixelImage> pixels = PictureLibrary::global().pixels(picture->name);
+    // Made already, or made now (or waited for) through the library, once.
+    std::shared_ptr<const PixelImage> pixels = picture->pixels ? picture->pixels : PictureLibrary::global().pixels(picture->name);
     if (!pixels || pixels->empty()) return white_;
     const PixelImage& img = *pixels;
     // Keyed by the pixels, so a picture replaced in the library is uploaded again.
