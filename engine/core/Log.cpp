@@ -2,8 +2,13 @@
 
 #include "engine/core/TerminalText.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ts {
 namespace {
@@ -64,9 +69,30 @@ bool Log::openFile(const std::string& path) {
         s.file = nullptr;
     }
     if (path.empty()) return true;
-    s.file = std::fopen(path.c_str(), "a");
+    const std::string shown = TerminalText::printable(path);
+    // Only a regular file takes the lines. Opening a FIFO for writing waits for a reader, and
+    // writing to one waits while it is full, so the open does not wait (a FIFO with no reader
+    // fails at once) and does not follow a link; what opened is then checked on its descriptor,
+    // so nothing can be swapped in between.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = errno;
+        if (fd >= 0) ::close(fd);
+        // A FIFO with no reader, a link or a folder: said as what it is, not as the open's error.
+        const bool regular = fd < 0 ? (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) : false;
+        if (regular)
+            std::fprintf(stderr, "warning: cannot open the log file %s (%s); the game runs on without a log file\n",
+                         shown.c_str(), std::strerror(error));
+        else
+            std::fprintf(stderr, "warning: the log file %s is not a regular file; the game runs on without a log file\n",
+                         shown.c_str());
+        return false;
+    }
+    s.file = ::fdopen(fd, "a");
     if (!s.file) {
-        std::fprintf(stderr, "warning: cannot open the log file %s\n", path.c_str());
+        ::close(fd);
+        std::fprintf(stderr, "warning: cannot open the log file %s; the game runs on without a log file\n", shown.c_str());
         return false;
     }
     return true;

@@ -33,7 +33,8 @@ public:
     static void setEcho(Echo echo);
 
     // Appends every line to this file from now on; false (and a line on stderr) when it cannot
-    // be opened. An empty path closes the file.
+    // be opened or is not a regular file (a FIFO, a device, a folder, a link), and the log then
+    // has no file. It never waits. An empty path closes the file.
     static bool openFile(const std::string& path);
 
     // Adds a sink until the returned id is removed.

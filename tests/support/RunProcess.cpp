@@ -1,5 +1,7 @@
 #include "tests/support/RunProcess.hpp"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,7 +12,7 @@
 
 namespace ts::test {
 
-ProcessResult runProcess(const std::string& exe, const std::vector<std::string>& args) {
+ProcessResult runProcess(const std::string& exe, const std::vector<std::string>& args, int timeLimit) {
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
     pid_t pid = fork();
@@ -32,8 +34,19 @@ ProcessResult runProcess(const std::string& exe, const std::vector<std::string>&
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     int open = 2;
     char buf[4096];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimit);
     while (open > 0) {
-        if (poll(fds, 2, -1) < 0) break;
+        int wait = -1;
+        if (timeLimit > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                kill(pid, SIGKILL);
+                r.timedOut = true;
+                break;
+            }
+            wait = int(left.count());
+        }
+        if (poll(fds, 2, wait) < 0) break;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
             ssize_t n = read(fds[i].fd, buf, sizeof buf);
@@ -46,6 +59,8 @@ ProcessResult runProcess(const std::string& exe, const std::vector<std::string>&
             (i == 0 ? r.out : r.err).append(buf, std::size_t(n));
         }
     }
+    for (const pollfd& f : fds)
+        if (f.fd >= 0) close(f.fd);
     int status = 0;
     waitpid(pid, &status, 0);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -8,12 +8,17 @@ namespace ts::test {
 
 struct ProcessResult {
     int exitCode = -1;   // -1 when it did not exit normally
+    bool timedOut = false;  // killed after the time it was given
     std::string out;
     std::string err;
 };
 
-ProcessResult runProcess(const std::string& exe, const std::vector<std::string>& args);
-inline ProcessResult runGame(const std::vector<std::string>& args) { return runProcess(TAPSTRIDE_GAME_EXE, args); }
+// With a time limit (seconds, 0: none), a run still going then is killed: a test of something
+// that used to hang fails instead of waiting.
+ProcessResult runProcess(const std::string& exe, const std::vector<std::string>& args, int timeLimit = 0);
+inline ProcessResult runGame(const std::vector<std::string>& args, int timeLimit = 0) {
+    return runProcess(TAPSTRIDE_GAME_EXE, args, timeLimit);
+}
 
 // A fresh folder under the system's temporary folder, removed by the destructor.
 class TempDir {
