@@ -18,12 +18,62 @@ bool parseWindowSize(const std::string& text, int& width, int& height) {
     return number(text.data(), text.data() + x, width) && number(text.data() + x + 1, text.data() + text.size(), height);
 }
 
+namespace {
+
+// A seed is written in decimal digits alone: a sign, or a number past 2^64 - 1, is refused
+// rather than wrapped or cut to the largest seed.
+std::string checkSeed(const std::string& text) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, ec] = std::from_chars(text.data(), end, value);
+    if (!text.empty() && text[0] != '+' && text[0] != '-' && ec == std::errc() && stop == end) return {};
+    return "expected a whole number from 0 to 18446744073709551615, not \"" + text + "\"";
+}
+
+// `save` takes the data folder after its action too (`save list --data-dir D`): the words up
+// to a `--` are searched, and the folder taken out of them. False with the message when it is
+// given without a folder, or twice.
+bool takeSaveDataDir(std::vector<std::string>& words, std::string& dataDir, std::string& why) {
+    bool given = !dataDir.empty();
+    for (std::size_t i = 0; i < words.size() && words[i] != "--";) {
+        std::string folder;
+        if (words[i] == "--data-dir") {
+            if (i + 1 == words.size() || words[i + 1] == "--") {
+                why = "--data-dir needs a folder";
+                return false;
+            }
+            folder = words[i + 1];
+            words.erase(words.begin() + std::ptrdiff_t(i), words.begin() + std::ptrdiff_t(i) + 2);
+        } else if (words[i].starts_with("--data-dir=")) {
+            folder = words[i].substr(11);
+            words.erase(words.begin() + std::ptrdiff_t(i));
+        } else {
+            ++i;
+            continue;
+        }
+        if (given) {
+            why = "--data-dir is given twice";
+            return false;
+        }
+        if (folder.empty()) {
+            why = "--data-dir needs a folder";
+            return false;
+        }
+        dataDir = folder;
+        given = true;
+    }
+    return true;
+}
+
+} // namespace
+
 int parseCommandLine(int argc, char** argv, Options& o, std::ostream& out, std::ostream& err) {
     CLI::App app{"Tapstride: hold to run, let go to stop, and beat the other racer to the line."};
     app.set_version_flag("--version", "tapstride 0.1");
     app.add_flag("--headless", o.headless, "Run without a window or sound (tests, tools)");
     app.add_option("--data-dir", o.dataDir, "Folder for the saved store and the log (default: the user's data folder)");
     app.add_option("--seed", o.seed, "Seed of the random numbers (same seed and script: the same run)")
+        ->check(checkSeed)
         ->each([&](const std::string&) { o.seedGiven = true; });
     app.add_option("--app-id", o.appId, "Application identifier (default: the build's)");
     app.add_option("--start-scene", o.startScene, "Scene to start in: an index, a name or a .json file (default: 0)");
@@ -51,7 +101,7 @@ int parseCommandLine(int argc, char** argv, Options& o, std::ostream& out, std::
     });
 
     auto* save = app.add_subcommand("save", "Show or change the saved store of a data folder");
-    save->footer("  list | get KEY | set KEY VALUE [--type int|float|string] | clear   (give --data-dir before save)");
+    save->footer("  [--data-dir D] list | get KEY | set KEY VALUE [--type int|float|string] | clear   (--data-dir before or after save)");
     save->prefix_command();
 
     auto* sim = app.add_subcommand("sim", "Play races headless with scripted strategies and print a balance table");
@@ -59,7 +109,7 @@ int parseCommandLine(int argc, char** argv, Options& o, std::ostream& out, std::
     sim->add_option("--runs", o.simRuns,
                     "Seeds per level, each tapping the start at its own moment (careful, idle and full hold race the first 3)")
         ->check(CLI::Range(1, 1000));
-    sim->add_option("--seed", o.seed, "Seed of the first race (the next races take the next seeds)");
+    sim->add_option("--seed", o.seed, "Seed of the first race (the next races take the next seeds)")->check(checkSeed);
     sim->add_flag("--csv", o.simCsv, "Print CSV instead of a table");
     sim->add_option("--jobs", o.simJobs, "Worker processes racing side by side (default: one per hardware thread; 1: no workers)")
         ->check(CLI::Range(1, 1024));
@@ -76,7 +126,14 @@ int parseCommandLine(int argc, char** argv, Options& o, std::ostream& out, std::
         return app.exit(e, out, err) == 0 ? 0 : 2;
     }
     o.save = save->parsed();
-    if (o.save) o.saveArgs = save->remaining();
+    if (o.save) {
+        o.saveArgs = save->remaining();
+        std::string why;
+        if (!takeSaveDataDir(o.saveArgs, o.dataDir, why)) {
+            err << "tapstride save: " << why << "\n";
+            return 2;
+        }
+    }
     o.validate = validate->parsed();
     o.sim = sim->parsed();
     return -1;

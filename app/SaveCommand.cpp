@@ -3,6 +3,7 @@
 #include "engine/core/TerminalText.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -10,12 +11,13 @@
 #include <optional>
 #include <ostream>
 #include <system_error>
+#include <utility>
 
 namespace ts {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tapstride save list | get KEY | set KEY VALUE [--type int|float|string] | clear\n";
+    "usage: tapstride save list | get KEY | set KEY VALUE [--type int|float|string] | clear [--data-dir D]\n";
 
 int usage(std::ostream& err, const std::string& problem) {
     err << "tapstride save: " << problem << "\n" << kUsage;
@@ -53,6 +55,41 @@ std::string escaped(const std::string& text) {
         }
     }
     return result;
+}
+
+// Single-byte edits from one key to the other (insert, delete, replace).
+std::size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The saved keys closest to one that is not there: at most three, nearest first, and only
+// those a slip of the keyboard away (a third of the key's length, at least two edits).
+std::vector<std::string> nearestKeys(const std::string& missing, const std::vector<KeyValueStore::Entry>& entries) {
+    // Keys longer than any saved one could be are not compared byte by byte.
+    constexpr std::size_t kLongest = 256;
+    const std::size_t limit = std::max<std::size_t>(2, missing.size() / 3);
+    std::vector<std::pair<std::size_t, std::string>> near;
+    if (missing.size() > kLongest) return {};
+    for (const KeyValueStore::Entry& entry : entries) {
+        if (entry.key.size() > kLongest) continue;
+        const std::size_t distance = editDistance(missing, entry.key);
+        if (distance <= limit) near.emplace_back(distance, entry.key);
+    }
+    std::sort(near.begin(), near.end());
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < near.size() && i < 3; ++i) keys.push_back(near[i].second);
+    return keys;
 }
 
 // What set stores.
@@ -177,7 +214,11 @@ int runSaveCommand(const std::vector<std::string>& args, const std::string& data
                 return 0;
             }
         }
-        err << "tapstride save: no entry \"" << words[0] << "\"\n";
+        err << "tapstride save: no entry \"" << words[0] << "\"";
+        const std::vector<std::string> near = nearestKeys(words[0], store.entries());
+        for (std::size_t i = 0; i < near.size(); ++i)
+            err << (i == 0 ? "; did you mean \"" : i + 1 == near.size() ? " or \"" : ", \"") << escaped(near[i]) << "\"";
+        err << (near.empty() ? "\n" : "?\n");
         return 1;
     }
     if (action == "clear") {

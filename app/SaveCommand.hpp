@@ -14,8 +14,11 @@ namespace ts {
 //
 // list prints `key<TAB>type<TAB>value` per entry, sorted by key, with '\\', tab, newline and
 // carriage return in keys and values escaped as \\ \t \n \r so that each entry stays one line.
-// get prints the bare value. set without --type takes VALUE as an int when it is all integer,
-// as a float when it is all float (finite), else as a string; `--` ends the options.
+// get prints the bare value; on a key that is not saved it names up to three saved keys a few
+// edits away ("did you mean ..."). set without --type takes VALUE as an int when it is all
+// integer, as a float when it is all float (finite), else as a string; `--` ends the options.
+// The data folder (--data-dir, before or after the action) is taken out of the words by the
+// command line before this is called.
 int runSaveCommand(const std::vector<std::string>& args, const std::string& dataDir, std::ostream& out,
                    std::ostream& err);
 

@@ -181,6 +181,35 @@ TEST(SaveCommand, BadUsageExitsTwoWithTheUsage) {
     EXPECT_FALSE(fs::exists(dir.store()));
 }
 
+// get on a key that is not saved names the saved keys a slip of the keyboard away, nearest first.
+TEST(SaveCommand, GetOnAMissingKeyNamesTheNearestSavedKeys) {
+    TempDir dir;
+    for (const char* key : {"TotalCoinsEarned", "currentPlayer", "currentSelectedPlayer", "lap1", "lap2", "lap3", "lap4", "Vol"})
+        ASSERT_EQ(save({"set", key, "1"}, dir.path()).exit, 0);
+    struct Case {
+        std::string key;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"TotalCoinEarned", "no entry \"TotalCoinEarned\"; did you mean \"TotalCoinsEarned\"?\n"},
+        {"currentplayer", "no entry \"currentplayer\"; did you mean \"currentPlayer\"?\n"},
+        {"currentSelectedPlayr", "no entry \"currentSelectedPlayr\"; did you mean \"currentSelectedPlayer\"?\n"},
+        {"vol", "no entry \"vol\"; did you mean \"Vol\"?\n"},
+        {"lap", "no entry \"lap\"; did you mean \"lap1\", \"lap2\" or \"lap3\"?\n"},
+        {"lap5", "no entry \"lap5\"; did you mean \"lap1\", \"lap2\" or \"lap3\"?\n"},
+        {"SelectedLevel", "no entry \"SelectedLevel\"\n"},
+        {"", "no entry \"\"\n"},
+        {std::string(5000, 'x'), "no entry \"" + std::string(5000, 'x') + "\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.substr(0, 40));
+        const Outcome run = save({"get", c.key}, dir.path());
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "tapstride save: " + c.said);
+    }
+}
+
 // A set that cannot reach a file must not look like it worked.
 TEST(SaveCommand, AStoreThatCannotBeUsedExitsOne) {
     TempDir dir;
