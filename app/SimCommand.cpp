@@ -4,6 +4,7 @@
 #include "app/Options.hpp"
 #include "app/RaceDriver.hpp"
 #include "app/SimWorkers.hpp"
+#include "app/TerminalOutput.hpp"
 #include "core/GameConstant.hpp"
 #include "core/SavedKeys.hpp"
 #include "engine/core/Log.hpp"
@@ -302,10 +303,16 @@ public:
     Progress(std::ostream& err, int total) : err_(err), total_(total) {}
     void race() {
         ++done_;
-        err_ << "\rraces " << done_ << " of " << total_ << std::flush;
+        TerminalOutput::writeControl(err_, "\r");
+        err_ << "races " << done_ << " of " << total_ << std::flush;
     }
     void clear() {
-        if (done_ > 0) err_ << "\r" << std::string(40, ' ') << "\r" << std::flush;
+        if (done_ > 0) {
+            TerminalOutput::writeControl(err_, "\r");
+            err_ << std::string(40, ' ');
+            TerminalOutput::writeControl(err_, "\r");
+            err_ << std::flush;
+        }
         done_ = 0;
     }
 

@@ -25,6 +25,15 @@ std::streamsize TerminalOutput::xsputn(const char* text, std::streamsize count) 
     return wrote == std::streamsize(shown.size()) ? count : 0;
 }
 
+void TerminalOutput::writeControl(std::ostream& stream, std::string_view bytes) {
+    stream.flush();
+    if (auto* shown = dynamic_cast<TerminalOutput*>(stream.rdbuf())) {
+        shown->target_->sputn(bytes.data(), std::streamsize(bytes.size()));
+        return;
+    }
+    stream.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
 int TerminalOutput::sync() { return target_->pubsync(); }
 
 } // namespace ts
