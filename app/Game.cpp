@@ -246,6 +246,7 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
 
     std::unique_ptr<Platform>& platform = loop->platform;
     bool headless = options.headless;
+    bool unseen = false;  // a window with no display: drawn offscreen
     if (!headless) {
 #if defined(TAPSTRIDE_WEB)
         SdlPlatform::Config config;
@@ -265,11 +266,13 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
         config.keepLastFrame = !options.screenshot.empty();
         config.screenshotFolder = dataDir;
         std::string why;
-        platform = SdlPlatform::create(config, why);
-        if (!platform) {
+        auto window = SdlPlatform::create(config, why);
+        if (!window) {
             err << "tapstride: no window could be opened: " << why << "\n";
             return 1;
         }
+        unseen = window->window().driver() == "offscreen";
+        platform = std::move(window);
 #else
         out << "tapstride: this build has no window; running headless\n";
         headless = true;
@@ -296,6 +299,14 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     }
     if (headless && frames <= 0 && script.quitFrame() < 0 && !driver) {
         err << "tapstride: a headless run needs --frames N or a --script that ends with quit\n";
+        return 2;
+    }
+    // With no display the window is drawn offscreen: fine for a run that ends by itself (after
+    // its frames, a picture, a script or a driven race), but one that waits for the player to
+    // close the window would run unseen for good.
+    if (unseen && frames <= 0 && script.quitFrame() < 0 && !driver) {
+        err << "tapstride: no display: the window would be drawn offscreen, where nobody sees it, and the run would "
+               "not end; run with --headless, or give --frames N (with --screenshot FILE for a picture)\n";
         return 2;
     }
 

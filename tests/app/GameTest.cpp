@@ -1,15 +1,54 @@
 // The game executable, as a player or a script runs it.
 #include "app/Game.hpp"
+#include "engine/core/TextFile.hpp"
 #include "engine/core/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "tests/support/RunProcess.hpp"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace ts::test;
+
+namespace {
+
+// Sets (or, with no value, unsets) an environment variable that a child inherits, and puts back
+// what was there before when it goes.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvironmentVariable() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+int countOf(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+} // namespace
 
 TEST(GameRun, HeadlessRunsTheExampleSceneForTheFramesAsked) {
     TempDir data;
@@ -70,6 +109,151 @@ TEST(GameRun, BadArgumentsAndContentFailWithAMessage) {
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.out << r.err;
     }
+}
+
+// A number outside what an option takes is refused with exit code 2: never wrapped (a negative
+// into an unsigned) nor cut to the largest it could hold.
+TEST(GameRun, NumbersOutOfAnOptionsRangeExitTwoWithAMessage) {
+    TempDir data;
+    const std::string seedRange = "expected a whole number from 0 to 18446744073709551615, not ";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--headless", "--frames", "1", "--seed", "-1"}, "--seed: " + seedRange + "\"-1\""},
+        {{"--headless", "--frames", "1", "--seed", "18446744073709551616"}, "--seed: " + seedRange + "\"18446744073709551616\""},
+        {{"--headless", "--frames", "1", "--seed", "99999999999999999999999"}, "--seed: " + seedRange},
+        {{"--headless", "--frames", "1", "--seed", "+5"}, "--seed: " + seedRange},
+        {{"--headless", "--frames", "99999999999999999999"}, "--frames"},
+        {{"--headless", "--frames", "1", "--level", "4294967297"}, "--level"},
+        {{"--headless", "--frames", "1", "--character", "-1"}, "--character"},
+        {{"--headless", "--frames", "1", "--window", "-540x960"}, "--window"},
+        {{"--headless", "--frames", "1", "--window", "540x4294967297"}, "--window"},
+        {{"sim", "--level", "1", "--runs", "1", "--seed", "-1"}, "--seed: " + seedRange + "\"-1\""},
+        {{"sim", "--level", "1", "--runs", "1", "--seed", "18446744073709551616"}, "--seed: " + seedRange},
+        {{"sim", "--level", "-1"}, "--level"},
+        {{"sim", "--runs", "4294967297"}, "--runs"},
+        {{"sim", "--jobs", "-2"}, "--jobs"},
+        {{"save", "list", "--data-dir"}, "--data-dir needs a folder"},
+        {{"--data-dir", data.path(), "save", "list", "--data-dir", data.path()}, "--data-dir is given twice"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& arg : c.args) shown += arg + " ";
+        SCOPED_TRACE(shown);
+        std::vector<std::string> args = c.args;
+        if (args.front() == "--headless") args.insert(args.end(), {"--data-dir", data.path()});
+        auto r = runGame(args, 60);
+        EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("races"), std::string::npos) << "no race was run: " << r.out;
+    }
+    // The edges themselves are seeds.
+    for (const char* seed : {"0", "18446744073709551615"}) {
+        auto r = runGame({"--headless", "--frames", "1", "--data-dir", data.path(), "--seed", seed});
+        EXPECT_EQ(r.exitCode, 0) << seed << ": " << r.err;
+    }
+}
+
+// The save command takes its data folder on either side of the action, and a key it does not
+// have is answered with the saved keys nearest to it.
+TEST(GameRun, TheSaveCommandTakesTheDataFolderBeforeOrAfterItsAction) {
+    TempDir data;
+    EXPECT_EQ(runGame({"--data-dir", data.path(), "save", "set", "TotalCoinsEarned", "5000"}).exitCode, 0);
+    EXPECT_EQ(runGame({"save", "set", "PlayerName", "Ada", "--data-dir", data.path()}).exitCode, 0);
+    EXPECT_EQ(runGame({"save", "--data-dir=" + data.path(), "set", "flag", "--", "--data-dir"}).exitCode, 0);
+    auto list = runGame({"save", "list", "--data-dir", data.path()});
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(list.out, "PlayerName\tstring\tAda\nTotalCoinsEarned\tint\t5000\nflag\tstring\t--data-dir\n");
+    auto got = runGame({"save", "get", "TotalCoinsEarned", "--data-dir=" + data.path()});
+    EXPECT_EQ(got.exitCode, 0) << got.err;
+    EXPECT_EQ(got.out, "5000\n");
+    auto typo = runGame({"save", "get", "TotalCoinEarned", "--data-dir", data.path()});
+    EXPECT_EQ(typo.exitCode, 1);
+    EXPECT_NE(typo.err.find("no entry \"TotalCoinEarned\"; did you mean \"TotalCoinsEarned\"?"), std::string::npos)
+        << typo.err;
+    auto usage = runGame({"save"});
+    EXPECT_EQ(usage.exitCode, 2);
+    EXPECT_NE(usage.err.find("--data-dir"), std::string::npos) << "the usage names the data folder: " << usage.err;
+}
+
+// The log file of the data folder may be anything a hand or another program put there: what is
+// not a regular file is left alone (a FIFO would hold the open, or every line, for good), and
+// the run goes on without a log file, saying so once.
+TEST(GameHardening, ALogFileThatIsNotARegularFileIsLeftAloneAndTheRunGoesOn) {
+    struct Case {
+        const char* what;
+        void (*make)(const TempDir& data, const std::string& log);
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const TempDir&, const std::string& log) { ASSERT_EQ(mkfifo(log.c_str(), 0600), 0); }},
+        {"a folder", [](const TempDir&, const std::string& log) { std::filesystem::create_directory(log); }},
+        {"a link", [](const TempDir& data, const std::string& log) {
+             data.write("elsewhere.txt", "");
+             std::filesystem::create_symlink(data.file("elsewhere.txt"), log);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir data;
+        c.make(data, data.file("tapstride.log"));
+        auto r = runGame({"--headless", "--frames", "3", "--data-dir", data.path()}, 60);
+        ASSERT_FALSE(r.timedOut) << "the run waited on the log file";
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("ran 3 frames"), std::string::npos) << r.out;
+        EXPECT_EQ(countOf(r.err, "is not a regular file; the game runs on without a log file"), 1) << r.err;
+        if (std::filesystem::exists(data.file("elsewhere.txt"))) {
+            EXPECT_EQ(std::filesystem::file_size(data.file("elsewhere.txt")), 0u) << "the log went through the link";
+        }
+    }
+}
+
+// With no display the window is drawn offscreen, where nobody sees it: a run that would wait
+// for the player to close it says so and exits 2; one that ends by itself runs.
+TEST(WindowRun, WithNoDisplayARunThatWouldNeverEndIsRefused) {
+    EnvironmentVariable x11("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr), video("SDL_VIDEODRIVER", nullptr),
+        audio("SDL_AUDIODRIVER", "dummy");
+    TempDir data;
+    data.write("quit.txt", "5 quit\n");
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {{}, 2, "no display: the window would be drawn offscreen"},
+        {{"--screenshot", data.file("shot.png")}, 2, "give --frames N"},
+        {{"--frames", "3"}, 0, "ran 3 frames (window)"},
+        {{"--script", data.file("quit.txt")}, 0, "ran 5 frames (window)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "no options" : c.args.front());
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--window", "180x320", "--start-scene", "Example", "--data-dir", data.path()});
+        auto r = runGame(args, 60);
+        if (r.exitCode == 1 && r.err.find("no window could be opened") != std::string::npos)
+            GTEST_SKIP() << "no GL context on this machine: " << r.err;
+        ASSERT_FALSE(r.timedOut) << "the run went on unseen";
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find(c.said), std::string::npos) << r.out << r.err;
+    }
+}
+
+// A machine with no sound card: the window runs without sound and says so once, in the log,
+// with none of the sound library's own lines on the terminal.
+TEST(WindowRun, WithNoSoundCardTheRunSaysSoOnceInTheLogAndNothingOnTheTerminal) {
+    EnvironmentVariable video("SDL_VIDEODRIVER", "offscreen"), audio("SDL_AUDIODRIVER", nullptr);
+    TempDir data;
+    auto r = runGame({"--frames", "120", "--window", "180x320", "--start-scene", "Example", "--data-dir", data.path()}, 120);
+    if (r.exitCode == 1 && r.err.find("no window could be opened") != std::string::npos)
+        GTEST_SKIP() << "no GL context on this machine: " << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    std::string log, why;
+    ASSERT_TRUE(ts::TextFile::read(data.file("tapstride.log"), 1 << 20, log, why)) << why;
+    if (log.find("sound: no audio device") == std::string::npos) GTEST_SKIP() << "this machine has a sound device";
+    EXPECT_EQ(r.err.find("ALSA"), std::string::npos) << r.err;
+    EXPECT_EQ(countOf(log, "the game runs without sound"), 1) << log;
 }
 
 namespace {
@@ -155,6 +339,15 @@ TEST(GameRun, TheBalanceRunPrintsTheSameCsvInOneProcessAsInWorkers) {
     auto workers = runGame({"sim", "--level", "2", "--runs", "2", "--csv", "--jobs", "2"});
     ASSERT_EQ(workers.exitCode, 0) << workers.err;
     EXPECT_EQ(workers.out, alone.out);
+}
+
+// The balance run's progress redraws one line on the terminal: its own carriage returns reach
+// it as they are, not shown as text.
+TEST(GameRun, TheBalanceRunsProgressRedrawsOneLine) {
+    auto r = runGame({"sim", "--level", "1", "--runs", "1", "--jobs", "1"}, 120);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("\rraces 1 of 5\rraces 2 of 5"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("\\x0d"), std::string::npos) << r.err;
 }
 
 // The edges of what a script and --level may say.

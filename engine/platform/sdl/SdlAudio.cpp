@@ -8,9 +8,17 @@
 
 #include <SDL.h>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <span>
 #include <system_error>
+#include <utility>
+#include <vector>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
 
 namespace ts {
 namespace {
@@ -33,6 +41,64 @@ public:
 private:
     SDL_AudioDeviceID device_;
 };
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// ALSA writes to standard error itself when it finds no card (eight lines on a machine with no
+// sound, whichever driver SDL then settles on), and SDL offers no say in it. Its error handler
+// is its one hook: the lines go to a handler of ours and the first of them into the log. The
+// handler is set in the library SDL uses, reached by its name (SDL links it or loads it under
+// that same name); no hint or environment variable is changed, so the user's choice of driver
+// stands.
+std::mutex alsaMutex;
+std::string alsaFirst;  // since the last open
+int alsaCount = 0;
+
+void keepAlsaLine(const char* file, int line, const char* function, int error, const char* format, ...) {
+    (void)file, (void)line, (void)function, (void)error;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format ? format : "", args);
+    va_end(args);
+    const std::lock_guard<std::mutex> lock(alsaMutex);
+    if (alsaCount++ == 0) alsaFirst = text;
+}
+
+bool sdlOffersAlsa() {
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
+        if (const char* name = SDL_GetAudioDriver(i); name && std::strcmp(name, "alsa") == 0) return true;
+    return false;
+}
+
+// Once per process, before the first driver is probed.
+void quietAlsa() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+        // Where SDL loads it only when probing, it is loaded now and stays loaded for the
+        // process, so the handler holds when SDL opens it.
+        if (!alsa && sdlOffersAlsa()) alsa = dlopen("libasound.so.2", RTLD_LAZY);
+        if (!alsa) return;  // no ALSA: nothing of it can print
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (setHandler) setHandler(&keepAlsaLine);
+    });
+}
+
+// What ALSA said while the drivers were probed, in one line for the log; empty when nothing.
+std::string takeAlsaLines() {
+    const std::lock_guard<std::mutex> lock(alsaMutex);
+    if (alsaCount == 0) return {};
+    std::string said = "sound: ALSA: " + alsaFirst;
+    if (alsaCount > 1) said += " (and " + std::to_string(alsaCount - 1) + " lines more)";
+    alsaCount = 0;
+    alsaFirst.clear();
+    return said;
+}
+#else
+void quietAlsa() {}
+std::string takeAlsaLines() { return {}; }
+#endif
 
 } // namespace
 
@@ -84,12 +150,15 @@ SdlAudio::Opened SdlAudio::openDevice() {
         return true;
     };
     std::string why;
-    if (start(nullptr, why)) return opened;  // the environment's choice, else the first that works
+    quietAlsa();
+    const bool found = start(nullptr, why);  // the environment's choice, else the first that works
+    if (std::string said = takeAlsaLines(); !said.empty()) opened.lines.emplace_back(LogLevel::Info, std::move(said));
+    if (found) return opened;
     if (openDevices > 0) {  // the driver in use has no more devices
         opened.lines.emplace_back(LogLevel::Warning, "sound: off, no second device opened: " + why);
         return opened;
     }
-    opened.lines.emplace_back(LogLevel::Info, "sound: no audio device (" + why + "); playing to the dummy driver");
+    opened.lines.emplace_back(LogLevel::Info, "sound: no audio device (" + why + "); the game runs without sound (the dummy driver plays)");
     if (!start("dummy", why)) opened.lines.emplace_back(LogLevel::Warning, "sound: off, not even the dummy driver opened: " + why);
     return opened;
 }
