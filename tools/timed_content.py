@@ -20,6 +20,7 @@ import sys
 
 import level_fields
 import race_timing
+import text_limits
 from race_levels import (CAMERA_BEHIND, CAMERA_LOOK, CHARACTERS, ENV_NAMES, RUN_SPEED, level_look, pendulum, rotator,
                          track_pieces)
 from race_track import Track, TrackError
@@ -28,8 +29,8 @@ from alt_menu_content import LEVEL_NAME, MOST_LEVELS
 
 MAX_LEVELS = MOST_LEVELS  # the timed menu's level panel has a button for each
 MAX_NAME = LEVEL_NAME     # a name as its button shows it
-MAX_TEXT = 120            # an objective line
-MAX_SECONDARY = 5
+MAX_TEXT = text_limits.OBJECTIVE  # an objective line, as the game counts it
+MAX_SECONDARY = text_limits.SECONDARY
 TIME_LIMIT = (5.0, 3600.0)
 CUT_SCENE = (2.0, 30.0)   # seconds; 0 for none
 MARGIN = 1.25             # the limit over what a steady runner needs
