@@ -178,7 +178,8 @@ def load_timed_levels(path, race_count, race_level):
 def read_levels(race_levels, path=None):
     """The timed levels of the file (None: content/timed_levels.json), checked against the race
     levels already built; called before anything is written."""
-    return load_timed_levels(path or timed_levels_path(CONTENT), len(race_levels), lambda n: race_levels[n - 1])
+    path = timed_levels_path(CONTENT) if path is None else path
+    return load_timed_levels(path, len(race_levels), lambda n: race_levels[n - 1])
 
 
 def race_levels_of(path):
