@@ -1,6 +1,7 @@
 #include "dialogs/LevelModel_Handler.hpp"
 
 #include "dialogs/GameplayScript_Handler.hpp"
+#include "engine/media/ui/TextField.hpp"
 #include "engine/scene/Schema.hpp"
 
 #include <string>
@@ -24,12 +25,13 @@ void LevelModel_Handler::validate(Validation& v) const {
     if (!(cutSceneDuration >= 0.f && cutSceneDuration <= 600.f)) v.error("cutSceneDuration", "must be 0 to 600 seconds");
     if (!(timeAloted > 0.f && timeAloted <= 360000.f)) v.error("timeAloted", "must be more than 0 and at most 360000 seconds");
     if (containsCutScene && !(cutSceneDuration > 0.f)) v.error("cutSceneDuration", "a level with a cut scene needs its length above 0");
-    // The objective dialog shows the text on one label: a bounded line, not a file.
-    if (primaryObjective.empty() || primaryObjective.size() > kMaxObjective)
+    // The objective dialog shows the text on one label: a bounded line, not a file. Counted in
+    // characters, so a line in any language has the same room.
+    if (primaryObjective.empty() || TextField::characterCount(primaryObjective) > kMaxObjective)
         v.error("primaryObjective", "must be a text of 1 to " + std::to_string(kMaxObjective) + " characters");
     if (secondaryObjectives.size() > kMaxSecondary) v.error("secondaryObjectives", "must hold at most " + std::to_string(kMaxSecondary) + " texts");
     for (const std::string& text : secondaryObjectives)
-        if (text.size() > kMaxObjective) v.error("secondaryObjectives", "each text must be at most " + std::to_string(kMaxObjective) + " characters");
+        if (TextField::characterCount(text) > kMaxObjective) v.error("secondaryObjectives", "each text must be at most " + std::to_string(kMaxObjective) + " characters");
 }
 
 void LevelModel_Handler::onFirstFrame() {

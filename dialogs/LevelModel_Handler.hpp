@@ -4,6 +4,7 @@
 // gameplay buttons, the objective dialog, then onCutSceneEndEvent.
 #pragma once
 
+#include "core/TextLimits.hpp"
 #include "dialogs/TimerScript.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/scene/BoundCall.hpp"
@@ -27,8 +28,9 @@ public:
     float timeAloted = 0.f;
     Ref<TimerScript> timerScript;
 
-    static constexpr std::size_t kMaxObjective = 200;
-    static constexpr std::size_t kMaxSecondary = 10;
+    // Characters (code points), as the content tool counts them.
+    static constexpr int kMaxObjective = TextLimits::kObjectiveCharacters;
+    static constexpr std::size_t kMaxSecondary = TextLimits::kSecondaryObjectives;
 
     static void describe(Schema<LevelModel_Handler>& s);
     void validate(Validation& v) const;

@@ -12,6 +12,7 @@
 // back key (Escape) end typing, close the shop, leave the level panel, or go to the main menu.
 #pragma once
 
+#include "core/TextLimits.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/media/ui/Image.hpp"
 #include "engine/media/ui/TextField.hpp"
@@ -47,7 +48,7 @@ public:
 
     static constexpr int kVibrateMs = 90;
     static constexpr float kShopCloseSeconds = 1.f;
-    static constexpr int kMaxNameCharacters = 16;
+    static constexpr int kMaxNameCharacters = TextLimits::kPlayerNameCharacters;
     static constexpr const char* kTimedScene = "Demo";
     static constexpr const char* kMainMenuScene = "MenuScene";
 

@@ -3,6 +3,7 @@ the character on its stage, the sliding shop with its runner and power-up tabs, 
 panel and the loading screen while "Demo" loads. Written by make_race_content.py, which hands
 over its own builders (`m`), so both menus share one look."""
 
+import text_limits
 from scene_json import obj, comp, mesh, call
 
 # The level panel: one button a timed level, in order, so the panel and the templates cannot
@@ -40,7 +41,7 @@ def main_panel(m):
             # back ends it.
             obj("Field", [m.rect((0, 0), (1, 0), (0, 80), (-60, 120), (0.5, 0)), m.image("White", "#e8eef6"),
                           m.text("", 64, m.NAVY),
-                          comp("TextField", placeholder="Tap to type", characterLimit=16),
+                          comp("TextField", placeholder="Tap to type", characterLimit=text_limits.PLAYER_NAME),
                           comp("Button", interactable=True,
                                onClick=click(call(field, "TextField", "BeginTyping")))]),
         ]),

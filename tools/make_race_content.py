@@ -4,10 +4,11 @@ the splash and the main menu.
 The levels come from content/levels.json (their sections are told in race_track.py); edit it, or
 the builders, and run this again:
 
-    python3 tools/make_race_content.py [--summary] [--out DIR] [--levels FILE]
+    python3 tools/make_race_content.py [--summary] [--out DIR] [--levels FILE] [--timed FILE]
 
 The scene files it writes are checked in; `tapstride validate` checks them.
 """
+import argparse
 import json
 import math
 import os
@@ -524,15 +525,35 @@ def write_level_parts():
             os.remove(os.path.join(folder, name))
 
 
-def main():
+def out_folder(text):
+    """--out: a folder, made when missing; never an existing file."""
+    if not text or (os.path.exists(text) and not os.path.isdir(text)):
+        raise argparse.ArgumentTypeError("expected a folder to write the content into, not %r" % text)
+    return text
+
+
+def parse_args(argv=None):
+    """The command line; --help and bad arguments end here (exit 0 or 2), before anything is read or
+    written."""
+    parser = argparse.ArgumentParser(description="Writes the race, menu and timed scenes and their templates from the "
+                                                 "levels files, refusing a level that breaks a rule.")
+    parser.add_argument("--summary", action="store_true", help="print what each level and timed level holds and needs")
+    parser.add_argument("--out", metavar="DIR", type=out_folder, default=ROOT, help="where to write (default: content/)")
+    parser.add_argument("--levels", metavar="FILE", default=levels_path(ROOT),
+                        help="the race levels (default: content/levels.json)")
+    parser.add_argument("--timed", metavar="FILE", default=None,
+                        help="the timed levels (default: content/timed_levels.json)")
+    return parser.parse_args(argv)
+
+
+def main(args):
     global OUT
-    if "--out" in sys.argv:
-        OUT = sys.argv[sys.argv.index("--out") + 1]
-    path = sys.argv[sys.argv.index("--levels") + 1] if "--levels" in sys.argv else levels_path(ROOT)
+    OUT = args.out
+    path = args.levels
     # Types and ranges of every field first, so that nothing below meets a value it cannot use.
     level_fields.read(path)
     LEVELS.extend(load_levels(path))
-    timed = timed_content.read_levels(LEVELS)
+    timed = timed_content.read_levels(LEVELS, args.timed)
     write_level_parts()
     write("scenes/Race.json", race_scene(), compact=True)
     write("scenes/Splash.json", splash_scene())
@@ -551,9 +572,10 @@ def main():
                 '  {"index": 6, "name": "AltMenu", "file": "scenes/AltMenu.json"}\n'
                 ']\n')
     timed_content.write_content(write, OUT, timed)
+    if args.summary:
+        print(timed_content.summary(timed))
+        print(summary(LEVELS))
 
 
 if __name__ == "__main__":
-    main()
-    if "--summary" in sys.argv:
-        print(summary(LEVELS))
+    main(parse_args())

@@ -10,9 +10,12 @@ hurdle, a quarter of the limit to spare; a level that breaks this is refused wit
 Some levels open with a cut scene: a camera flying along the track, which the player may skip.
 
 make_race_content.py calls read_levels() before it writes anything and write_content() after its
-own scenes; `--timed FILE` reads another timed levels file. Run alone, this checks the timed levels
-and writes nothing.
+own scenes; its `--timed FILE` reads another timed levels file. Run alone, this checks the timed
+levels and writes nothing:
+
+    python3 tools/timed_content.py [--timed FILE] [--levels FILE] [--summary]
 """
+import argparse
 import json
 import math
 import os
@@ -20,6 +23,7 @@ import sys
 
 import level_fields
 import race_timing
+import text_limits
 from race_levels import (CAMERA_BEHIND, CAMERA_LOOK, CHARACTERS, ENV_NAMES, RUN_SPEED, level_look, pendulum, rotator,
                          track_pieces)
 from race_track import Track, TrackError
@@ -28,8 +32,8 @@ from alt_menu_content import LEVEL_NAME, MOST_LEVELS
 
 MAX_LEVELS = MOST_LEVELS  # the timed menu's level panel has a button for each
 MAX_NAME = LEVEL_NAME     # a name as its button shows it
-MAX_TEXT = 120            # an objective line
-MAX_SECONDARY = 5
+MAX_TEXT = text_limits.OBJECTIVE  # an objective line, as the game counts it
+MAX_SECONDARY = text_limits.SECONDARY
 TIME_LIMIT = (5.0, 3600.0)
 CUT_SCENE = (2.0, 30.0)   # seconds; 0 for none
 MARGIN = 1.25             # the limit over what a steady runner needs
@@ -38,6 +42,7 @@ EXTRA_TIME = 30.0         # what a rewarded video adds
 FLY_UP = 18.0             # the cut scene's camera above the lane
 
 DEMO = "@GameplayDialogs"
+CONTENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
 
 def timed_levels_path(root):
@@ -170,11 +175,10 @@ def load_timed_levels(path, race_count, race_level):
     return built
 
 
-def read_levels(race_levels):
-    """The timed levels (of `--timed FILE`, else content/timed_levels.json), checked against the
-    race levels already built; called before anything is written."""
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
-    path = sys.argv[sys.argv.index("--timed") + 1] if "--timed" in sys.argv else timed_levels_path(root)
+def read_levels(race_levels, path=None):
+    """The timed levels of the file (None: content/timed_levels.json), checked against the race
+    levels already built; called before anything is written."""
+    path = timed_levels_path(CONTENT) if path is None else path
     return load_timed_levels(path, len(race_levels), lambda n: race_levels[n - 1])
 
 
@@ -379,15 +383,21 @@ def write_content(write, out, timed):
         write("templates/TimedLevel%d.json" % n, level_template(n, level, built))
     write("scenes/Demo.json", demo_scene(ui, timed))
     register(out, "Demo", "scenes/Demo.json")
-    if "--summary" in sys.argv:
-        print(summary(timed))
+
+
+def main(argv=None):
+    """Checks the timed levels alone, writing nothing. Bad arguments exit with 2 and the usage."""
+    parser = argparse.ArgumentParser(description="Checks the timed levels against the race levels; writes nothing "
+                                                 "(make_race_content.py writes their scenes).")
+    parser.add_argument("--timed", metavar="FILE", default=timed_levels_path(CONTENT),
+                        help="the timed levels (default: content/timed_levels.json)")
+    parser.add_argument("--levels", metavar="FILE", default=os.path.join(CONTENT, "levels.json"),
+                        help="the race levels they may take a track from (default: content/levels.json)")
+    parser.add_argument("--summary", action="store_true", help="print what each timed level needs and holds")
+    args = parser.parse_args(argv)
+    checked = load_timed_levels(args.timed, *race_levels_of(args.levels))
+    print(summary(checked) if args.summary else "%d timed levels: ok" % len(checked))
 
 
 if __name__ == "__main__":
-    # Checks the timed levels alone, writing nothing:
-    #   python3 tools/timed_content.py [--timed FILE] [--levels FILE] [--summary]
-    content = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
-    levels = sys.argv[sys.argv.index("--levels") + 1] if "--levels" in sys.argv else os.path.join(content, "levels.json")
-    timed_path = sys.argv[sys.argv.index("--timed") + 1] if "--timed" in sys.argv else timed_levels_path(content)
-    checked = load_timed_levels(timed_path, *race_levels_of(levels))
-    print(summary(checked) if "--summary" in sys.argv else "%d timed levels: ok" % len(checked))
+    main()

@@ -1,6 +1,7 @@
 // The content tool (tools/make_race_content.py) on a levels file a person edited badly: every
 // fault is one line "level N: field: reason" and exit 1, never a traceback, and nothing is
-// written; what it does write is strict JSON.
+// written; what it does write is strict JSON, and what is committed is what it writes. A bad
+// command line is argparse's usage and exit 2.
 #include "tests/support/RunProcess.hpp"
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 #include <sstream>
 
 using namespace ts::test;
@@ -102,4 +105,92 @@ TEST(ContentTool, TheShippedLevelsGiveStrictJson) {
         EXPECT_FALSE(nlohmann::json::parse(text.str(), nullptr, false).is_discarded());
         for (const char* word : {"NaN", "Infinity"}) EXPECT_EQ(text.str().find(word), std::string::npos);
     }
+}
+
+namespace {
+
+const std::filesystem::path kContent = std::filesystem::path(TAPSTRIDE_FIXTURES_DIR) / "../../content";
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every file under the folder, by its path inside it, with when it was last written and its size:
+// a file written again with the same bytes shows too.
+std::map<std::string, std::pair<std::filesystem::file_time_type, std::uintmax_t>> snapshot(const std::filesystem::path& folder) {
+    std::map<std::string, std::pair<std::filesystem::file_time_type, std::uintmax_t>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[std::filesystem::relative(entry.path(), folder).string()] = {entry.last_write_time(), entry.file_size()};
+    return files;
+}
+
+} // namespace
+
+// The scenes and templates in content/ are the tool's output from the levels files beside them,
+// as they are now: run again into a scratch folder, it writes the very same bytes, and nothing
+// in content/ is left over from an older run. Only its inputs and the hand-made example scene
+// are not the tool's.
+TEST(ContentTool, TheCommittedContentIsWhatTheToolWrites) {
+    TempDir dir;
+    auto r = runProcess("/usr/bin/env", {"python3", kTool, "--out", dir.file("out")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto written = snapshot(dir.file("out"));
+    for (const auto& [file, stamp] : written) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(std::filesystem::exists(kContent / file));
+        EXPECT_TRUE(fileText(kContent / file) == fileText(std::filesystem::path(dir.file("out")) / file))
+            << "content/" << file << " differs from what the tool writes now: run python3 tools/make_race_content.py";
+    }
+    const std::set<std::string> inputs = {"levels.json", "timed_levels.json", "text_limits.json", "scenes/Example.json"};
+    for (const auto& [file, stamp] : snapshot(kContent))
+        EXPECT_TRUE(written.count(file) || inputs.count(file)) << "content/" << file << " is not written by the tool";
+}
+
+// Both tools parse their command lines alike: a bad one exits with 2 and the usage, --help
+// prints it and exits with 0, and neither reads a level or writes a file.
+TEST(ContentTool, ABadCommandLineGetsTheUsageAndWritesNothing) {
+    TempDir dir;
+    dir.write("file", "not a folder");
+    const std::string timedTool = kContent.string() + "/../tools/timed_content.py";
+    const struct {
+        std::string tool;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {kTool, {"--out"}, 2, "argument --out: expected one argument"},
+        {kTool, {"--summary", "--levels"}, 2, "argument --levels: expected one argument"},
+        {kTool, {"--timed"}, 2, "argument --timed: expected one argument"},
+        {kTool, {"--out", "--summary"}, 2, "argument --out: expected one argument"},
+        {kTool, {"--out", ""}, 2, "argument --out: expected a folder"},
+        {kTool, {"--out", dir.file("file")}, 2, "argument --out: expected a folder"},
+        {kTool, {"--levles", "levels.json"}, 2, "unrecognized arguments: --levles"},
+        {kTool, {"content"}, 2, "unrecognized arguments: content"},
+        {kTool, {"--help"}, 0, "--out DIR"},
+        {kTool, {"-h"}, 0, "--out DIR"},
+        {timedTool, {"--timed"}, 2, "argument --timed: expected one argument"},
+        {timedTool, {"--levels"}, 2, "argument --levels: expected one argument"},
+        {timedTool, {"--out", dir.file("out")}, 2, "unrecognized arguments: --out"},
+        {timedTool, {"--help"}, 0, "--timed FILE"},
+    };
+    const auto before = snapshot(kContent);
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"python3", c.tool};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string line;
+        for (const std::string& a : c.args) line += " '" + a + "'";
+        SCOPED_TRACE(c.tool.substr(c.tool.rfind('/') + 1) + line);
+        auto r = runProcess("/usr/bin/env", args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+        const std::string& shown = c.exitCode == 0 ? r.out : r.err;
+        EXPECT_EQ(shown.rfind("usage: ", 0), 0u) << shown;
+        EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
+        EXPECT_EQ(r.err.find("Traceback"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
+    }
+    EXPECT_TRUE(snapshot(kContent) == before) << "a bad command line or --help wrote into content/";
 }

@@ -156,9 +156,9 @@ TEST(TimedContent, ValidateRefusesABadLevelTemplateWithItsReason) {
         {"timeAloted", 1e30, "LevelModel_Handler.timeAloted: must be more than 0"},
         {"cutSceneDuration", 0, "LevelModel_Handler.cutSceneDuration: a level with a cut scene needs its length above 0"},
         {"cutSceneDuration", 1e9, "LevelModel_Handler.cutSceneDuration: must be 0 to 600 seconds"},
-        {"primaryObjective", "", "LevelModel_Handler.primaryObjective: must be a text of 1 to 200 characters"},
-        {"primaryObjective", std::string(5000, 'x'), "LevelModel_Handler.primaryObjective: must be a text of 1 to 200 characters"},
-        {"secondaryObjectives", json(std::vector<std::string>(11, "x")), "LevelModel_Handler.secondaryObjectives: must hold at most 10"},
+        {"primaryObjective", "", "LevelModel_Handler.primaryObjective: must be a text of 1 to 120 characters"},
+        {"primaryObjective", std::string(5000, 'x'), "LevelModel_Handler.primaryObjective: must be a text of 1 to 120 characters"},
+        {"secondaryObjectives", json(std::vector<std::string>(6, "x")), "LevelModel_Handler.secondaryObjectives: must hold at most 5"},
         {"timerScript", "@TimedLevel2/Nowhere#TimerScript", "does not resolve"},
         {"timeAloted", "forty", "timeAloted"},
     };
@@ -190,4 +190,57 @@ TEST(TimedContent, ValidateRefusesABadLevelTemplateWithItsReason) {
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_TRUE(reported("Bad" + std::to_string(i) + ".json", cases[i].message)) << cases[i].message << "\n" << r.out << r.err;
     EXPECT_TRUE(reported("Scene.json", "Levels[0]: the template Box has no LevelModel_Handler on its root")) << r.out << r.err;
+}
+
+// An objective is counted in characters, the same by the tool and by the game, against the one
+// limit both read (content/text_limits.json): a text at the limit in letters of one to four
+// bytes passes both, one character more is refused by both. The game's templates carry the
+// texts escaped as the tool writes them (\uXXXX, a surrogate pair past the first plane).
+TEST(TimedContent, AnObjectiveTheToolTakesTheGameTakesAndNoOther) {
+    const json limits = readJson(kRoot + "/content/text_limits.json");
+    const int most = limits["objectiveCharacters"];
+    const int further = limits["secondaryObjectives"];
+    auto repeat = [](const std::string& character, int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += character;
+        return text;
+    };
+    const struct {
+        std::string objective;
+        std::vector<std::string> secondary;
+        bool takes;
+    } cases[] = {
+        {repeat("x", most), {}, true},
+        {repeat("\xc3\xa9", most), {}, true},          // é: two bytes
+        {repeat("\xe8\xb5\xb0", most), {}, true},      // 走: three
+        {repeat("\xf0\x9f\x8f\x83", most), {}, true},  // 🏃: four
+        {repeat("x", most + 1), {}, false},
+        {repeat("\xe8\xb5\xb0", most + 1), {}, false},
+        {"Run", std::vector<std::string>(std::size_t(further), repeat("\xe8\xb5\xb0", most)), true},
+        {"Run", {repeat("\xe8\xb5\xb0", most + 1)}, false},
+        {"Run", std::vector<std::string>(std::size_t(further) + 1, "Go"), false},
+    };
+    const json shipped = readJson(kRoot + "/content/templates/TimedLevel2.json");
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("templates"));
+    std::vector<std::string> args = {"--content", dir.path(), "validate"};
+    std::vector<bool> toolTakes;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        json level = json::parse(kGood);
+        level["objective"] = cases[i].objective;
+        level["secondary"] = cases[i].secondary;
+        toolTakes.push_back(checkTimed(dir, json{{"timedLevels", {level}}}.dump()).exitCode == 0);
+        json model = shipped;
+        model["template"]["components"][0]["fields"]["primaryObjective"] = cases[i].objective;
+        model["template"]["components"][0]["fields"]["secondaryObjectives"] = cases[i].secondary;
+        dir.write("templates/Case" + std::to_string(i) + ".json", model.dump(-1, ' ', true));
+        args.push_back(dir.file("templates/Case" + std::to_string(i) + ".json"));
+    }
+    auto r = runGame(args);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i) + ": " + cases[i].objective.substr(0, 12));
+        EXPECT_EQ(toolTakes[i], cases[i].takes);
+        const bool gameTakes = r.out.find(dir.file("templates/Case" + std::to_string(i) + ".json") + ": ok") != std::string::npos;
+        EXPECT_EQ(gameTakes, cases[i].takes) << r.out << r.err;
+    }
 }
