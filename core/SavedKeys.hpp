@@ -2,6 +2,7 @@
 // case-sensitive; each reader passes the default written beside it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace ts {
@@ -33,6 +34,13 @@ public:
     // store keeps the value for the run either way, so the game plays on with it. False when
     // it was not saved.
     static bool writeInt(World& world, const char* key, int value);
+
+    // "TotalLevelsUnlocked" as the index of the highest open level among `levelCount`. Below 0
+    // (a damaged or edited save) would lock level 1 for good and no win would repair it: it
+    // falls back to 0 with a warning, and 0 is saved so every reader agrees. Past the last
+    // level it reads as the last and is kept: the race and the timed mode share the key and
+    // have their own numbers of levels.
+    static int readUnlockedLevel(World& world, std::size_t levelCount);
 };
 
 } // namespace ts

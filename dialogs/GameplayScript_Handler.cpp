@@ -14,6 +14,7 @@
 #include "engine/services/KeyValueStore.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace ts {
@@ -100,7 +101,7 @@ void GameplayScript_Handler::onDisable() {
 void GameplayScript_Handler::onFirstFrame() {
     KeyValueStore& store = world().store();
     selectedLevel = store.readInt(SavedKeys::SelectedLevel, 0);
-    unlockedLevel = store.readInt(SavedKeys::TotalLevelsUnlocked, 0);
+    unlockedLevel = SavedKeys::readUnlockedLevel(world(), Levels.size());
     if (SoundManager::_SoundManager) SoundManager::_SoundManager->playGameplaySounds(0.65f);
     if (store.readInt(SavedKeys::ComingFromGP, 0) == 0) SavedKeys::writeInt(world(), SavedKeys::ComingFromGP, 1);
     if (selectedLevel < 0 || selectedLevel >= int(Levels.size())) {
@@ -252,13 +253,13 @@ void GameplayScript_Handler::levelCompleteDialoug() {
     if (completeScreen) completeScreen->setActive(true);
     KeyValueStore& store = world().store();
     const int selected = store.readInt(SavedKeys::SelectedLevel, 0);
-    const int unlocked = store.readInt(SavedKeys::TotalLevelsUnlocked, 0);
+    const int unlocked = SavedKeys::readUnlockedLevel(world(), Levels.size());
     if (selected == unlocked && unlocked < int(Levels.size()) - 1) {
         SavedKeys::writeInt(world(), SavedKeys::TotalLevelsUnlocked, unlocked + 1);
         unlockedLevel = unlocked + 1;
     }
     if (StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get()) {
-        wallet->setTotalEarnedCoins(wallet->getTotalEarnedCoins() + wallet->getRewardOfLevel(selectedLevel));
+        wallet->creditCoins(wallet->getRewardOfLevel(selectedLevel));
         totalCoins = wallet->getTotalEarnedCoins();
         startSequence(coinCountUp());
     }
@@ -268,7 +269,8 @@ void GameplayScript_Handler::levelCompleteDialoug() {
 Sequence GameplayScript_Handler::coinCountUp() {
     // Steps of 25, larger for a big balance so the count ends within kMaxCountSteps waits.
     const int step = std::max(25, totalCoins / kMaxCountSteps + 1);
-    for (long counter = 0; counter < totalCoins; counter += step) {
+    // 64 bits: the last step may pass the largest int (and a web build's long is 32 bits).
+    for (std::int64_t counter = 0; counter < totalCoins; counter += step) {
         co_await waitSeconds(0.01);
         if (totalCoinsEarned) totalCoinsEarned->text = std::to_string(counter);
     }

@@ -83,6 +83,9 @@ void MainMenuScriptHandler::describe(Schema<MainMenuScriptHandler>& s) {
 void MainMenuScriptHandler::validate(Validation& v) const {
     if (!mainMenu || !selectionScene || !levelSelection || !levelsParent || !loadingImage)
         v.error("mainMenu", "the screens (mainMenu, selectionScene, levelSelection, levelsParent, loadingImage) must be set");
+    if (coinstoadd < 0 || coinstoadd > StoreScriptHandler::kMaxAmount)
+        v.error("coinstoadd",
+                std::to_string(coinstoadd) + " coins for a video is outside 0 to " + std::to_string(StoreScriptHandler::kMaxAmount));
     if (ConsentSprites.size() < 5) v.error("ConsentSprites", "needs a picture for each of the 5 publisher profiles");
     for (const std::string* picture : {&soundOn, &SoundOff})
         if (!picture->empty() && !PictureLibrary::global().has(*picture)) v.error("soundOn", "no picture named \"" + *picture + "\"");
@@ -153,11 +156,9 @@ void MainMenuScriptHandler::OpenPrivacyLink() {
 }
 
 void MainMenuScriptHandler::initLevelSelection() {
-    totalLevelsUnlocked_ = world().store().readInt(SavedKeys::TotalLevelsUnlocked, 0);
-    if (totalLevelsUnlocked_ < 0) return;
     // A saved value beyond the buttons unlocks them all, and no more.
-    const std::size_t last = std::min(std::size_t(totalLevelsUnlocked_), Levels.size() - (Levels.empty() ? 0 : 1));
-    for (std::size_t i = 0; i < Levels.size() && i <= last; ++i)
+    totalLevelsUnlocked_ = SavedKeys::readUnlockedLevel(world(), Levels.size());
+    for (std::size_t i = 0; i < Levels.size() && i <= std::size_t(totalLevelsUnlocked_); ++i)
         if (Levels[i] && Levels[i]->child(0)) Levels[i]->child(0)->setActive(false);
 }
 
@@ -249,7 +250,7 @@ void MainMenuScriptHandler::ShowRewardedVideo() {
 
 void MainMenuScriptHandler::HandleOnRewardedVideoCompleted() {
     if (StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get())
-        wallet->setTotalEarnedCoins(wallet->getTotalEarnedCoins() + coinstoadd);
+        wallet->creditCoins(coinstoadd);
     updateCoins();
 }
 
@@ -258,11 +259,12 @@ void MainMenuScriptHandler::OnClaimPrizeDailyRewards(int day) {
     const DailyReward& prize = dailyReward->calendar().rewards()[std::size_t(day - 1)];
     Log::info(prize.unit);
     Log::info(std::to_string(prize.amount));
-    SavedKeys::writeInt(world(), SavedKeys::MyReward, world().store().readInt(SavedKeys::MyReward, 0) + prize.amount);
+    SavedKeys::writeInt(world(), SavedKeys::MyReward,
+                        StoreScriptHandler::saturatedSum(world().store().readInt(SavedKeys::MyReward, 0), prize.amount));
     world().store().flush();
     // A prize in coins is paid into the balance too.
     if (StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get(); wallet && prize.unit == "Coins")
-        wallet->setTotalEarnedCoins(wallet->getTotalEarnedCoins() + prize.amount);
+        wallet->creditCoins(prize.amount);
     updateCoins();
 }
 

@@ -96,13 +96,14 @@ void SelectionStoreHandler::buyProduct() {
     StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get();
     MainMenuScriptHandler* menu = MainMenuScriptHandler::mmsh.get();
     if (loading_ || !wallet || owned(currentSelected)) return;
-    if (!wallet->buyCurrentProduct(currentSelected)) {
+    const bool paid =
+        wallet->buyCurrentProduct(currentSelected) && wallet->debitCoins(wallet->returnCostOfProduct(currentSelected));
+    if (!paid) {
         setActive(notEnoughCoins, true);
         if (menu) setActive(menu->selectionScene, false);
         return;
     }
-    temp = wallet->getTotalEarnedCoins() - wallet->returnCostOfProduct(currentSelected);
-    wallet->setTotalEarnedCoins(temp);
+    temp = wallet->getTotalEarnedCoins();
     setActive(costOfPlayer, false);
     setActive(buyPlayer, false);
     setActive(selectPlayer, true);

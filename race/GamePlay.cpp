@@ -170,14 +170,13 @@ void GamePlay::LevelComplete() {
     isGameFinished = true;
     KeyValueStore& store = world().store();
     const int selected = store.readInt(SavedKeys::SelectedLevel, 0);
-    const int unlocked = store.readInt(SavedKeys::TotalLevelsUnlocked, 0);
+    const int unlocked = SavedKeys::readUnlockedLevel(world(), levels.size());
     if (selected == unlocked && unlocked < int(levels.size()) - 1) {
         SavedKeys::writeInt(world(), SavedKeys::TotalLevelsUnlocked, unlocked + 1);
         unlockedLevel = unlocked + 1;
     }
     if (StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get()) {
-        const int reward = wallet->getRewardOfLevel(currentLevel);
-        wallet->setTotalEarnedCoins(wallet->getTotalEarnedCoins() + reward);
+        wallet->creditCoins(wallet->getRewardOfLevel(currentLevel));
         totalCoins = wallet->getTotalEarnedCoins();
         if (totalCoinsEarned) totalCoinsEarned->text = std::to_string(totalCoins);
     }

@@ -15,7 +15,7 @@ import math
 MAX_FILE_BYTES = 1024 * 1024
 MAX_LEVELS = 200
 MAX_NAME = 80
-MAX_REWARD = 1000000          # 200 levels of it still fit the 32-bit coin balance
+MAX_REWARD = 1000000          # the most the game's wallet takes as one reward or price (StoreScriptHandler::kMaxAmount)
 AI_SPEED = (1.0, 20.0)        # units a second: the slowest still reaches the line of the longest track
 SWEEP = (10.0, 360.0)         # degrees a second of the AI lane's sweepers
 MAX_SECTIONS = 100

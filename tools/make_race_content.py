@@ -24,6 +24,8 @@ import timed_content
 import alt_menu_content
 
 CHARACTER_PRICES = [0, 1500, 3000, 4500, 6000, 8000]
+# The game refuses a wallet whose price is outside 0 to this, as it does a level's reward.
+assert all(type(p) is int and 0 <= p <= level_fields.MAX_REWARD for p in CHARACTER_PRICES), "a price outside 0 to %d" % level_fields.MAX_REWARD
 CHARACTER_COLORS = ["#e84a3c", "#3c8de8", "#f2c230", "#4cc26b", "#a65ce8", "#f08a2c"]
 AI_COLORS = ["#6b6b78", "#8c4f2b", "#2b6f8c"]
 assert len(CHARACTER_COLORS) == CHARACTERS and len(AI_COLORS) == AI_CANDIDATES

@@ -2,6 +2,7 @@
 // fault is one line "level N: field: reason" and exit 1, never a traceback, and nothing is
 // written; what it does write is strict JSON, and what is committed is what it writes. A bad
 // command line is argparse's usage and exit 2.
+#include "core/StoreScriptHandler.hpp"
 #include "tests/support/RunProcess.hpp"
 
 #include <nlohmann/json.hpp>
@@ -54,6 +55,7 @@ TEST(ContentTool, EveryBadFieldIsNamedWithItsLevelAndNothingIsWritten) {
         {levels(levelWith("reward", "\"100\"")), "level 2: reward: expected a whole number of coins, not text"},
         {levels(levelWith("reward", "true")), "level 2: reward: expected a whole number of coins, not true or false"},
         {levels(levelWith("reward", "5000000")), "level 2: reward: 5000000 is outside 0 to 1000000"},
+        {levels(levelWith("reward", "-5000")), "level 2: reward: -5000 is outside 0 to 1000000"},
         {levels(levelWith("reward", "1e12")), "level 2: reward: expected a whole number of coins, not a number"},
         {levels(levelWith("env", "\"moon\"")), "level 2: env: expected one of water, jungle, desert, rock"},
         {levels(levelWith("name", "")), "level 2: name: expected a text of 1 to 80 printable characters"},
@@ -87,6 +89,17 @@ TEST(ContentTool, EveryBadFieldIsNamedWithItsLevelAndNothingIsWritten) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_FALSE(std::filesystem::exists(dir.file("out/scenes/Race.json")));
     }
+}
+
+// The tool's bound on a reward or price is the game's wallet's, so the tool never writes a
+// scene that validate then refuses.
+TEST(ContentTool, ItsBoundOnCoinsIsTheWallets) {
+    const std::string tools = std::string(TAPSTRIDE_FIXTURES_DIR) + "/../../tools";
+    auto r = runProcess("/usr/bin/env", {"python3", "-B", "-c",
+                                         "import sys; sys.path.insert(0, sys.argv[1]); import level_fields; print(level_fields.MAX_REWARD)",
+                                         tools});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, std::to_string(ts::StoreScriptHandler::kMaxAmount) + "\n");
 }
 
 TEST(ContentTool, TheShippedLevelsGiveStrictJson) {

@@ -379,7 +379,10 @@ TEST(TimedLevel, BackOverTheOpenPauseAsksForNoSecondAd) {
 TEST(TimedLevel, TheFirstResultStandsAndACompleteUnlocksAndCountsUp) {
     const struct {
         int selected, unlocked, unlockedAfter;
-    } cases[] = {{0, 0, 1}, {0, 1, 1}, {2, 2, 2}};
+    } cases[] = {{0, 0, 1}, {0, 1, 1}, {2, 2, 2},
+                 // a saved frontier below 0 (a damaged save) counts as level 0; past the
+                 // timed levels it is the race's progress, and stays
+                 {0, -4, 1}, {0, std::numeric_limits<int>::min(), 1}, {2, 30, 30}};
     for (const auto& c : cases) {
         TimedRig rig({LevelSpec{}, LevelSpec{}, LevelSpec{}}, c.selected, c.unlocked);
         rig.addWallet({100, 200, 300}, 1000);
@@ -410,6 +413,28 @@ TEST(TimedLevel, TheCountUpEndsInBoundedTimeWhateverTheBalance) {
     rig.gsh->levelFail_CompleteStatusEvent(true);
     rig.world.runFrames(121 + GameplayScript_Handler::kMaxCountSteps + 1);
     EXPECT_EQ(rig.coins->text, "2000000005");
+}
+
+TEST(TimedLevel, AWinNearTheTopOfTheBalanceCountsUpToAFullBalanceAndNeverWraps) {
+    constexpr int kTop = std::numeric_limits<int>::max();
+    const std::pair<int, int> cases[] = {{kTop - 3, kTop}, {kTop, kTop}, {-5000, 5}};
+    for (const auto& [before, after] : cases) {
+        SCOPED_TRACE("balance " + std::to_string(before));
+        TimedRig rig;
+        rig.addWallet({5}, before);
+        rig.toPlay();
+        rig.gsh->levelFail_CompleteStatusEvent(true);
+        rig.world.runFrames(121);
+        EXPECT_EQ(rig.world.store().readInt(SavedKeys::TotalCoinsEarned, -1), after);
+        EXPECT_EQ(rig.gsh->totalCoins, after);
+        // Every number the count shows lies between 0 and the balance, and it ends on it.
+        for (int i = 0; i <= GameplayScript_Handler::kMaxCountSteps + 1; ++i) {
+            rig.world.runFrame();
+            const long long shown = std::stoll(rig.coins->text);
+            ASSERT_TRUE(shown >= 0 && shown <= after) << rig.coins->text;
+        }
+        EXPECT_EQ(rig.coins->text, std::to_string(after));
+    }
 }
 
 TEST(TimedLevel, NextPlaysTheFollowingLevelOrGoesHomeFromTheLast) {

@@ -25,9 +25,13 @@
 #include "menus/Splash.hpp"
 #include "race/GamePlay.hpp"
 #include "tests/support/FrontEnd.hpp"
+#include "tests/support/RunProcess.hpp"
 
+#include <fstream>
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 using namespace ts;
@@ -150,7 +154,8 @@ TEST(MainMenu, FirstStartAsksConsentGrantsOnceAndUnlocksTheFirstLevel) {
 }
 
 TEST(MainMenu, LevelsUnlockUpToTheSavedIndexAndNeverPastTheButtons) {
-    const std::pair<int, int> cases[] = {{0, 1}, {2, 3}, {39, 40}, {500, 40}, {-3, 0}};
+    // A saved value below 0 (a damaged save) opens level 1, as an empty store does.
+    const std::pair<int, int> cases[] = {{0, 1}, {2, 3}, {39, 40}, {500, 40}, {-3, 1}, {std::numeric_limits<int>::min(), 1}};
     for (const auto& c : cases) {
         const int saved = c.first, open = c.second;
         MenuRig rig([saved](KeyValueStore& s) { s.writeInt(SavedKeys::TotalLevelsUnlocked, saved); });
@@ -160,6 +165,46 @@ TEST(MainMenu, LevelsUnlockUpToTheSavedIndexAndNeverPastTheButtons) {
         EXPECT_EQ(unlocked, open) << "saved " << saved;
         if (open > 0) {
             EXPECT_FALSE(rig.locked(open - 1));
+        }
+    }
+}
+
+TEST(MenuContent, PricesRewardsAndTheVideosCoinsOutsideZeroToAMillionAreRefused) {
+    freshRun();
+    std::ifstream in(std::string(TAPSTRIDE_FIXTURES_DIR) + "/../../content/scenes/Menu.json");
+    const nlohmann::json shipped = nlohmann::json::parse(in);
+    struct Case {
+        const char* object;
+        const char* field;
+        nlohmann::json value;
+        const char* says;  // empty: the scene is good
+    };
+    const Case cases[] = {
+        {"Wallet", "costOfProduct", {0, 1500, 1000000}, ""},
+        {"Wallet", "costOfProduct", {0, -5000}, "costOfProduct[1]: a price of -5000 coins is outside 0 to 1000000"},
+        {"Wallet", "costOfProduct", {std::numeric_limits<int>::min()}, "costOfProduct[0]: a price of -2147483648"},
+        {"Wallet", "costOfProduct", {1000001}, "costOfProduct[0]: a price of 1000001"},
+        {"Wallet", "rewardPerLevels", {0, 1000000}, ""},
+        {"Wallet", "rewardPerLevels", {100, -1}, "rewardPerLevels[1]: a reward of -1 coins"},
+        {"Wallet", "rewardPerLevels", {2147483647}, "rewardPerLevels[0]: a reward of 2147483647"},
+        {"MenuController", "coinstoadd", 0, ""},
+        {"MenuController", "coinstoadd", 2147483647, "coinstoadd: 2147483647 coins for a video is outside 0 to 1000000"},
+        {"MenuController", "coinstoadd", -250, "coinstoadd: -250 coins"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.object) + "." + c.field + " = " + c.value.dump());
+        nlohmann::json scene = shipped;
+        for (nlohmann::json& o : scene["objects"])
+            if (o["name"] == c.object) o["components"][0]["fields"][c.field] = c.value;
+        test::TempDir dir;
+        dir.write("Menu.json", scene.dump());
+        World world;
+        const std::vector<std::string> errors = world.scenes().validateFile(dir.file("Menu.json"));
+        if (*c.says == 0) {
+            EXPECT_TRUE(errors.empty()) << errors.front();
+        } else {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find(c.says), std::string::npos) << errors[0];
         }
     }
 }
@@ -260,6 +305,41 @@ TEST(MainMenu, ARewardedVideoPaysOnceEvenAfterTheMenuCameBack) {
     EXPECT_EQ(rig.coinLabel(), std::to_string(before + rig.menu().coinstoadd));
 }
 
+TEST(MainMenu, PayoutsNearTheTopOfTheBalanceFillItAndNeverWrap) {
+    constexpr int kTop = std::numeric_limits<int>::max();
+    struct Case {
+        const char* name;
+        int balance, kept;  // saved before: the balance and the daily rewards' own count
+        bool video;         // a rewarded video, else the first day's daily reward
+        int balanceAfter, keptAfter;
+    };
+    const Case cases[] = {
+        {"a video just under the top", kTop - 100, 0, true, kTop, 0},
+        {"a video at the top", kTop, 0, true, kTop, 0},
+        {"a daily reward just under the top", kTop - 40, kTop - 40, false, kTop, kTop},
+        {"a daily reward at the top", kTop, kTop, false, kTop, kTop},
+        {"a video over a balance saved below 0", -5000, 0, true, 250, 0},
+        {"a daily reward over counts saved below 0", -5000, -5000, false, 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuRig rig([&](KeyValueStore& s) {
+            s.writeInt(SavedKeys::FirstTimeComing, 1);
+            s.writeInt(SavedKeys::TotalCoinsEarned, c.balance);
+            s.writeInt(SavedKeys::MyReward, c.kept);
+        });
+        if (c.video) {
+            EXPECT_EQ(AdsManager::onRewardedAdShown.raise(), 1);
+        } else {
+            rig.daily().calendar().setToday(1000);
+            rig.daily().Claim();
+        }
+        EXPECT_EQ(rig.balance(), c.balanceAfter);
+        EXPECT_EQ(rig.world.store().readInt(SavedKeys::MyReward, 0), c.keptAfter);
+        EXPECT_EQ(rig.coinLabel(), std::to_string(c.balanceAfter));
+    }
+}
+
 TEST(MainMenu, TheDailyRewardPaysCoinsOnceADayAndRestartsAfterAMissedDay) {
     MenuRig rig;
     DailyRewardCalendar& cal = rig.daily().calendar();
@@ -329,6 +409,9 @@ TEST(CharacterStore, BuyingSelectingAndBrowsingKeepTheRules) {
         {"one coin short", 1499, false, [&](auto& s) { toOne(s); s.buyProduct(); }, 1499, false, true},
         {"already owned", 4000, true, [&](auto& s) { toOne(s); s.buyProduct(); }, 4000, true, false},
         {"not owned, select", 4000, false, [&](auto& s) { toOne(s); s.selectedPlayer(); }, 4000, false, false},
+        // A balance saved below 0 shows and pays as 0, and is never taken further down.
+        {"a balance saved below 0", -5000, false, [&](auto& s) { toOne(s); s.buyProduct(); }, 0, false, true},
+        {"the smallest int saved", std::numeric_limits<int>::min(), false, [&](auto& s) { toOne(s); s.buyProduct(); }, 0, false, true},
     };
     for (const Case& c : cases) {
         MenuRig rig([&](KeyValueStore& s) {

@@ -8,6 +8,7 @@
 #include "tests/race/RaceTestSupport.hpp"
 
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace ts;
@@ -45,7 +46,10 @@ TEST(RaceResult, AWinUnlocksOnlyFromTheFrontierAndPaysTheLevelEveryTime) {
         int selected, unlocked, unlockedAfter;
     };
     // Ten levels: the frontier moves on, a replay does not move it, the last level has no next.
-    for (const Case& c : {Case{3, 3, 4}, Case{2, 3, 3}, Case{9, 9, 9}}) {
+    // A saved frontier below 0 (a damaged save) counts as level 0, so its win opens level 1;
+    // one past the levels opens them all and stays.
+    constexpr int kMin = std::numeric_limits<int>::min();
+    for (const Case& c : {Case{3, 3, 4}, Case{2, 3, 3}, Case{9, 9, 9}, Case{0, -1, 1}, Case{0, kMin, 1}, Case{9, 45, 45}}) {
         SCOPED_TRACE("selected " + std::to_string(c.selected) + ", unlocked " + std::to_string(c.unlocked));
         RaceRig rig(10);
         rig.store().writeInt(SavedKeys::SelectedLevel, c.selected);
@@ -59,6 +63,22 @@ TEST(RaceResult, AWinUnlocksOnlyFromTheFrontierAndPaysTheLevelEveryTime) {
         EXPECT_EQ(saved(rig, SavedKeys::TotalCoinsEarned), balance);
         EXPECT_EQ(rig.coins->text, std::to_string(balance));
         EXPECT_EQ(GameConstant::playerWinValue, 1);
+    }
+}
+
+TEST(RaceResult, AWinNearTheTopOfTheBalanceFillsItAndNeverWraps) {
+    constexpr int kTop = std::numeric_limits<int>::max();
+    const std::pair<int, int> cases[] = {{kTop - 5, kTop}, {kTop, kTop}, {kTop - 10, kTop}, {-5000, 10}};
+    for (const auto& [before, after] : cases) {
+        SCOPED_TRACE("balance " + std::to_string(before));
+        RaceRig rig(10);
+        rig.store().writeInt(SavedKeys::TotalCoinsEarned, before);
+        rig.addWallet(tenRewards());
+        rig.world.runFrame();
+        rig.game->LevelComplete();
+        EXPECT_EQ(saved(rig, SavedKeys::TotalCoinsEarned), after);
+        EXPECT_EQ(rig.game->totalCoins, after);
+        EXPECT_EQ(rig.coins->text, std::to_string(after));
     }
 }
 
