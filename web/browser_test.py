@@ -31,7 +31,8 @@ import tempfile
 import time
 import zlib
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+kHere = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, kHere)
 from devtools import Browser, end_with_parent  # noqa: E402
 
 
@@ -180,11 +181,15 @@ def frames_per_second(browser, windows=3, seconds=2.0):
     return sorted(rates)[len(rates) // 2]
 
 
-def start_server(folder, *flags):
-    """serve.py on a free port; returns the process and the shipped page's address."""
-    server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "serve.py"), folder,
-                               "--port", "0", *flags], stdout=subprocess.PIPE, text=True, preexec_fn=end_with_parent)
-    return server, server.stdout.readline().split()[-1]
+def start_server(folder, *flags, port=0):
+    """serve.py on the port (0: a free one); returns the process and the shipped page's address."""
+    server = subprocess.Popen([sys.executable, os.path.join(kHere, "serve.py"), folder, "--port", str(port), *flags],
+                              stdout=subprocess.PIPE, text=True, preexec_fn=end_with_parent)
+    line = server.stdout.readline()
+    if not line:
+        server.wait()
+        raise RuntimeError(f"serve.py {folder} did not start")
+    return server, line.split()[-1]
 
 
 def stop_server(server):
@@ -288,6 +293,58 @@ def offline_copy(browser):
 def set_offline(browser, offline):
     browser.call("Network.emulateNetworkConditions", offline=offline, latency=0, downloadThroughput=-1,
                  uploadThroughput=-1)
+
+
+def make_page(folder, manifest):
+    """The build's last step (web/make_page.py) on a folder holding the linker's three files."""
+    parts = {name: os.path.join(kHere, file) for name, file in
+             (("shell", "shell.html"), ("hooks", "test-hooks.js"), ("worker", "service-worker.js"), ("icon", "icon.svg"))}
+    subprocess.run([sys.executable, os.path.join(kHere, "make_page.py"), folder, "--manifest", manifest,
+                    *[a for name, path in parts.items() for a in ("--" + name, path)]],
+                   check=True, stdout=subprocess.DEVNULL)
+    with open(os.path.join(folder, "site.json")) as f:
+        return json.load(f)["build"]
+
+
+def check_new_build(browser, folder, check):
+    """A copy of the page on a server of its own (an origin of its own), visited once; then a
+    new build of it (another manifest): the new worker's cache holds the new build, and the old
+    build's cache is gone."""
+    with tempfile.TemporaryDirectory() as copy:
+        for ext in ("js", "wasm", "data"):
+            shutil.copy(os.path.join(folder, "tapstride." + ext), copy)
+        manifest = os.path.join(copy, "manifest.in")
+        shutil.copy(os.path.join(kHere, "manifest.webmanifest"), manifest)
+        old = make_page(copy, manifest)
+        server, url = start_server(copy)
+        try:
+            start_page(browser, url, check, "the first visit of the copy")
+            check(offline_copy(browser) == [f"tapstride-{old}"], "the copy's first visit leaves its offline copy")
+            with open(manifest) as f:
+                changed = json.load(f)
+            changed["description"] += " A new build."
+            with open(manifest, "w") as f:
+                json.dump(changed, f)
+            new = make_page(copy, manifest)
+            # The browser looks for a new worker on its own when a page of the folder opens; with
+            # the game running in this headless Chromium that check never completes, so it is
+            # asked for from another document of the folder (the icon), as a later visit would.
+            browser.call("Page.navigate", url=url.rsplit("/", 1)[0] + "/icon.svg")
+            time.sleep(0.5)
+            browser.evaluate("navigator.serviceWorker.getRegistration().then(function(r) { return r.update(); })"
+                             ".then(function() { return 0; })", wait=True)
+            deadline, caches = time.time() + 30, None
+            while time.time() < deadline:
+                caches = browser.evaluate("caches.keys()", wait=True)
+                if caches == [f"tapstride-{new}"]:
+                    break
+                time.sleep(0.2)
+            kept = browser.evaluate(f"caches.match('manifest.webmanifest', {{cacheName: 'tapstride-{new}'}})"
+                                    ".then(function(r) { return r ? r.text() : ''; })", wait=True)
+            check(new != old and caches == [f"tapstride-{new}"] and "A new build." in kept,
+                  f"a new build's worker replaces the offline copy: caches {caches} (build {old}, then {new})")
+        finally:
+            stop_server(server)
 
 
 def main():
@@ -411,21 +468,29 @@ def main():
             shown = browser.evaluate("document.getElementById('status').textContent")
             check(code == 2 and "could not start" in shown, f"level 0 is refused: exit code {code}, the page shows {shown!r}")
 
-            # 6. The second visit with the network off: the page comes from its offline copy.
+            # 6. The second visit with the network off: the page comes from its offline copy. The
+            # browser's offline switch holds for the page, not for its worker's own requests, so
+            # the server is stopped too; it comes back on the same port after.
             caches = offline_copy(browser)
             with open(os.path.join(args.folder, "site.json")) as f:
                 build = json.load(f)["build"]
             check(caches == [f"tapstride-{build}"], f"the offline copy is this build's: {caches}")
+            stop_server(server)
             set_offline(browser, True)
             try:
                 mark = len(browser.events)
                 start_page(browser, url, check, "the first frame offline")
                 shot = browser.screenshot()
                 served = browser.network(mark)
-                check(colours(shot) > 1 and served and all(r["from_worker"] for r in served.values()),
-                      f"offline, the page draws from its offline copy ({len(served)} files, all from it)")
+                check(colours(shot) > 1 and served and all(r["from_worker"] and r["worker_source"] == "cache-storage"
+                                                           for r in served.values()),
+                      f"offline, the page draws from its offline copy: " +
+                      ", ".join(f"{u.rsplit('/', 1)[1]} from {r['worker_source']}" for u, r in sorted(served.items())))
             finally:
                 set_offline(browser, False)
+                server, _ = start_server(args.folder, "--test", port=int(url.split("/")[2].rpartition(":")[2]))
+            # 7. A new build replaces the offline copy.
+            check_new_build(browser, args.folder, check)
         finally:
             browser.close()
         for size in [s for s in args.fps_sizes.split(",") if s and s != "540x960"]:

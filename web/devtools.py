@@ -173,9 +173,10 @@ class Browser:
         return lines
 
     def network(self, since=0):
-        """The requests made from event `since` on, by URL: the response's status, headers and
-        whether the page's worker answered, and the bytes that came over the wire (headers and
-        the body as sent, compressed or not) once the request finished."""
+        """The requests made from event `since` on, by URL: the response's status, headers,
+        whether the page's worker answered and from where ("cache-storage", "network"), and the
+        bytes that came over the wire (headers and the body as sent, compressed or not) once the
+        request finished."""
         requests, urls = {}, {}
         for e in self.events[since:]:
             method, params = e.get("method"), e.get("params", {})
@@ -185,6 +186,7 @@ class Browser:
                 requests[response["url"]] = {"status": response["status"],
                                              "headers": {k.lower(): v for k, v in response["headers"].items()},
                                              "from_worker": response.get("fromServiceWorker", False),
+                                             "worker_source": response.get("serviceWorkerResponseSource"),
                                              "bytes": None}
             elif method == "Network.loadingFinished" and params["requestId"] in urls:
                 requests[urls[params["requestId"]]]["bytes"] = params["encodedDataLength"]
