@@ -56,7 +56,13 @@ def main():
     for name in ("shell", "hooks", "worker", "manifest", "icon"):
         parser.add_argument("--" + name, required=True)
     args = parser.parse_args()
-    read = lambda path: open(path, "rb").read()  # noqa: E731
+
+    def read(path):
+        try:
+            with open(path, "rb") as f:
+                return f.read()
+        except OSError as e:
+            sys.exit(f"make_page: cannot read {path}: {e.strerror}")
 
     files = {}  # served name -> content
     names = {}  # the linker's name -> the hashed one, as the page maps them
