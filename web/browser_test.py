@@ -1,18 +1,27 @@
 #!/usr/bin/env python3
 """The web build in a real browser: headless Chromium (software GL) driven through DevTools.
 
-  1. the page loads, and the splash and then the menu draw (screenshots with a picture in them);
+  0. the server sends the page's own files only, gzipped when asked, hashed ones cached for good;
+  1. the page loads, gzipped on the wire, and the splash and then the menu draw (screenshots
+     with a picture in them);
   2. taps go through the menu into level 1 (each interstitial closed by its X); a held touch moves
      the railing on the screen (the character runs and the camera follows), and some time after
      the release it holds still (the character stopped);
-  3. a race played to its end by the game's own race driver (?drive=careful) saves its coins and
-     the next level, and after a reload of the page they are still in the saved store;
+  3. a race played to its end by the game's own race driver (the test page's ?drive=careful) saves
+     its coins and the next level, and after a reload of the page they are still in the saved
+     store; the shipped page given the same address plays no race: it shows the splash;
   4. with --native, driven races of a few levels end the same, headless, in the page and natively;
   5. a setting the game refuses ends the run before its first frame, and the page says so;
-  figures: time from load to the first frame, frames per second while racing, download size.
+  6. with the network off, the page loads again from its offline copy and draws; a new build's
+     worker replaces that copy, and the old one is gone;
+  figures: time from load to the first frame, frames per second while racing, bytes on the wire.
 Usage: browser_test.py BUILD_FOLDER [--fps-sizes 540x960,1080x1920]. Exit 0 when all holds."""
 import argparse
+import gzip
+import http.client
+import json
 import os
+import shutil
 import signal
 import sqlite3
 import struct
@@ -22,7 +31,8 @@ import tempfile
 import time
 import zlib
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+kHere = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, kHere)
 from devtools import Browser, end_with_parent  # noqa: E402
 
 
@@ -171,16 +181,170 @@ def frames_per_second(browser, windows=3, seconds=2.0):
     return sorted(rates)[len(rates) // 2]
 
 
-def download_size(folder):
-    """What the page fetches: each file's size, raw and gzipped (as a server would send it)."""
-    parts, raw, packed = [], 0, 0
-    for name in ("tapstride.wasm", "tapstride.data", "tapstride.js"):
+def start_server(folder, *flags, port=0):
+    """serve.py on the port (0: a free one); returns the process and the shipped page's address."""
+    server = subprocess.Popen([sys.executable, os.path.join(kHere, "serve.py"), folder, "--port", str(port), *flags],
+                              stdout=subprocess.PIPE, text=True, preexec_fn=end_with_parent)
+    line = server.stdout.readline()
+    if not line:
+        server.wait()
+        raise RuntimeError(f"serve.py {folder} did not start")
+    return server, line.split()[-1]
+
+
+def stop_server(server):
+    server.terminate()
+    server.wait()
+
+
+def request(url, path, encoding=None, etag=None):
+    """(status, headers in lower case, body as sent) of a GET; Accept-Encoding as given
+    (None: identity only)."""
+    host, _, port = url.split("/")[2].partition(":")
+    connection = http.client.HTTPConnection(host, int(port), timeout=30)
+    headers = {"Accept-Encoding": encoding or "identity"}
+    if etag:
+        headers["If-None-Match"] = etag
+    try:
+        connection.request("GET", path, headers=headers)
+        response = connection.getresponse()
+        return response.status, {k.lower(): v for k, v in response.getheaders()}, response.read()
+    finally:
+        connection.close()
+
+
+def check_server(folder, url, check):
+    """What the server sends, file by file: only the page's own files; gzip when accepted."""
+    with open(os.path.join(folder, "site.json")) as f:
+        site = json.load(f)
+    hashed = {name.rsplit(".", 1)[1]: name for name, entry in site["files"].items() if entry["immutable"]}
+    forever, fresh = "public, max-age=31536000, immutable", "no-cache"
+    # path, Accept-Encoding, status, Content-Encoding, Cache-Control
+    cases = [("/", "gzip", 404, None, None),
+             ("/CMakeFiles/", "gzip", 404, None, None),
+             ("/libtapstride_app.a", "gzip", 404, None, None),
+             ("/tapstride.wasm", "gzip", 404, None, None),  # the linker's copy, not the page's
+             ("/site.json", "gzip", 404, None, None),
+             ("/../CMakeCache.txt", "gzip", 404, None, None),
+             ("/%2e%2e/CMakeCache.txt", "gzip", 404, None, None),
+             ("/.%2Ftapstride.html", "gzip", 404, None, None),
+             ("/tapstride.html", "gzip, deflate, br", 200, "gzip", fresh),
+             ("/tapstride.html?start-scene=Race", "gzip", 200, "gzip", fresh),
+             ("/service-worker.js", "gzip", 200, "gzip", fresh),
+             ("/manifest.webmanifest", None, 200, None, fresh),
+             ("/" + hashed["wasm"], "gzip", 200, "gzip", forever),
+             ("/" + hashed["wasm"], None, 200, None, forever),
+             ("/" + hashed["data"], "br, gzip;q=0", 200, None, forever),
+             ("/" + hashed["js"], "*", 200, "gzip", forever),
+             ("/test.html", "gzip", 200, "gzip", fresh)]
+    for path, encoding, status, sent_as, caching in cases:
+        got, headers, body = request(url, path, encoding)
+        what = f"{path} (Accept-Encoding: {encoding or 'identity'})"
+        if status != 200:
+            check(got == status, f"{what}: {got}, wanted {status}")
+            continue
+        name = path[1:].split("?")[0]
         with open(os.path.join(folder, name), "rb") as f:
-            data = f.read()
-        n = len(zlib.compress(data, 9))
-        parts.append(f"{name[10:]} {len(data) / 1e6:.2f} MB ({n / 1e6:.2f} gzip)")
-        raw, packed = raw + len(data), packed + n
-    return ", ".join(parts) + f"; in all {raw / 1e6:.2f} MB, {packed / 1e6:.2f} MB gzip"
+            same = (gzip.decompress(body) if sent_as else body) == f.read()
+        check(got == 200 and headers.get("content-encoding") == sent_as and headers.get("cache-control") == caching
+              and "accept-encoding" in headers.get("vary", "").lower() and same,
+              f"{what}: {got}, {headers.get('content-encoding') or 'not encoded'}, {headers.get('cache-control')}, "
+              f"the file's bytes: {same}")
+    _, headers, _ = request(url, "/tapstride.html", "gzip")
+    got, _, body = request(url, "/tapstride.html", "gzip", etag=headers.get("etag"))
+    check(got == 304 and not body, f"the page asked again with its ETag: {got}, {len(body)} bytes")
+    plain, plain_url = start_server(folder)
+    try:
+        got = [request(plain_url, path, "gzip")[0] for path in ("/test.html", "/tapstride.html")]
+        check(got == [404, 200], f"without --test the test page is 404 and the page 200: {got}")
+    finally:
+        stop_server(plain)
+
+
+def wire(browser, since, folder, check):
+    """The bytes that came over the wire for the page loaded since event `since`."""
+    browser.evaluate("0")  # takes in the events that came meanwhile
+    requests = browser.network(since)
+    with open(os.path.join(folder, "site.json")) as f:
+        site = json.load(f)
+    parts, total = [], 0
+    for url, r in sorted(requests.items()):
+        name = url.rsplit("/", 1)[1].split("?")[0]
+        n = r["bytes"] or 0
+        total += n
+        parts.append(f"{name} {n / 1e6:.3f} MB")
+        entry = site["files"].get(name)
+        if entry and entry["immutable"]:
+            raw = os.path.getsize(os.path.join(folder, name))
+            check(r["headers"].get("content-encoding") == "gzip" and 0 < n < raw,
+                  f"{name} came gzipped: {n} bytes on the wire for {raw}")
+    return total, ", ".join(parts)
+
+
+def offline_copy(browser):
+    """The names of the page's caches, once its offline worker is active."""
+    return browser.evaluate("navigator.serviceWorker.ready.then(function(r) {"
+                            "  return new Promise(function(done) {"
+                            "    (function wait() { r.active && r.active.state === 'activated' ? done() : setTimeout(wait, 50); })();"
+                            "  });"
+                            "}).then(function() { return caches.keys(); })", wait=True)
+
+
+def set_offline(browser, offline):
+    browser.call("Network.emulateNetworkConditions", offline=offline, latency=0, downloadThroughput=-1,
+                 uploadThroughput=-1)
+
+
+def make_page(folder, manifest):
+    """The build's last step (web/make_page.py) on a folder holding the linker's three files."""
+    parts = {name: os.path.join(kHere, file) for name, file in
+             (("shell", "shell.html"), ("hooks", "test-hooks.js"), ("worker", "service-worker.js"), ("icon", "icon.svg"))}
+    subprocess.run([sys.executable, os.path.join(kHere, "make_page.py"), folder, "--manifest", manifest,
+                    *[a for name, path in parts.items() for a in ("--" + name, path)]],
+                   check=True, stdout=subprocess.DEVNULL)
+    with open(os.path.join(folder, "site.json")) as f:
+        return json.load(f)["build"]
+
+
+def check_new_build(browser, folder, check):
+    """A copy of the page on a server of its own (an origin of its own), visited once; then a
+    new build of it (another manifest): the new worker's cache holds the new build, and the old
+    build's cache is gone."""
+    with tempfile.TemporaryDirectory() as copy:
+        for ext in ("js", "wasm", "data"):
+            shutil.copy(os.path.join(folder, "tapstride." + ext), copy)
+        manifest = os.path.join(copy, "manifest.in")
+        shutil.copy(os.path.join(kHere, "manifest.webmanifest"), manifest)
+        old = make_page(copy, manifest)
+        server, url = start_server(copy)
+        try:
+            start_page(browser, url, check, "the first visit of the copy")
+            check(offline_copy(browser) == [f"tapstride-{old}"], "the copy's first visit leaves its offline copy")
+            with open(manifest) as f:
+                changed = json.load(f)
+            changed["description"] += " A new build."
+            with open(manifest, "w") as f:
+                json.dump(changed, f)
+            new = make_page(copy, manifest)
+            # The browser looks for a new worker on its own when a page of the folder opens; with
+            # the game running in this headless Chromium that check never completes, so it is
+            # asked for from another document of the folder (the icon), as a later visit would.
+            browser.call("Page.navigate", url=url.rsplit("/", 1)[0] + "/icon.svg")
+            time.sleep(0.5)
+            browser.evaluate("navigator.serviceWorker.getRegistration().then(function(r) { return r.update(); })"
+                             ".then(function() { return 0; })", wait=True)
+            deadline, caches = time.time() + 30, None
+            while time.time() < deadline:
+                caches = browser.evaluate("caches.keys()", wait=True)
+                if caches == [f"tapstride-{new}"]:
+                    break
+                time.sleep(0.2)
+            kept = browser.evaluate(f"caches.match('manifest.webmanifest', {{cacheName: 'tapstride-{new}'}})"
+                                    ".then(function(r) { return r ? r.text() : ''; })", wait=True)
+            check(new != old and caches == [f"tapstride-{new}"] and "A new build." in kept,
+                  f"a new build's worker replaces the offline copy: caches {caches} (build {old}, then {new})")
+        finally:
+            stop_server(server)
 
 
 def main():
@@ -195,17 +359,19 @@ def main():
         raise SystemExit(128 + signum)
     signal.signal(signal.SIGTERM, stop)
     signal.signal(signal.SIGINT, stop)
-    server = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "serve.py"), args.folder,
-                               "--port", "0"], stdout=subprocess.PIPE, text=True, preexec_fn=end_with_parent)
+    server, url = start_server(args.folder, "--test")
     check = Check()
     try:
-        url = server.stdout.readline().split()[-1]
         base = url.rsplit("/", 1)[0]
+        check_server(args.folder, url, check)
         browser = Browser(540, 960)
         try:
-            # 1. The splash, then the menu.
+            # 1. The splash, then the menu; the first visit's bytes.
+            mark = len(browser.events)
             first_ms, _ = start_page(browser, url, check, "the first frame")
             splash = browser.screenshot()
+            time.sleep(0.5)
+            wire_bytes, wire_parts = wire(browser, mark, args.folder, check)
             check(colours(splash) > 1, "the splash draws a picture")
             time.sleep(3.5)  # the splash stays 3 s
             menu = browser.screenshot()
@@ -252,7 +418,7 @@ def main():
             fps = {"540x960": frames_per_second(browser)}
 
             # 3. A whole race, played by the game's driver, then a reload.
-            browser.call("Page.navigate", url=f"{base}/tapstride.html?start-scene=Race&drive=careful&level=1&seed=1")
+            browser.call("Page.navigate", url=f"{base}/test.html?start-scene=Race&drive=careful&level=1&seed=1")
             browser.wait_for("typeof Module !== 'undefined' && Module.tapstrideExit !== undefined", timeout=240,
                              what="the end of the driven race")
             browser.wait_for("Module.tapstrideSync && !Module.tapstrideSync.busy", timeout=30, what="the saves' sync")
@@ -266,12 +432,24 @@ def main():
                   f"after a reload: {after.get('TotalCoinsEarned')} coins, level {after.get('TotalLevelsUnlocked')} unlocked")
             if check.failed:
                 print(log[-3000:])
+            # The shipped page takes none of that from its address: it starts on the splash,
+            # plays no race by itself and pays nothing.
+            start_page(browser, f"{base}/tapstride.html?start-scene=Race&drive=careful&level=40&seed=1", check,
+                       "the shipped page with test settings")
+            shot = browser.screenshot()
+            time.sleep(4.0)
+            ended = browser.evaluate("Module.tapstrideExit")
+            later = saved(browser)
+            check(difference(splash, shot) < 0.05 and ended is None
+                  and later.get("TotalCoinsEarned") == after.get("TotalCoinsEarned"),
+                  f"the shipped page ignores ?drive=careful&level=40: {difference(splash, shot):.1%} unlike the splash, "
+                  f"exit {ended}, {later.get('TotalCoinsEarned')} coins")
 
             # 4. The same races, headless, in the page and natively: the same ends.
             for level in [int(v) for v in args.levels.split(",")] if args.native else []:
                 query = f"headless=1&start-scene=Race&drive=careful&level={level}&seed=1"
                 mark = len(browser.events)
-                browser.call("Page.navigate", url=f"{base}/tapstride.html?{query}")
+                browser.call("Page.navigate", url=f"{base}/test.html?{query}")
                 browser.wait_for("typeof Module !== 'undefined' && Module.tapstrideExit !== undefined", timeout=240,
                                  what=f"the headless race of level {level}")
                 page = [line for line in browser.console_lines(mark) if line.startswith("tapstride: race ")]
@@ -284,27 +462,50 @@ def main():
 
             # 5. A refused setting in the address ends the run before any frame: the page says
             # so in place of the loading bar, and does not wait for frames that never come.
-            browser.call("Page.navigate", url=f"{base}/tapstride.html?start-scene=Race&level=0")
+            browser.call("Page.navigate", url=f"{base}/test.html?start-scene=Race&level=0")
             code = browser.wait_for("typeof Module !== 'undefined' && Module.tapstrideExit", timeout=60,
                                     what="the end of a refused run")
             shown = browser.evaluate("document.getElementById('status').textContent")
             check(code == 2 and "could not start" in shown, f"level 0 is refused: exit code {code}, the page shows {shown!r}")
+
+            # 6. The second visit with the network off: the page comes from its offline copy. The
+            # browser's offline switch holds for the page, not for its worker's own requests, so
+            # the server is stopped too; it comes back on the same port after.
+            caches = offline_copy(browser)
+            with open(os.path.join(args.folder, "site.json")) as f:
+                build = json.load(f)["build"]
+            check(caches == [f"tapstride-{build}"], f"the offline copy is this build's: {caches}")
+            stop_server(server)
+            set_offline(browser, True)
+            try:
+                mark = len(browser.events)
+                start_page(browser, url, check, "the first frame offline")
+                shot = browser.screenshot()
+                served = browser.network(mark)
+                check(colours(shot) > 1 and served and all(r["from_worker"] and r["worker_source"] == "cache-storage"
+                                                           for r in served.values()),
+                      f"offline, the page draws from its offline copy: " +
+                      ", ".join(f"{u.rsplit('/', 1)[1]} from {r['worker_source']}" for u, r in sorted(served.items())))
+            finally:
+                set_offline(browser, False)
+                server, _ = start_server(args.folder, "--test", port=int(url.split("/")[2].rpartition(":")[2]))
+            # 7. A new build replaces the offline copy.
+            check_new_build(browser, args.folder, check)
         finally:
             browser.close()
         for size in [s for s in args.fps_sizes.split(",") if s and s != "540x960"]:
             w, h = (int(v) for v in size.split("x"))
             b = Browser(w, h)
             try:
-                start_page(b, f"{base}/tapstride.html?start-scene=Race", check, "the race")
+                start_page(b, f"{base}/test.html?start-scene=Race", check, "the race")
                 b.touch("touchStart", w // 2, h * 3 // 4)
                 fps[size] = frames_per_second(b)
             finally:
                 b.close()
         print("      frames per second: " + ", ".join(f"{k}: {v:.1f}" for k, v in fps.items()))
-        print("      download: " + download_size(args.folder))
+        print(f"      first visit: {wire_bytes / 1e6:.2f} MB on the wire ({wire_parts})")
     finally:
-        server.terminate()
-        server.wait()
+        stop_server(server)
     print("browser test: " + ("passed" if not check.failed else f"{check.failed} failed"))
     return 1 if check.failed else 0
 

@@ -124,6 +124,7 @@ class Browser:
         self.events = []
         self.call("Page.enable")
         self.call("Runtime.enable")
+        self.call("Network.enable")
         self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=True)
         self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         self.width, self.height = width, height
@@ -139,8 +140,9 @@ class Browser:
                 return message.get("result", {})
             self.events.append(message)
 
-    def evaluate(self, expression):
-        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
+    def evaluate(self, expression, wait=False):
+        """The expression's value; with `wait`, the value its promise settles to."""
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=wait)
         if "exceptionDetails" in result:
             raise RuntimeError(f"{expression}: {result['exceptionDetails'].get('text')}")
         return result["result"].get("value")
@@ -169,6 +171,26 @@ class Browser:
             if e.get("method") == "Runtime.consoleAPICalled":
                 lines.append(" ".join(str(a.get("value", a.get("description", ""))) for a in e["params"]["args"]))
         return lines
+
+    def network(self, since=0):
+        """The requests made from event `since` on, by URL: the response's status, headers,
+        whether the page's worker answered and from where ("cache-storage", "network"), and the
+        bytes that came over the wire (headers and the body as sent, compressed or not) once the
+        request finished."""
+        requests, urls = {}, {}
+        for e in self.events[since:]:
+            method, params = e.get("method"), e.get("params", {})
+            if method == "Network.responseReceived":
+                response = params["response"]
+                urls[params["requestId"]] = response["url"]
+                requests[response["url"]] = {"status": response["status"],
+                                             "headers": {k.lower(): v for k, v in response["headers"].items()},
+                                             "from_worker": response.get("fromServiceWorker", False),
+                                             "worker_source": response.get("serviceWorkerResponseSource"),
+                                             "bytes": None}
+            elif method == "Network.loadingFinished" and params["requestId"] in urls:
+                requests[urls[params["requestId"]]]["bytes"] = params["encodedDataLength"]
+        return requests
 
     def close(self):
         """Ends Chromium and every process it started, and removes the profile. Safe to call twice."""

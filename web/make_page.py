@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Makes the served page from the linker's output in FOLDER (tapstride.js, .wasm, .data).
+
+Each of the three is copied under a name that carries a hash of its content
+(tapstride.<hash>.wasm), so a page of one build never loads a file of another; the page
+(tapstride.html) and the test page (test.html, the same shell with the test hooks in) name
+those copies. The offline worker (service-worker.js) caches the shipped page's files in a cache
+named after the build. Every file gets a gzip -9 copy beside it when that is smaller. site.json,
+written last, lists what the server may send; copies of an earlier build are removed after it.
+Usage: make_page.py FOLDER --shell shell.html --hooks test-hooks.js --worker service-worker.js
+       --manifest manifest.webmanifest --icon icon.svg"""
+import argparse
+import gzip
+import hashlib
+import json
+import os
+import re
+import sys
+
+kHashed = re.compile(r"^tapstride\.[0-9a-f]{16}\.(js|wasm|data)(\.gz)?$")
+kPage, kTestPage, kWorker = "tapstride.html", "test.html", "service-worker.js"
+
+
+def digest(data):
+    return hashlib.sha256(data).hexdigest()[:16]
+
+
+def write(folder, name, data, always=False):
+    """Writes a file whole or not at all: a server reading the folder meanwhile never sends half
+    of one. A file that already holds the data is left as it is, unless `always`."""
+    path = os.path.join(folder, name)
+    try:
+        with open(path, "rb") as f:
+            if f.read() == data and not always:
+                return
+    except FileNotFoundError:
+        pass
+    with open(path + ".part", "wb") as f:
+        f.write(data)
+    os.replace(path + ".part", path)
+
+
+def fill(template, what, **parts):
+    """The template with each {{{ NAME }}} replaced; each must be there exactly once."""
+    for key, value in parts.items():
+        marker = "{{{ " + key + " }}}"
+        if template.count(marker) != 1:
+            sys.exit(f"make_page: {what} must hold {marker} exactly once")
+        template = template.replace(marker, value)
+    return template
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("folder")
+    for name in ("shell", "hooks", "worker", "manifest", "icon"):
+        parser.add_argument("--" + name, required=True)
+    args = parser.parse_args()
+
+    def read(path):
+        try:
+            with open(path, "rb") as f:
+                return f.read()
+        except OSError as e:
+            sys.exit(f"make_page: cannot read {path}: {e.strerror}")
+
+    files = {}  # served name -> content
+    names = {}  # the linker's name -> the hashed one, as the page maps them
+    for ext in ("js", "wasm", "data"):
+        data = read(os.path.join(args.folder, "tapstride." + ext))
+        names["tapstride." + ext] = f"tapstride.{digest(data)}.{ext}"
+        files[names["tapstride." + ext]] = data
+    files["manifest.webmanifest"] = read(args.manifest)
+    files["icon.svg"] = read(args.icon)
+    shell = read(args.shell).decode()
+    script = f'<script async src="{names["tapstride.js"]}"></script>'
+
+    def page(hooks):
+        return fill(shell, args.shell, SCRIPT=script, FILES=json.dumps(names), HOOKS=hooks).encode()
+    files[kPage] = page("")
+    # The build's name covers everything the worker caches, so any change is a new cache.
+    build = digest("".join(f"{n}:{digest(files[n])}\n" for n in sorted(files)).encode())
+    cached = sorted(files)
+    head = "const kBuild = " + json.dumps({"cache": "tapstride-" + build, "page": kPage, "files": cached}) + ";\n"
+    files[kWorker] = (head + read(args.worker).decode()).encode()
+    test = {kTestPage: page(read(args.hooks).decode())}
+
+    def listing(group):
+        out = {}
+        for name, data in group.items():
+            write(args.folder, name, data)
+            entry = {"etag": digest(data), "immutable": bool(kHashed.match(name))}
+            packed = gzip.compress(data, 9, mtime=0)
+            if len(packed) < len(data):
+                write(args.folder, name + ".gz", packed)
+                entry["gzip"] = name + ".gz"
+            elif os.path.exists(os.path.join(args.folder, name + ".gz")):
+                os.remove(os.path.join(args.folder, name + ".gz"))
+            out[name] = entry
+        return out
+    site = {"build": build, "files": listing(files), "test": listing(test)}
+    write(args.folder, "site.json", (json.dumps(site, indent=1, sort_keys=True) + "\n").encode(), always=True)
+    keep = {n for n in files} | {n + ".gz" for n in files}
+    for name in os.listdir(args.folder):
+        if kHashed.match(name) and name not in keep:
+            os.remove(os.path.join(args.folder, name))
+    print(f"make_page: build {build}: " + ", ".join(sorted(names.values())))
+
+
+if __name__ == "__main__":
+    main()

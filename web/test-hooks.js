@@ -1,0 +1,12 @@
+  // The test page only (test.html, served by serve.py --test): this goes into the shell in place
+  // of its hooks marker and adds to the game's arguments `args`. The shipped page has none of it.
+  // A few settings may come in the address (?drive=careful&level=2&seed=7), each checked
+  // against its own pattern; nothing else of the address reaches the game.
+  var query = new URLSearchParams(location.search);
+  var allowed = {drive: /^(careful|careless|idle)$/, level: /^[0-9]{1,4}$/, seed: /^[0-9]{1,19}$/,
+                 'start-scene': /^(Splash|MenuScene|Race)$/};
+  Object.keys(allowed).forEach(function(name) {
+    var value = query.get(name);
+    if (value !== null && allowed[name].test(value)) args.push('--' + name, value);
+  });
+  if (query.get('headless') === '1') args.push('--headless');  // tests: the same frames as a native headless run
