@@ -252,6 +252,7 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
         if (!options.window.empty()) parseWindowSize(options.window, config.width, config.height);
         config.feedInput = options.script.empty() && options.drive.empty();
         config.keepLastFrame = !options.screenshot.empty();
+        config.fixedStep = options.fixedStep;
         std::string why;
         platform = WebPlatform::create(config, why);
         if (!platform) {
@@ -263,6 +264,7 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
         if (!options.window.empty()) parseWindowSize(options.window, config.width, config.height);
         config.feedInput = options.script.empty() && options.drive.empty();  // a script or the driver plays instead
         config.keepLastFrame = !options.screenshot.empty();
+        config.fixedStep = options.fixedStep;
         config.screenshotFolder = dataDir;
         std::string why;
         platform = SdlPlatform::create(config, why);

@@ -99,6 +99,7 @@ std::int64_t SdlPlatform::clampedUnits(std::uint64_t ticks, std::uint64_t freque
 }
 
 std::int64_t SdlPlatform::frameUnits() {
+    if (config_.fixedStep) return Clock::kHeadlessFrame;
     const std::uint64_t now = SDL_GetPerformanceCounter();
     const std::uint64_t last = lastCounter_;
     lastCounter_ = now;

@@ -3,7 +3,8 @@
 // vibration, links and screenshots.
 //
 // Frames last the real time between two frameUnits() calls, at most 0.1 s (a stall plays on
-// as a slow frame, not a leap). draw() is step 7: the 3D pass, then drawInterface(), then the
+// as a slow frame, not a leap); with Config::fixedStep each lasts 1/60 s, as a headless frame
+// does, so frame N shows the same moment on a busy machine as on an idle one. draw() is step 7: the 3D pass, then drawInterface(), then the
 // read-back a screenshot needs, then the swap; where swaps do not wait for the display, it then
 // sleeps so that frames come at most 60 a second (unless Config::vsync is off). The destructor
 // takes the backend's hooks out of the world handed to connect(); a world destroyed first
@@ -40,6 +41,7 @@ public:
         bool gles = false;            // OpenGL ES 3.0 even where core GL exists
         bool feedInput = true;        // false when a script plays instead of the player
         bool keepLastFrame = false;   // read back every frame, for screenshot() after the loop
+        bool fixedStep = false;       // every frame lasts 1/60 s, however long it really took
         std::string screenshotFolder; // where F12 saves; empty: the current folder
     };
 
