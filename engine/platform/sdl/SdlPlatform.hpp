@@ -9,8 +9,10 @@
 // sleeps so that frames come at most 60 a second (unless Config::vsync is off). The destructor
 // takes the backend's hooks out of the world handed to connect(); a world destroyed first
 // takes them out itself (World::addEndHandler), so either may go first.
-// Presses reach the world's buttons through a UiPointer in window pixels, unless a full-screen
-// ad takes them (AdOverlay), which is drawn over the interface. The sound device opens on a
+// Presses reach the world's buttons through a UiPointer in window pixels. The world's input
+// source is the AdOverlay, drawn over the interface: it polls the window's input, or the
+// script or driver that plays instead (Config::feedInput off: the world's source at connect()),
+// and a full-screen ad takes that input whoever gave it. The sound device opens on a
 // thread of its own once the first frame is drawn; the world's AudioMixer plays through
 // SdlAudio from the frame after it opened (a dummy device when there is none).
 #pragma once

@@ -116,6 +116,37 @@ TEST(WindowRun, OnAFixedStepADrivenRaceEndsOnTheHeadlessRunsFrame) {
     unsetenv("SDL_AUDIODRIVER");
 }
 
+// A scripted window run meets the main menu's interstitials as a person does: under the ad its
+// back key and clicks are the ad's, its click on the ad's close control closes it, and it plays
+// on into the race.
+TEST(WindowRun, AScriptClosesTheMenusInterstitialsByTheirCloseControlAndPlaysIntoTheRace) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TempDir data;
+    // An interstitial is loaded a second in; each screen change shows one, closable 2 s later.
+    data.write("taps.txt", "10 click Canvas/Consent/Agree\n"
+                           "80 click Canvas/MainMenu/Play\n"
+                           "90 key escape\n"                                         // the ad's, not the store's back
+                           "100 click Canvas/SelectionScene/Select/ChooseLevel\n"   // the ad's
+                           "210 click Ads/Close\n"
+                           "220 click Canvas/SelectionScene/Select/ChooseLevel\n"
+                           "350 click Ads/Close\n"
+                           "360 click Canvas/LevelSelection/Levels/Level1\n");
+    auto r = runGame({"--fixed-step", "--window", "180x320", "--start-scene", "MenuScene", "--frames", "500", "--script",
+                      data.file("taps.txt"), "--print-log", "--data-dir", data.path()});
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+    if (r.exitCode != 0 && r.err.find("no window could be opened") != std::string::npos)
+        GTEST_SKIP() << "no GL context on this machine: " << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("scene \"Race\""), std::string::npos) << r.out;
+    int closed = 0;
+    for (std::size_t at = r.err.find("interstitial closed"); at != std::string::npos; at = r.err.find("interstitial closed", at + 1))
+        ++closed;
+    EXPECT_EQ(closed, 2) << r.err;
+    EXPECT_EQ(r.err.find("no active object has that path"), std::string::npos) << r.err;
+}
+
 TEST(WindowRun, BadWindowSizesAreRefused) {
     TempDir data;
     for (const char* size : {"big", "0x100", "100x"}) {
