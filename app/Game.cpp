@@ -253,6 +253,7 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
         if (!options.window.empty()) parseWindowSize(options.window, config.width, config.height);
         config.feedInput = options.script.empty() && options.drive.empty();
         config.keepLastFrame = !options.screenshot.empty();
+        config.fixedStep = options.fixedStep;
         std::string why;
         platform = WebPlatform::create(config, why);
         if (!platform) {
@@ -264,6 +265,7 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
         if (!options.window.empty()) parseWindowSize(options.window, config.width, config.height);
         config.feedInput = options.script.empty() && options.drive.empty();  // a script or the driver plays instead
         config.keepLastFrame = !options.screenshot.empty();
+        config.fixedStep = options.fixedStep;
         config.screenshotFolder = dataDir;
         std::string why;
         auto window = SdlPlatform::create(config, why);

@@ -17,6 +17,7 @@ struct Options {
     std::string appId;             // empty: the build's
     std::string startScene;        // index, name or a .json file; empty: scene 0
     std::optional<long> frames;    // stop after this many frames
+    bool fixedStep = false;        // every frame 1/60 s of game time, whatever the wall clock did
     std::string script;
     std::string screenshot;
     bool printLog = false;

@@ -129,6 +129,7 @@ public:
 
     // Hooks for the systems that live beside the tree.
     void setInputSource(InputSource* source) { inputSource_ = source; }
+    InputSource* inputSource() const { return inputSource_; }
     // While held, step 1 still polls the source (scripts and the window go on counting) but
     // the frame's input is dropped: no touch, no key, no click reaches anyone.
     void holdInput(bool held) { inputHeld_ = held; }

@@ -1,4 +1,6 @@
-// ScriptedInput: the input of a headless run, read from a script file.
+// ScriptedInput: the input of a run, read from a script file, in the player's place. In a
+// window it reaches the game through the ads' overlay, as the player's does ("click Ads/Close"
+// is the close control of a full-screen ad there).
 //
 // One action per line, at a frame counted from 0; '#' starts a comment:
 //   30  touch down

@@ -1,6 +1,6 @@
 // Every screen of the timed mode drawn by the game in a window with no display, reached by taps
-// as a player reaches it. A window's frames take the time they really take (a few ms here), so
-// the taps repeat and each screen is one that stays: a copy of the content makes level 1 short
+// as a player reaches it. The window runs on a fixed step, so frame N is N/60 s into the game on
+// any machine; the taps repeat and each screen is one that stays: a copy of the content makes level 1 short
 // (a 4 s limit, a path of 5 units), level 2's cut scene long, level 4's limit 1 s with an offer
 // that stays open, and the loading screen 0.2 s.
 #include "tests/support/RunProcess.hpp"

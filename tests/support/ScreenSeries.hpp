@@ -1,6 +1,7 @@
 // ScreenSeries: the screens of a window test, one game run each. A run writes the screenshot of
 // its last frame (a 180x320 window unless given, with the given arguments); the picture must not be blank and
-// must differ from every screen of the series before it.
+// must differ from every screen of the series before it. Runs take a fixed step, so the last
+// frame shows the same moment however busy the machine is.
 #pragma once
 
 #include "tests/support/RunProcess.hpp"
@@ -20,7 +21,7 @@ public:
     bool check(const std::string& name, std::vector<std::string> args, const std::string& window = "180x320") {
         TempDir shot;
         const std::string png = shot.file("shot.png");
-        args.insert(args.end(), {"--screenshot", png, "--window", window});
+        args.insert(args.end(), {"--screenshot", png, "--window", window, "--fixed-step"});
         auto r = runGame(args);
         if (r.exitCode != 0 && r.err.find("no window could be opened") != std::string::npos) {
             noWindow = r.err;

@@ -28,6 +28,25 @@ PixelRect AdOverlay::closeButton(glm::ivec2 size) {
     return box(float(size.x) - 64.f * s, 16.f * s, 48.f * s, 48.f * s);
 }
 
+void AdOverlay::poll(Input& input, std::uint64_t frame) {
+    if (source_) source_->poll(input, frame);
+    const bool asked = closeAsked_;
+    closeAsked_ = false;
+    if (ads_.fullScreen()) {
+        bool close = asked || input.keyDown(Key::Escape);
+        for (const std::string& path : input.clickedPaths()) close = close || path == kClosePath;
+        if (close) ads_.close();
+        heldThrough_ = input.touching();
+        input.dropFrame();
+        return;
+    }
+    // A touch held over the ad is the ad's to its end: the game hears the next one.
+    if (heldThrough_ && input.touching())
+        input.setTouching(false);
+    else
+        heldThrough_ = false;
+}
+
 void AdOverlay::watch(SdlInput& input) {
     const bool fullScreen = ads_.fullScreen() != nullptr;
     if (fullScreen && !modal_) input.releaseAll();
@@ -54,12 +73,12 @@ bool AdOverlay::handle(const SDL_Event& e, glm::ivec2 size, SdlInput& input) {
         pressOnClose_ = onClose({float(e.button.x), float(e.button.y)}); return true;
     case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID) return true;
-        if (pressOnClose_ && onClose({float(e.button.x), float(e.button.y)})) ads_.close();
+        if (pressOnClose_ && onClose({float(e.button.x), float(e.button.y)})) closeAsked_ = true;
         pressOnClose_ = false;
         return true;
     case SDL_FINGERDOWN: pressOnClose_ = onClose({e.tfinger.x * float(size.x), e.tfinger.y * float(size.y)}); return true;
     case SDL_FINGERUP:
-        if (pressOnClose_ && onClose({e.tfinger.x * float(size.x), e.tfinger.y * float(size.y)})) ads_.close();
+        if (pressOnClose_ && onClose({e.tfinger.x * float(size.x), e.tfinger.y * float(size.y)})) closeAsked_ = true;
         pressOnClose_ = false;
         return true;
     case SDL_MOUSEMOTION:
@@ -71,7 +90,7 @@ bool AdOverlay::handle(const SDL_Event& e, glm::ivec2 size, SdlInput& input) {
         if (e.key.keysym.scancode == SDL_SCANCODE_F12) return false;  // screenshots still work
         // Escape is the phone's back key: it closes the ad once it can be closed.
         if ((e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) && !e.key.repeat)
-            ads_.close();
+            closeAsked_ = true;
         return true;
     case SDL_KEYUP: return e.key.keysym.scancode != SDL_SCANCODE_F12;
     default: return false;  // window events, quitting: the game's

@@ -54,20 +54,23 @@ void SdlPlatform::connect(World& world) {
     const glm::ivec2 size = window_.windowSize();
     pointer_ = std::make_unique<UiPointer>(world, glm::vec2(size));
     input_.setRouter(pointer_.get());
-    if (config_.feedInput) world.setInputSource(&input_);
     world.vibration().setBackend([this](int ms) { haptics_.vibrate(ms, world_->clock().unscaledTime()); });
     world.links().setOpener(&LinkOpener::open);
     if (audio_.isOpen()) world.system<AudioMixer>().setBackend(&audio_);
     ads_ = std::make_unique<AdOverlay>(world.system<AdServices>().simulation());
+    // Whoever plays, the person at the window or a script in their place, reaches the game
+    // through the ads.
+    ads_->setSource(config_.feedInput ? &input_ : world.inputSource());
+    world.setInputSource(ads_.get());
 }
 
 void SdlPlatform::disconnect() {
     World& world = *world_;
+    if (world.inputSource() == ads_.get()) world.setInputSource(config_.feedInput ? nullptr : ads_->source());
     ads_.reset();
     if (AudioMixer* mixer = world.findSystem<AudioMixer>(); mixer && mixer->backend() == &audio_) mixer->setBackend(nullptr);
     world.vibration().setBackend({});
     world.links().setOpener({});
-    if (config_.feedInput) world.setInputSource(nullptr);
     input_.setRouter(nullptr);
     pointer_.reset();
     world_ = nullptr;
@@ -99,6 +102,7 @@ std::int64_t SdlPlatform::clampedUnits(std::uint64_t ticks, std::uint64_t freque
 }
 
 std::int64_t SdlPlatform::frameUnits() {
+    if (config_.fixedStep) return Clock::kHeadlessFrame;
     const std::uint64_t now = SDL_GetPerformanceCounter();
     const std::uint64_t last = lastCounter_;
     lastCounter_ = now;

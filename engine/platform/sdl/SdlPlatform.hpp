@@ -3,13 +3,16 @@
 // vibration, links and screenshots.
 //
 // Frames last the real time between two frameUnits() calls, at most 0.1 s (a stall plays on
-// as a slow frame, not a leap). draw() is step 7: the 3D pass, then drawInterface(), then the
+// as a slow frame, not a leap); with Config::fixedStep each lasts 1/60 s, as a headless frame
+// does, so frame N shows the same moment on a busy machine as on an idle one. draw() is step 7: the 3D pass, then drawInterface(), then the
 // read-back a screenshot needs, then the swap; where swaps do not wait for the display, it then
 // sleeps so that frames come at most 60 a second (unless Config::vsync is off). The destructor
 // takes the backend's hooks out of the world handed to connect(); a world destroyed first
 // takes them out itself (World::addEndHandler), so either may go first.
-// Presses reach the world's buttons through a UiPointer in window pixels, unless a full-screen
-// ad takes them (AdOverlay), which is drawn over the interface. The sound device opens on a
+// Presses reach the world's buttons through a UiPointer in window pixels. The world's input
+// source is the AdOverlay, drawn over the interface: it polls the window's input, or the
+// script or driver that plays instead (Config::feedInput off: the world's source at connect()),
+// and a full-screen ad takes that input whoever gave it. The sound device opens on a
 // thread of its own once the first frame is drawn; the world's AudioMixer plays through
 // SdlAudio from the frame after it opened (a dummy device when there is none).
 #pragma once
@@ -40,6 +43,7 @@ public:
         bool gles = false;            // OpenGL ES 3.0 even where core GL exists
         bool feedInput = true;        // false when a script plays instead of the player
         bool keepLastFrame = false;   // read back every frame, for screenshot() after the loop
+        bool fixedStep = false;       // every frame lasts 1/60 s, however long it really took
         std::string screenshotFolder; // where F12 saves; empty: the current folder
     };
 

@@ -10,9 +10,12 @@
 #include "engine/platform/sdl/SdlInput.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/AdServices.hpp"
+#include "engine/services/ScriptedInput.hpp"
 
 #include <SDL2/SDL.h>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -57,7 +60,8 @@ struct WindowFixture {
         addRegistered<Button>(o);
         counter = &o.addComponent<ClickCounter>();
         source.setRouter(&router);
-        world.setInputSource(&source);
+        overlay.setSource(&source);
+        world.setInputSource(&overlay);
         SimulatedAds& sim = ads();
         sim.initialize(std::string("ts-app-pub-1~1"));
         interstitial = sim.createInterstitial("ts-app-pub-1/1");
@@ -86,6 +90,22 @@ struct WindowFixture {
 };
 
 const glm::vec2 kOnButton{180.f, 500.f}, kOffButton{100.f, 200.f};
+
+// The window with a script playing in the person's place, as a scripted windowed run has it.
+struct ScriptFixture : WindowFixture {
+    // `lines` at frames counted from the next one ({0, "touch down"}: in the next frame).
+    void play(const std::vector<std::pair<int, std::string>>& lines) {
+        const std::uint64_t next = world.clock().frameCount();
+        std::string text;
+        for (const auto& [at, action] : lines) text += std::to_string(next + std::uint64_t(at)) + " " + action + "\n";
+        std::string error;
+        ASSERT_TRUE(script.parse(text, "script", error)) << error;
+        overlay.setSource(&script);
+    }
+    // Frames until the ad's close control shows.
+    int framesToClosable() { return int(std::lround(double(ads().settings().closeAfter) * 60.0)) + 1; }
+    ScriptedInput script;
+};
 
 } // namespace
 
@@ -148,4 +168,79 @@ TEST(AdOverlay, BannersAndNativeAdsAreDrawnWhereAskedAndTakeOnlyTheirOwnPresses)
     EXPECT_EQ(f.counter->clicks, 1);
     banner.reset();  // the view let go: the strip goes
     EXPECT_TRUE(f.overlay.boxes(kScreen).empty());
+}
+
+// What a script does under a full-screen ad is the ad's, as the person's presses and keys are;
+// the same action with no ad reaches the game.
+TEST(AdOverlay, AScriptsTouchKeysClicksAndTextUnderAFullScreenAdAreTheAds) {
+    struct Case {
+        const char* action;
+        bool (*reached)(ScriptFixture&);
+    };
+    const Case cases[] = {
+        {"touch down", [](ScriptFixture& f) { return f.world.input().touching(); }},
+        {"key escape", [](ScriptFixture& f) { return f.world.input().keyDown(Key::Escape); }},
+        {"key space", [](ScriptFixture& f) { return f.world.input().keyDown(Key::Space); }},
+        {"click Canvas/Button", [](ScriptFixture& f) { return f.counter->clicks > 0; }},
+        {"type Ann", [](ScriptFixture& f) { return !f.world.input().typed().empty(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        ScriptFixture f;
+        f.play({{0, c.action}, {1, "touch up"}, {2, c.action}});
+        f.frame();
+        EXPECT_TRUE(c.reached(f));
+        f.counter->clicks = 0;
+        f.frame();
+        f.interstitial->show();
+        f.frame();
+        EXPECT_FALSE(c.reached(f));
+        EXPECT_NE(f.ads().fullScreen(), nullptr);  // before its close control shows, nothing closes it
+    }
+}
+
+// A script closes the ad as the person does: a click on its close control's path, or the back
+// key, once the control shows; the game then has the script's input again.
+TEST(AdOverlay, AScriptClosesTheAdByItsCloseControlsPathOrTheBackKeyOnceItCanBeClosed) {
+    for (const std::string& close : {std::string("click ") + AdOverlay::kClosePath, std::string("key escape")}) {
+        SCOPED_TRACE(close);
+        ScriptFixture f;
+        f.interstitial->show();
+        const int closable = f.framesToClosable();
+        f.play({{0, close}, {closable, close}, {closable + 1, "click Canvas/Button"}, {closable + 2, "key escape"}});
+        f.frame();
+        EXPECT_NE(f.ads().fullScreen(), nullptr);
+        for (int i = 1; i < closable; ++i) f.frame();
+        EXPECT_NE(f.ads().fullScreen(), nullptr);
+        f.frame();
+        EXPECT_EQ(f.ads().fullScreen(), nullptr);
+        EXPECT_EQ(f.ads().count("interstitial close"), 1);
+        EXPECT_FALSE(f.world.input().keyDown(Key::Escape));  // the close was the ad's
+        f.frame();
+        EXPECT_EQ(f.counter->clicks, 1);
+        f.frame();
+        EXPECT_TRUE(f.world.input().keyDown(Key::Escape));
+    }
+}
+
+// A touch held when the ad came stays the ad's after it went, whoever held it, until it is let
+// go: the race does not run on by itself once the ad is closed.
+TEST(AdOverlay, ATouchHeldThroughTheAdIsTheGamesAgainOnlyOnceLetGo) {
+    ScriptFixture f;
+    const int closable = f.framesToClosable();
+    f.play({{0, "touch down"}, {1 + closable, "click " + std::string(AdOverlay::kClosePath)},
+            {3 + closable, "touch up"}, {4 + closable, "touch down"}});
+    f.frame();
+    EXPECT_TRUE(f.world.input().touching());
+    f.interstitial->show();
+    f.frame();
+    EXPECT_FALSE(f.world.input().touching());
+    for (int i = 0; i < closable; ++i) f.frame();
+    ASSERT_EQ(f.ads().fullScreen(), nullptr);
+    f.frame();
+    EXPECT_FALSE(f.world.input().touching());  // still held, still the ad's
+    f.frame();
+    EXPECT_FALSE(f.world.input().touching());  // let go
+    f.frame();
+    EXPECT_TRUE(f.world.input().touching());  // a new touch
 }

@@ -16,8 +16,8 @@ TEST(InterfaceRun, ScreenshotShowsTheCanvasOverTheScene) {
     TempDir data;
     const std::string png = data.file("ui.png");
     const std::string scene = std::string(TAPSTRIDE_FIXTURES_DIR) + "/scenes/ui/Interface.json";
-    auto r = runGame({"--start-scene", scene, "--screenshot", png, "--frames", "3", "--window", "270x480", "--data-dir",
-                      data.path()});
+    auto r = runGame({"--start-scene", scene, "--screenshot", png, "--frames", "3", "--fixed-step", "--window", "270x480",
+                      "--data-dir", data.path()});
     unsetenv("SDL_VIDEODRIVER");
     if (r.exitCode != 0 && r.err.find("no window could be opened") != std::string::npos)
         GTEST_SKIP() << "no GL context on this machine: " << r.err;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <stb/stb_image.h>
+#include <string>
+#include <vector>
 
 using namespace ts::test;
 
@@ -15,8 +17,8 @@ TEST(WindowRun, ScreenshotOfTheLastFrameHasTheWindowSizeAndAPicture) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     TempDir data;
     const std::string png = data.file("out.png");
-    auto r = runGame({"--screenshot", png, "--frames", "3", "--window", "180x320", "--start-scene", "Example", "--data-dir",
-                      data.path()});
+    auto r = runGame({"--screenshot", png, "--frames", "3", "--fixed-step", "--window", "180x320", "--start-scene", "Example",
+                      "--data-dir", data.path()});
     unsetenv("SDL_VIDEODRIVER");
     if (r.exitCode != 0 && r.err.find("no window could be opened") != std::string::npos)
         GTEST_SKIP() << "no GL context on this machine: " << r.err;
@@ -42,8 +44,8 @@ TEST(WindowRun, EveryShippedSceneDrawsAPicture) {
         SCOPED_TRACE(scene);
         TempDir data;
         const std::string png = data.file("shot.png");
-        auto r = runGame({"--screenshot", png, "--frames", "2", "--window", "180x320", "--start-scene", scene, "--data-dir",
-                          data.path()});
+        auto r = runGame({"--screenshot", png, "--frames", "2", "--fixed-step", "--window", "180x320", "--start-scene", scene,
+                          "--data-dir", data.path()});
         if (r.exitCode != 0 && r.err.find("no window could be opened") != std::string::npos)
             GTEST_SKIP() << "no GL context on this machine: " << r.err;
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
@@ -81,6 +83,68 @@ TEST(WindowRun, TheFirstFrameIsDrawnBeforeTheSoundDeviceOpens) {
     if (dummy != std::string::npos) {
         EXPECT_LT(noDevice, dummy);
     }
+}
+
+// On a fixed step a window's frame is a headless frame: a driven race ends on the same frame
+// whether it is drawn or not, and however long the drawing took.
+TEST(WindowRun, OnAFixedStepADrivenRaceEndsOnTheHeadlessRunsFrame) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    struct Case {
+        const char* drive;
+        const char* level;
+    };
+    for (const Case& c : {Case{"careless", "3"}, Case{"careful", "1"}}) {
+        SCOPED_TRACE(testing::Message() << c.drive << " on level " << c.level);
+        const std::vector<std::string> race = {"--frames", "20000", "--start-scene", "Race", "--drive", c.drive, "--level", c.level};
+        auto result = [](const std::string& out) { return out.substr(0, out.find('\n')); };
+        TempDir headlessData, windowData;
+        std::vector<std::string> headless = race, window = race;
+        headless.insert(headless.end(), {"--headless", "--data-dir", headlessData.path()});
+        window.insert(window.end(), {"--fixed-step", "--window", "180x320", "--data-dir", windowData.path()});
+        auto plain = runGame(headless);
+        ASSERT_EQ(plain.exitCode, 0) << plain.err;
+        ASSERT_NE(plain.out.find("tapstride: race "), std::string::npos) << plain.out;
+        auto drawn = runGame(window);
+        if (drawn.exitCode != 0 && drawn.err.find("no window could be opened") != std::string::npos)
+            GTEST_SKIP() << "no GL context on this machine: " << drawn.err;
+        ASSERT_EQ(drawn.exitCode, 0) << drawn.out << drawn.err;
+        EXPECT_EQ(result(drawn.out), result(plain.out));
+        EXPECT_NE(drawn.out.find("(window)"), std::string::npos) << drawn.out;
+    }
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+// A scripted window run meets the main menu's interstitials as a person does: under the ad its
+// back key and clicks are the ad's, its click on the ad's close control closes it, and it plays
+// on into the race.
+TEST(WindowRun, AScriptClosesTheMenusInterstitialsByTheirCloseControlAndPlaysIntoTheRace) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TempDir data;
+    // An interstitial is loaded a second in; each screen change shows one, closable 2 s later.
+    data.write("taps.txt", "10 click Canvas/Consent/Agree\n"
+                           "80 click Canvas/MainMenu/Play\n"
+                           "90 key escape\n"                                         // the ad's, not the store's back
+                           "100 click Canvas/SelectionScene/Select/ChooseLevel\n"   // the ad's
+                           "210 click Ads/Close\n"
+                           "220 click Canvas/SelectionScene/Select/ChooseLevel\n"
+                           "350 click Ads/Close\n"
+                           "360 click Canvas/LevelSelection/Levels/Level1\n");
+    auto r = runGame({"--fixed-step", "--window", "180x320", "--start-scene", "MenuScene", "--frames", "500", "--script",
+                      data.file("taps.txt"), "--print-log", "--data-dir", data.path()});
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+    if (r.exitCode != 0 && r.err.find("no window could be opened") != std::string::npos)
+        GTEST_SKIP() << "no GL context on this machine: " << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("scene \"Race\""), std::string::npos) << r.out;
+    int closed = 0;
+    for (std::size_t at = r.err.find("interstitial closed"); at != std::string::npos; at = r.err.find("interstitial closed", at + 1))
+        ++closed;
+    EXPECT_EQ(closed, 2) << r.err;
+    EXPECT_EQ(r.err.find("no active object has that path"), std::string::npos) << r.err;
 }
 
 TEST(WindowRun, BadWindowSizesAreRefused) {
