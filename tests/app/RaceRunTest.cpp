@@ -12,6 +12,7 @@
 #include "engine/services/KeyValueStore.hpp"
 #include "race/GamePlay.hpp"
 #include "tests/support/RunProcess.hpp"
+#include "tests/support/Sanitized.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -275,6 +276,8 @@ TEST(RaceRun, ADrivenRunIsTheBalanceRaceOfItsSeed) {
         bool namesTheRace;  // --start-scene Race, or none (a driven run starts there)
     } cases[] = {{25, 2, false}, {25, 3, true}, {25, 4, true}, {25, 5, false}, {1, 1, true}, {12, 7, false}};
     for (const auto& c : cases) {
+        // The sanitizer build races two of them: each case is six whole races there.
+        if (kSanitized && !((c.level == 25 && c.seed == 3) || c.level == 12)) continue;
         SCOPED_TRACE("level " + std::to_string(c.level) + ", seed " + std::to_string(c.seed));
         const Ending sim = simRace(c.level, c.seed);
         std::vector<std::string> args = {"--drive", "careful", "--seed", std::to_string(c.seed), "--level",
