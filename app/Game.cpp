@@ -53,6 +53,7 @@ namespace {
 
 constexpr const char* kRegistryFile = "scenes.json";
 constexpr const char* kLogFileName = "tapstride.log";
+constexpr int kRaceScene = 2;
 
 bool parseIndex(const std::string& s, int& out) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -74,16 +75,54 @@ bool takeAppId(const Options& options, World& world, std::ostream& err) {
     return true;
 }
 
-// --level and --character against what the race scene holds: -1 to go on, or the exit code.
-int checkRaceChoice(const Options& options, const SceneManager& scenes, std::ostream& err) {
+// The start scene as --start-scene names it (an index, a registered name, or a file): its
+// file as the loader finds it and its name for messages; no file when it names no scene (its
+// load says so).
+struct StartScene {
+    std::string path;
+    std::string name;
+};
+
+StartScene startSceneOf(const std::string& s, const SceneManager& scenes) {
+    int index = 0;
+    if (s.empty() || parseIndex(s, index)) {
+        const std::string file = scenes.fileOf(index);
+        return {file.empty() ? std::string() : scenes.contentPath(file), scenes.nameOf(index)};
+    }
+    if (endsWith(s, ".json")) return {scenes.contentPath(s), s};
+    if (int byName = scenes.indexOf(s); byName >= 0) return {scenes.contentPath(scenes.fileOf(byName)), s};
+    return {};
+}
+
+// --level, --character and --drive against the scene the run starts: -1 to go on, or the exit
+// code. A level counts in the scene that plays it: the race's levels in the race, the timed
+// levels in the timed mode, and the race's from a scene that plays neither (the menus lead to
+// the race). The race driver plays only the race: anywhere else nothing would end its run.
+int checkStartChoices(const Options& options, const std::string& startScene, const SceneManager& scenes, std::ostream& err) {
+    if (options.level <= 0 && options.character < 0 && options.drive.empty()) return -1;
+    const StartScene start = startSceneOf(startScene, scenes);
+    RaceContent::Scene plays;
+    std::string why;
+    if (!start.path.empty() && !RaceContent::read(start.path, plays, why)) return -1;  // its load reports it
+    if (!options.drive.empty() && !start.path.empty() && plays.plays != RaceContent::Plays::Race) {
+        err << "tapstride: --drive " << options.drive << ": the race driver plays the race, and scene \"" << start.name
+            << "\" has none, so nothing would end the run (without --start-scene a driven run starts in the race)\n";
+        return 2;
+    }
     if (options.level <= 0 && options.character < 0) return -1;
     int levels = 0, characters = 0;
-    std::string why;
     if (!RaceContent::count(scenes, levels, characters, why)) {
         err << "tapstride: --level and --character cannot be checked: " << why << "\n";
         return 1;
     }
-    if (options.level > levels) {
+    if (plays.plays == RaceContent::Plays::Race) levels = plays.levels, characters = plays.characters;
+    if (plays.plays == RaceContent::Plays::Timed) {
+        if (options.level > plays.levels) {
+            err << "tapstride: --level " << options.level << ": the timed scene \"" << start.name << "\" has levels 1 to "
+                << plays.levels << "\n";
+            return 2;
+        }
+    } else if (options.level > levels) {
         err << "tapstride: --level " << options.level << ": the race has levels 1 to " << levels << "\n";
         return 2;
     }
@@ -117,9 +156,12 @@ struct Game::RunLoop {
         if (!platform->pollEvents()) return false;
         world->runFrame(platform->frameUnits());
         ++ran;
-        // A driven race ends with its result panel.
+        if (driver) driver->frameRan();
+        // A driven race ends with its result panel; the frames from the start to the result are
+        // the balance run's count of the race.
         if (driver && driver->resultShown()) {
-            out << "tapstride: race " << (driver->won() ? "won" : "lost") << " after " << ran << " frames\n";
+            out << "tapstride: race " << (driver->won() ? "won" : "lost") << " after " << ran << " frames ("
+                << driver->raceFrames() << " from the start to the result)\n";
             return false;
         }
         return true;
@@ -222,7 +264,8 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     Log::openFile(dataDir + "/" + kLogFileName);
     store = std::make_unique<KeyValueStore>(dataDir + "/" + kStoreFileName);
     world.setStore(store.get());
-    world.random().setSeed(options.seedGiven ? options.seed : 0x7a95'11deULL);
+    const std::uint64_t seed = options.seedGiven ? options.seed : 0x7a95'11deULL;
+    world.random().setSeed(seed);
     if (options.debugRays) EnemyAI::showScanRays = true;
     {
         // The simulated ads: the settings were checked with the arguments.
@@ -234,13 +277,16 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
         }
         SimulatedAds& simulation = world.system<AdServices>().simulation();
         simulation.setSettings(ads);
-        simulation.setSeed(options.seedGiven ? options.seed : 0x7a95'11deULL);
+        simulation.setSeed(seed);
     }
 
     registerTypes();
     if (!options.contentDir.empty()) world.scenes().setContentRoot(options.contentDir);
     if (!registerScenes(world, err)) return 1;
-    if (int code = checkRaceChoice(options, world.scenes(), err); code >= 0) return code;
+    // The race driver plays the race: a driven run starts there unless told otherwise.
+    const std::string startScene =
+        options.startScene.empty() && !options.drive.empty() ? std::to_string(kRaceScene) : options.startScene;
+    if (int code = checkStartChoices(options, startScene, world.scenes(), err); code >= 0) return code;
     if (options.level > 0) store->writeInt(SavedKeys::SelectedLevel, options.level - 1);
     if (options.character >= 0) store->writeInt(SavedKeys::currentSelectedPlayer, options.character);
 
@@ -296,7 +342,9 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     if (!options.drive.empty()) {
         RaceDriver::Style style = RaceDriver::Style::Careful;
         RaceDriver::parseStyle(options.drive, style);
-        driver = std::make_unique<RaceDriver>(world, style);
+        // The race the balance run plays for this seed: its start moment; the seed above picks
+        // the AI racer and its stops, as there.
+        driver = std::make_unique<RaceDriver>(world, style, RaceDriver::forSeed(seed));
         world.setInputSource(driver.get());
     }
     if (headless && frames <= 0 && script.quitFrame() < 0 && !driver) {
@@ -316,7 +364,7 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     std::vector<std::string> errors;
     bool started = false;
     int index = 0;
-    const std::string& s = options.startScene;
+    const std::string& s = startScene;
     if (s.empty() || parseIndex(s, index)) {
         started = world.scenes().loadNow(index, &errors);
     } else if (endsWith(s, ".json")) {

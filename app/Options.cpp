@@ -84,11 +84,14 @@ int parseCommandLine(int argc, char** argv, Options& o, std::ostream& out, std::
     app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame (with --frames) and exit");
     app.add_flag("--print-log", o.printLog, "Print every log line on standard error");
     app.add_option("--content", o.contentDir, "Content folder (default: the build's)")->check(CLI::ExistingDirectory);
-    app.add_option("--level", o.level, "Race this level, counted from 1 as in the game and in sim --level (saved as the selected level)")
+    app.add_option("--level", o.level,
+                   "Race this level, counted from 1 as in the game and in sim --level (saved as the selected level; in Demo, a timed level)")
         ->check(CLI::Range(1, 1000));
     app.add_option("--character", o.character, "Race with this character, its index from 0 (saved as the selected one)")
         ->check(CLI::Range(0, 1000));
-    app.add_option("--drive", o.drive, "Let the race driver play the race: careful, careless or idle; the run ends with the result")
+    app.add_option("--drive", o.drive,
+                   "Let the race driver play the race: careful, careless or idle; the run starts in the race and ends with the result "
+                   "(with --seed: sim's race of that seed)")
         ->check(CLI::IsMember({"careful", "careless", "idle"}));
     app.add_flag("--debug-rays", o.debugRays, "Draw the AI racer's scan rays as green lines");
     app.add_option("--ads", o.ads, "Settings of the simulated ads, such as no-fill or fill=0.7,delay=1.5 (see the README)")

@@ -1,5 +1,6 @@
-// RaceContent: how many levels and characters the race scene of the content holds, read from
-// its file without building it, so that the command line can check --level and --character.
+// RaceContent: what a scene of the content plays, read from its file without building it, so
+// that the command line can check --level, --character and --drive against the scene it starts:
+// the race (its levels and characters), the timed mode (its levels), or neither.
 #pragma once
 
 #include <string>
@@ -10,6 +11,16 @@ class SceneManager;
 
 class RaceContent {
 public:
+    enum class Plays { Neither, Race, Timed };
+    struct Scene {
+        Plays plays = Plays::Neither;
+        int levels = 0;      // the race's levels, or the timed mode's
+        int characters = 0;  // the race's characters (0 in the timed mode)
+    };
+
+    // The scene file at `path` (as the scene loader finds it). False with a reason when it cannot
+    // be read; a scene with neither controller reads as Plays::Neither.
+    static bool read(const std::string& path, Scene& scene, std::string& why);
     // The race scene is scene 2 of the registry. False with a reason when it has no race
     // controller to count from.
     static bool count(const SceneManager& scenes, int& levels, int& characters, std::string& why);

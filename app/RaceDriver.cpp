@@ -141,7 +141,27 @@ bool RaceDriver::resultShown() const {
     return shows(game->levelCompletePanel) || shows(game->levelFailPanel);
 }
 
-bool RaceDriver::won() const { return GameConstant::playerWinValue == 1; }
+bool RaceDriver::won() const { return ended() ? wonAtEnd_ : GameConstant::playerWinValue == 1; }
+
+RaceDriver::Manner RaceDriver::forSeed(std::uint64_t seed) {
+    const double golden = 0.6180339887498949;
+    const double f = double(seed % 1000003) * golden;
+    Manner manner;
+    manner.startDelayFrames = int((f - std::floor(f)) * kStartSpread * 60.0);
+    manner.seed = seed;
+    return manner;
+}
+
+void RaceDriver::frameRan() {
+    const int frame = framesRan_++;
+    const GamePlay* game = GamePlay::instance.get();
+    if (!game || ended()) return;
+    if (startedAt_ < 0 && game->isGameStarted) startedAt_ = frame;
+    if (game->isGameFinished) {
+        endedAt_ = frame;
+        wonAtEnd_ = GameConstant::playerWinValue == 1;
+    }
+}
 
 SceneObject* RaceDriver::runner() const {
     GamePlay* game = GamePlay::instance.get();

@@ -16,6 +16,7 @@
 #include "engine/services/Input.hpp"
 #include "engine/services/Random.hpp"
 
+#include <algorithm>
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
@@ -38,6 +39,15 @@ public:
         std::uint64_t seed = 1;     // draws the reaction times (the world's numbers stay the race's)
     };
 
+    // The balance run's manner for `seed`, which the game's driven run (--drive, --seed) takes
+    // too, so both play the same race: the start control tapped its own while after it shows,
+    // 0 to kStartSpread seconds (a golden-ratio sequence over the seeds, so any run of
+    // consecutive seeds spreads about evenly over that time), and no reaction time (the balance
+    // run gives the races with one theirs). Longer than any hurdle's turn or swing, so a sweep
+    // of seeds meets every hurdle in every phase.
+    static constexpr double kStartSpread = 6.0;
+    static Manner forSeed(std::uint64_t seed);
+
     RaceDriver(World& world, Style style) : RaceDriver(world, style, Manner{}) {}
     RaceDriver(World& world, Style style, Manner manner)
         : world_(world), style_(style), manner_(manner), reactions_(manner.seed) {}
@@ -51,8 +61,17 @@ public:
     static bool parseStyle(const std::string& name, Style& style);
     // The race ended and its complete or failed panel shows.
     bool resultShown() const;
-    // The player won (valid once resultShown()).
+    // The player won (valid once ended(): as the race ended).
     bool won() const;
+
+    // Called after each frame of the run: notes the frames in which the race started and ended,
+    // and how it ended. Both the balance run and the game's driven run count a race this way.
+    void frameRan();
+    // The race has ended (the race controller's isGameFinished) in a frame noted by frameRan().
+    bool ended() const { return endedAt_ >= 0; }
+    // Frames from the one in which the race started (from the first, if it never did) to the
+    // one in which it ended; 0 before it has.
+    int raceFrames() const { return ended() ? endedAt_ - std::max(startedAt_, 0) : 0; }
 
 private:
     SceneObject* runner() const;
@@ -75,6 +94,10 @@ private:
     bool pending_ = false;      // a decision waits for its reaction time
     std::uint64_t pendingAt_ = 0;
     bool started_ = false;
+    int framesRan_ = 0;
+    int startedAt_ = -1;
+    int endedAt_ = -1;
+    bool wonAtEnd_ = false;
     mutable bool collected_ = false;
     mutable std::vector<Ref<Pendulum>> pendulums_;
     mutable std::vector<Ref<ObjectRotator>> rotators_;

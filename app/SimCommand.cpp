@@ -42,18 +42,7 @@ enum class Run { Careful, Reaction, Careless, Idle, FullHold };
 constexpr int kRunsPerSeed = 5;
 constexpr std::array<const char*, kRunsPerSeed> kRunNames = {"careful", "reaction", "careless", "idle", "full-hold"};
 
-// Every race of a seed taps the start control the same while after it shows; the seeds' moments
-// spread evenly over the first kStartSpread seconds (a golden-ratio sequence: any run of
-// consecutive seeds covers the spread about evenly). Longer than any hurdle's turn or swing, so
-// a sweep of seeds meets every hurdle in every phase.
-constexpr double kStartSpread = 6.0;
 constexpr float kReactionMin = 0.15f, kReactionMax = 0.3f;
-
-int startDelayFrames(std::uint64_t seed) {
-    const double golden = 0.6180339887498949;
-    const double f = double(seed % 1000003) * golden;
-    return int((f - std::floor(f)) * kStartSpread * 60.0);
-}
 
 struct Outcome {
     bool ended = false;
@@ -117,9 +106,8 @@ Outcome race(const std::string& contentDir, int level, Run run, std::uint64_t se
     const RaceDriver::Style style = run == Run::Careful || run == Run::Reaction ? RaceDriver::Style::Careful
                                     : run == Run::Idle                         ? RaceDriver::Style::Idle
                                                                                : RaceDriver::Style::Careless;
-    RaceDriver::Manner manner;
-    manner.startDelayFrames = startDelayFrames(seed);
-    manner.seed = seed;
+    // Every race of a seed taps the start control the same while after it shows.
+    RaceDriver::Manner manner = RaceDriver::forSeed(seed);
     if (run == Run::Reaction) {
         manner.reactionMin = kReactionMin;
         manner.reactionMax = kReactionMax;
@@ -127,16 +115,14 @@ Outcome race(const std::string& contentDir, int level, Run run, std::uint64_t se
     RaceDriver driver(world, style, manner);
     world.setInputSource(&driver);
     LogCapture log;
-    int startFrame = -1;
     for (int f = 0; f < kMaxFrames; ++f) {
         world.runFrame();
-        GamePlay* game = GamePlay::instance.get();
-        if (!game) break;
-        if (startFrame < 0 && game->isGameStarted) startFrame = f;
-        if (game->isGameFinished) {
+        if (!GamePlay::instance) break;
+        driver.frameRan();
+        if (driver.ended()) {
             o.ended = true;
-            o.won = GameConstant::playerWinValue == 1;
-            o.frames = f - std::max(startFrame, 0);
+            o.won = driver.won();
+            o.frames = driver.raceFrames();
             break;
         }
     }
@@ -455,7 +441,8 @@ int runSimCommand(const SimOptions& options, std::ostream& out, std::ostream& er
         summary << rows.size() << (rows.size() == 1 ? " level, " : " levels, ") << races << " races in " << std::fixed
                 << std::setprecision(1) << wall << " s wall time: " << double(races) / std::max(wall, 1e-9) << " races/s ("
                 << jobs << (jobs == 1 ? " job" : " jobs") << ")\n"
-                << "each seed taps the start control 0 to " << kStartSpread << " s after it shows; the reaction times are "
+                << "each seed taps the start control 0 to " << RaceDriver::kStartSpread
+                << " s after it shows; the reaction times are "
                 << int(kReactionMin * 1000) << " to " << int(kReactionMax * 1000) << " ms; careful, idle and full hold race the first "
                 << std::min(options.runs, kMeasureSeeds) << " seeds, the others every seed\n";
         out << summary.str();

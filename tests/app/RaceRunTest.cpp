@@ -11,11 +11,16 @@
 #include "engine/scene/SceneManager.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "race/GamePlay.hpp"
+#include "tests/support/RunProcess.hpp"
+#include "tests/support/Sanitized.hpp"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <regex>
 #include <sstream>
 
 using namespace ts;
+using namespace ts::test;
 
 namespace {
 
@@ -202,5 +207,116 @@ TEST(RaceRun, ADriverWithAMannerTapsLateAndReactsLate) {
         EXPECT_EQ(started - shown, delay + 1);  // the tap is sampled on the next frame
         EXPECT_GE(touched - started, 9);
         EXPECT_LE(touched - started, 19);
+    }
+}
+
+namespace {
+
+// A race's result and its frames from the start to the result.
+struct Ending {
+    bool found = false;
+    bool won = false;
+    int frames = -1;
+};
+
+// The careful race of `seed` on `level` (1-based) as the balance run reports it: one seed's row
+// of `sim --csv`, whose careful columns are then that one race.
+Ending simRace(int level, int seed) {
+    auto r = runGame(
+        {"sim", "--level", std::to_string(level), "--runs", "1", "--seed", std::to_string(seed), "--csv", "--jobs", "1"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string header, row;
+    std::getline(lines, header);
+    std::getline(lines, row);
+    auto cells = [](const std::string& line) {
+        std::vector<std::string> out;
+        std::istringstream in(line);
+        for (std::string cell; std::getline(in, cell, ',');) out.push_back(cell);
+        return out;
+    };
+    const std::vector<std::string> names = cells(header), values = cells(row);
+    Ending e;
+    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
+        if (names[i] == "careful_win_rate") e.won = std::stod(values[i]) == 1.0, e.found = true;
+        if (names[i] == "careful_race_s") e.frames = int(std::lround(std::stod(values[i]) * 60.0));
+    }
+    EXPECT_TRUE(e.found && e.frames > 0) << r.out;
+    return e;
+}
+
+// The game's driven run of `args`, headless, from the line it ends with.
+Ending drivenRace(const std::vector<std::string>& args, std::string& printed) {
+    TempDir data;
+    // Bounded, should the run not end with its race.
+    std::vector<std::string> all = {"--headless", "--data-dir", data.path(), "--frames", "20000"};
+    all.insert(all.end(), args.begin(), args.end());
+    auto r = runGame(all);
+    printed = r.out + r.err;
+    EXPECT_EQ(r.exitCode, 0) << printed;
+    std::smatch m;
+    Ending e;
+    const std::regex ending("tapstride: race (won|lost) after [0-9]+ frames \\(([0-9]+) from the start to the result\\)");
+    if (std::regex_search(r.out, m, ending)) {
+        e.found = true;
+        e.won = m[1] == "won";
+        e.frames = std::stoi(m[2]);
+    }
+    return e;
+}
+
+} // namespace
+
+// `--drive careful --seed N` plays the very race the balance run plays for seed N: the same start
+// moment, AI racer and stops, so its result and length match. Level 25's seeds start in turns of
+// its hurdles far apart, so a driven run with its start moment of its own ends otherwise.
+TEST(RaceRun, ADrivenRunIsTheBalanceRaceOfItsSeed) {
+    const struct {
+        int level, seed;
+        bool namesTheRace;  // --start-scene Race, or none (a driven run starts there)
+    } cases[] = {{25, 2, false}, {25, 3, true}, {25, 4, true}, {25, 5, false}, {1, 1, true}, {12, 7, false}};
+    for (const auto& c : cases) {
+        // The sanitizer build races two of them: each case is six whole races there.
+        if (kSanitized && !((c.level == 25 && c.seed == 3) || c.level == 12)) continue;
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", seed " + std::to_string(c.seed));
+        const Ending sim = simRace(c.level, c.seed);
+        std::vector<std::string> args = {"--drive", "careful", "--seed", std::to_string(c.seed), "--level",
+                                         std::to_string(c.level)};
+        if (c.namesTheRace) args.insert(args.end(), {"--start-scene", "Race"});
+        std::string printed;
+        const Ending driven = drivenRace(args, printed);
+        ASSERT_TRUE(driven.found) << printed;
+        EXPECT_EQ(driven.won, sim.won) << printed;
+        EXPECT_EQ(driven.frames, sim.frames) << printed;
+    }
+}
+
+// The race driver plays only the race: a driven run that starts anywhere else could never end
+// with a result, so it is refused before its first frame; without --start-scene it starts in
+// the race. (--frames bounds the runs, should one not be refused.)
+TEST(RaceRun, ADrivenRunStartsOnlyInTheRace) {
+    const struct {
+        std::vector<std::string> start;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {{"--start-scene", "Demo"}, 2, "--drive idle: the race driver plays the race, and scene \"Demo\" has none"},
+        {{"--start-scene", "0"}, 2, "scene \"Splash\" has none"},
+        {{"--start-scene", "MenuScene"}, 2, "scene \"MenuScene\" has none"},
+        {{"--start-scene", "scenes/Demo.json"}, 2, "scene \"scenes/Demo.json\" has none"},
+        {{}, 0, "tapstride: race lost after"},
+        {{"--start-scene", "Race"}, 0, "tapstride: race lost after"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start.empty() ? "no --start-scene" : c.start.back());
+        TempDir data;
+        std::vector<std::string> args = {"--headless", "--data-dir", data.path(), "--drive", "idle", "--frames", "20000"};
+        args.insert(args.end(), c.start.begin(), c.start.end());
+        auto r = runGame(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
+        if (c.exitCode != 0) {
+            EXPECT_EQ(r.out.find("ran "), std::string::npos) << "no frame runs: " << r.out;
+        }
     }
 }

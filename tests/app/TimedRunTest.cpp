@@ -119,3 +119,38 @@ TEST(TimedRun, OutOfTimeARewardedVideoBuysTheTimeToWin) {
             EXPECT_EQ(saved.readInt("currentSelectedPlayer", -1), start.character);
         }
 }
+
+// --level counts in the scene the run starts: "Demo" has the timed levels, the race and the
+// menus (which lead to the race) the race's. Out of range, the run stops before its first frame
+// with the range; in range, the level is the one saved and played, with no warning.
+TEST(TimedRun, TheLevelIsCheckedAgainstTheSceneThatPlaysIt) {
+    const struct {
+        const char* scene;
+        int level;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {"Demo", 13, 2, "--level 13: the timed scene \"Demo\" has levels 1 to 12"},
+        {"scenes/Demo.json", 13, 2, "--level 13: the timed scene \"scenes/Demo.json\" has levels 1 to 12"},
+        {"Demo", 12, 0, "scene \"Demo\""},
+        {"Race", 13, 0, "scene \"Race\""},
+        {"Race", 41, 2, "--level 41: the race has levels 1 to 40"},
+        {"MenuScene", 40, 0, "scene \"MenuScene\""},
+        {"MenuScene", 41, 2, "--level 41: the race has levels 1 to 40"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + ", level " + std::to_string(c.level));
+        TempDir data;
+        auto r = runGame({"--headless", "--data-dir", data.path(), "--frames", "3", "--start-scene", c.scene, "--level",
+                          std::to_string(c.level)});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
+        EXPECT_EQ(r.err.find("is not a timed level"), std::string::npos) << r.err;
+        if (c.exitCode != 0) {
+            EXPECT_EQ(r.out.find("ran "), std::string::npos) << "no frame runs: " << r.out;
+        } else {
+            ts::KeyValueStore saved(data.file(ts::kStoreFileName));
+            EXPECT_EQ(saved.readInt("SelectedLevel", -1), c.level - 1);
+        }
+    }
+}
