@@ -258,11 +258,17 @@ void MainMenuScriptHandler::OnClaimPrizeDailyRewards(int day) {
     const DailyReward& prize = dailyReward->calendar().rewards()[std::size_t(day - 1)];
     Log::info(prize.unit);
     Log::info(std::to_string(prize.amount));
-    SavedKeys::writeInt(world(), SavedKeys::MyReward, world().store().readInt(SavedKeys::MyReward, 0) + prize.amount);
-    world().store().flush();
-    // A prize in coins is paid into the balance too.
-    if (StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get(); wallet && prize.unit == "Coins")
-        wallet->setTotalEarnedCoins(wallet->getTotalEarnedCoins() + prize.amount);
+    // The record and the coins land together or not at all; in the panel's claim this joins
+    // the claim's transaction, and the flush waits for its commit.
+    KeyValueStore& saved = world().store();
+    const bool recorded = saved.transaction([&] {
+        if (!SavedKeys::writeInt(world(), SavedKeys::MyReward, saved.readInt(SavedKeys::MyReward, 0) + prize.amount)) return false;
+        // A prize in coins is paid into the balance too.
+        if (StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get(); wallet && prize.unit == "Coins")
+            wallet->setTotalEarnedCoins(wallet->getTotalEarnedCoins() + prize.amount);
+        return true;
+    });
+    if (recorded) saved.flush();
     updateCoins();
 }
 
