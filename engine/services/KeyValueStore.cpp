@@ -71,8 +71,9 @@ std::string floatText(float value) {
     return std::string(buffer, result.ptr);
 }
 
-// First column of the first row ("" when there is none); SQLITE_OK unless the step failed.
-int firstRow(sqlite3* db, const char* sql, std::string& text) {
+// First column of the first row ("" when there is none); SQLITE_OK unless the step failed, and
+// then `why` holds its message, taken before the statement is finalized.
+int firstRow(sqlite3* db, const char* sql, std::string& text, std::string& why) {
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
     if (rc == SQLITE_OK) {
@@ -80,6 +81,7 @@ int firstRow(sqlite3* db, const char* sql, std::string& text) {
         if (rc == SQLITE_ROW) text = columnText(statement, 0);
         if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
     }
+    if (rc != SQLITE_OK) why = sqlite3_errmsg(db);
     sqlite3_finalize(statement);
     return rc;
 }
@@ -106,7 +108,8 @@ constexpr std::string_view kStoredSchema = "CREATE TABLE entries(key TEXT PRIMAR
                                            "value NOT NULL) WITHOUT ROWID";
 
 // Empty when the file holds exactly the store's table; else what is wrong, for the log line.
-int schemaProblem(sqlite3* db, std::string& problem) {
+// A failing step leaves its message in `why`.
+int schemaProblem(sqlite3* db, std::string& problem, std::string& why) {
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &statement, nullptr);
     bool table = false;
@@ -121,6 +124,7 @@ int schemaProblem(sqlite3* db, std::string& problem) {
         }
     }
     if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    if (rc != SQLITE_OK) why = sqlite3_errmsg(db);
     sqlite3_finalize(statement);
     if (rc == SQLITE_OK && problem.empty() && !table) problem = "schema: no table \"entries\"";
     return rc;
@@ -200,22 +204,22 @@ KeyValueStore::Opened KeyValueStore::open(const std::string& file, std::string& 
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
-    std::string verdict;
+    std::string verdict, reason;
     // The full check, not quick_check: a table whose rows are out of key order passes the quick
     // one, and then a read finds no row that a listing shows. The store is small; it costs little.
-    if ((rc = firstRow(db_, "PRAGMA integrity_check", verdict)) != SQLITE_OK) return failed(rc);
+    if ((rc = firstRow(db_, "PRAGMA integrity_check", verdict, reason)) != SQLITE_OK) return failed(rc, reason);
     if (verdict != "ok") {
         why = "integrity check: " + firstProblem(verdict);
         return Opened::Unreadable;
     }
     std::string mode;
-    if ((rc = firstRow(db_, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return failed(rc);
+    if ((rc = firstRow(db_, "PRAGMA journal_mode=WAL", mode, reason)) != SQLITE_OK) return failed(rc, reason);
     if (mode != "wal" && file != kMemoryPath)
         Log::infof("save store ", file, ": journal mode is ", mode, " (no WAL on this file system)");
     if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK) return failed(rc);
     if ((rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return failed(rc);
     std::string problem;
-    if ((rc = schemaProblem(db_, problem)) != SQLITE_OK) return failed(rc);
+    if ((rc = schemaProblem(db_, problem, reason)) != SQLITE_OK) return failed(rc, reason);
     if (!problem.empty()) {
         why = problem;
         return Opened::Unreadable;
@@ -226,6 +230,7 @@ KeyValueStore::Opened KeyValueStore::open(const std::string& file, std::string& 
     rc = sqlite3_exec(db_, "INSERT OR REPLACE INTO entries(key, type, value) VALUES('', 'probe', 0)", nullptr, nullptr, nullptr);
     const std::string refused = rc == SQLITE_OK ? std::string() : sqlite3_errmsg(db_);
     const int back = sqlite3_exec(db_, "ROLLBACK TO probe; RELEASE probe", nullptr, nullptr, nullptr);
+    if (back != SQLITE_OK && rc == SQLITE_OK) reason = sqlite3_errmsg(db_);
     if (rc != SQLITE_OK) {
         if ((rc & 0xff) == SQLITE_READONLY && (file == kMemoryPath || ::access(file.c_str(), W_OK) == 0)) {
             why = "the file refuses writes: " + refused;
@@ -233,7 +238,7 @@ KeyValueStore::Opened KeyValueStore::open(const std::string& file, std::string& 
         }
         return failed(rc, refused);
     }
-    if (back != SQLITE_OK) return failed(back);
+    if (back != SQLITE_OK) return failed(back, reason);
 
     const struct {
         sqlite3_stmt** statement;
