@@ -299,7 +299,10 @@ bool KeyValueStore::findRow(std::string_view key, std::string_view type) const {
     bindText(select_, 2, type);
     const int rc = sqlite3_step(select_);
     if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) Log::errorf("save store: cannot read \"", key, "\": ", sqlite3_errmsg(db_));
+    if (rc != SQLITE_DONE) {
+        Log::errorf("save store: cannot read \"", key, "\": ", sqlite3_errmsg(db_));
+        if (depth_ > 0) doomed_ = true;  // a check on a value that could not be read decides nothing
+    }
     return false;
 }
 
@@ -409,8 +412,10 @@ bool KeyValueStore::has(std::string_view key) const {
     const auto reset = resetOnExit(exists_);
     bindText(exists_, 1, key);
     const int rc = sqlite3_step(exists_);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         Log::errorf("save store: cannot read \"", key, "\": ", sqlite3_errmsg(db_));
+        if (depth_ > 0) doomed_ = true;
+    }
     return rc == SQLITE_ROW;
 }
 
@@ -427,7 +432,7 @@ bool KeyValueStore::clearAll() {
     }
     if (sqlite3_step(deleteAll_) != SQLITE_DONE) {
         Log::errorf("save store: not cleared: ", sqlite3_errmsg(db_));
-        doomed_ = depth_ > 0;
+        if (depth_ > 0) doomed_ = true;
         return false;
     }
     if (depth_ > 0) {

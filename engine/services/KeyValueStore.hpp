@@ -67,8 +67,8 @@ public:
     // be short. Inside, reads give the file's values as they are now, and values that earlier
     // failed writes keep for the run do not stand in for them. True when it committed. False,
     // with nothing written and nothing kept for the run, when the body returns false, when a
-    // write inside it fails (every later write in it is refused), when the commit fails, or when
-    // the lock could not be had (logged); the committed hook runs once, after the commit.
+    // read or write inside it fails (every later write in it is refused), when the commit fails,
+    // or when the lock could not be had (logged); the committed hook runs once, after the commit.
     // Called from inside a body, the inner body joins the open transaction: its writes commit or
     // roll back with the outer one, and its false makes the outer one roll back; it returns
     // whether the outer one can still commit.
@@ -127,7 +127,7 @@ private:
     // The open transaction: how deep the bodies run, whether it can still commit, and what waits
     // for its commit.
     int depth_ = 0;
-    bool doomed_ = false;
+    mutable bool doomed_ = false;  // a read or write inside it failed, or a body gave up
     bool cleared_ = false;
     bool flushWanted_ = false;
     std::vector<std::string> written_;
