@@ -40,7 +40,7 @@ public:
     using Rewards = std::array<DailyReward, kDays>;
     static constexpr const char* kLastClaimDayKey = "DailyReward.LastClaimDay";
     static constexpr const char* kStreakKey = "DailyReward.Streak";
-    // The last date the calendar knows: 9999-12-31, in days since 1970-01-01 (the first, 0).
+    // The last date the calendar knows, 9999-12-31, in days since 1970-01-01 (its first, day 0).
     static constexpr int kLastDay = 2932896;
     // How far after today a saved last claim still counts (a clock set back a little).
     static constexpr int kDaysAhead = 2;
