@@ -55,9 +55,15 @@ void StoreScriptHandler::onCreate() {
 }
 
 void StoreScriptHandler::firstTimeComing(int temp) {
-    if (world().store().readInt(SavedKeys::FirstTimeComing, 0) != 0) return;
-    SavedKeys::writeInt(world(), SavedKeys::FirstTimeComing, 1);
-    setTotalEarnedCoins(temp);
+    // Two first runs on one data folder make the grant once, and neither overwrites what the
+    // other paid since.
+    inOneTransaction([&] {
+        if (world().store().readInt(SavedKeys::FirstTimeComing, 0) != 0) return true;
+        SavedKeys::writeInt(world(), SavedKeys::FirstTimeComing, 1);
+        setTotalEarnedCoins(temp);
+        return true;
+    });
+    getTotalEarnedCoins();
 }
 
 void StoreScriptHandler::setTotalEarnedCoins(int temp) {
@@ -95,28 +101,43 @@ bool StoreScriptHandler::buyCurrentProduct(int temp) {
 int StoreScriptHandler::returnCostOfProduct(int temp) const { return entryAt(costOfProduct, temp, "costOfProduct"); }
 
 int StoreScriptHandler::creditCoins(int amount) {
-    const int balance = getTotalEarnedCoins();
     if (!isAmount(amount)) {
         Log::errorf("StoreScriptHandler: a payout of ", amount, " coins is refused (0 to ", kMaxAmount, ")");
-        return balance;
+        return getTotalEarnedCoins();
     }
-    const int sum = saturatedSum(balance, amount);
-    if (sum - balance < amount)
-        Log::warningf("StoreScriptHandler: the balance is full at ", kMaxBalance, " coins; ", amount - (sum - balance),
-                      " of a payout of ", amount, " not paid");
-    if (sum != balance) setTotalEarnedCoins(sum);
+    const bool paid = inOneTransaction([&] {
+        const int balance = getTotalEarnedCoins();
+        const int sum = saturatedSum(balance, amount);
+        if (sum - balance < amount)
+            Log::warningf("StoreScriptHandler: the balance is full at ", kMaxBalance, " coins; ", amount - (sum - balance),
+                          " of a payout of ", amount, " not paid");
+        if (sum != balance) setTotalEarnedCoins(sum);
+        return true;
+    });
+    // Taken back: the copy follows what the store holds.
+    if (!paid) getTotalEarnedCoins();
     return totalEarnedCoins;
 }
 
 bool StoreScriptHandler::debitCoins(int amount) {
-    const int balance = getTotalEarnedCoins();
     if (!isAmount(amount)) {
         Log::errorf("StoreScriptHandler: a charge of ", amount, " coins is refused (0 to ", kMaxAmount, ")");
         return false;
     }
-    if (balance < amount) return false;
-    setTotalEarnedCoins(balance - amount);
-    return true;
+    const bool paid = inOneTransaction([&] {
+        const int balance = getTotalEarnedCoins();
+        if (balance < amount) return false;
+        setTotalEarnedCoins(balance - amount);
+        return true;
+    });
+    if (!paid) getTotalEarnedCoins();
+    return paid;
+}
+
+bool StoreScriptHandler::inOneTransaction(const std::function<bool()>& change) {
+    KeyValueStore& store = world().store();
+    // A store that cannot save keeps what is written for this run, as its plain writes do.
+    return store.unsaved() ? change() : store.transaction(change);
 }
 
 int StoreScriptHandler::saturatedSum(int total, int amount) {

@@ -14,6 +14,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/scene/Schema.hpp"
 
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -53,6 +54,11 @@ public:
     // total + amount within 0 to kMaxBalance, a total below 0 counted as 0: for any running
     // count of coins kept in the saved store.
     static int saturatedSum(int total, int amount);
+
+    // Runs a read-modify-write of saved counts as one store transaction, so another run on the
+    // same saves cannot act between the read and the write; calls made inside a transaction
+    // join it. True when it landed.
+    bool inOneTransaction(const std::function<bool()>& change);
 
 private:
     int totalEarnedCoins = 0;  // the balance as last read or written

@@ -1,8 +1,11 @@
 #include "menus/DailyRewardPanel.hpp"
 
+#include "core/SavedKeys.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/core/World.hpp"
 #include "engine/scene/Schema.hpp"
+#include "engine/services/KeyValueStore.hpp"
+#include "engine/services/Notices.hpp"
 #include "menus/MainMenuScriptHandler.hpp"
 
 namespace ts {
@@ -36,10 +39,20 @@ void DailyRewardPanel::Close() {
     if (panel) panel->setActive(false);
 }
 
+// The calendar's day, the prize's record and its coins are one transaction: a write that
+// fails takes the others back and nothing is paid, and a second run on the same saved store
+// claiming at once waits and then finds the day claimed.
 void DailyRewardPanel::Claim() {
-    const auto prize = calendar().claim();
-    if (prize)
-        if (MainMenuScriptHandler* menu = MainMenuScriptHandler::mmsh.get()) menu->OnClaimPrizeDailyRewards(calendar().todaySlot() + 1);
+    MainMenuScriptHandler* menu = MainMenuScriptHandler::mmsh.get();
+    bool open = false;
+    const bool paid = world().store().transaction([&] {
+        open = calendar().canClaim();
+        if (!calendar().claim()) return false;
+        if (menu) menu->OnClaimPrizeDailyRewards(calendar().todaySlot() + 1);
+        return true;
+    });
+    if (open && !paid) world().notices().showOnce(SavedKeys::notSavedNotice);
+    if (menu) menu->updateCoins();
     refresh();
 }
 

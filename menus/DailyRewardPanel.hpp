@@ -1,6 +1,7 @@
 // DailyRewardPanel: the menu's panel on the seven-day reward calendar. It shows each day's
 // prize (claimed, today's, to come) and a claim button that works once a calendar day; a
-// claim hands the day (1..7) to the main menu's OnClaimPrizeDailyRewards.
+// claim hands the day (1..7) to the main menu's OnClaimPrizeDailyRewards, in one transaction of
+// the saved store with the calendar's own writes.
 //
 // The calendar lives with the panel and keeps its days in the saved store; tests set its
 // clock through calendar().

@@ -259,12 +259,20 @@ void MainMenuScriptHandler::OnClaimPrizeDailyRewards(int day) {
     const DailyReward& prize = dailyReward->calendar().rewards()[std::size_t(day - 1)];
     Log::info(prize.unit);
     Log::info(std::to_string(prize.amount));
-    SavedKeys::writeInt(world(), SavedKeys::MyReward,
-                        StoreScriptHandler::saturatedSum(world().store().readInt(SavedKeys::MyReward, 0), prize.amount));
-    world().store().flush();
-    // A prize in coins is paid into the balance too.
-    if (StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get(); wallet && prize.unit == "Coins")
-        wallet->creditCoins(prize.amount);
+    // The record and the coins land together or not at all; in the panel's claim this joins
+    // the claim's transaction, and the flush waits for its commit.
+    KeyValueStore& saved = world().store();
+    const bool recorded = saved.transaction([&] {
+        if (!SavedKeys::writeInt(world(), SavedKeys::MyReward,
+                                 StoreScriptHandler::saturatedSum(saved.readInt(SavedKeys::MyReward, 0), prize.amount)))
+            return false;
+        // A prize in coins is paid into the balance too; a write that fails in it takes the
+        // whole claim back.
+        if (StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get(); wallet && prize.unit == "Coins")
+            wallet->creditCoins(prize.amount);
+        return true;
+    });
+    if (recorded) saved.flush();
     updateCoins();
 }
 

@@ -19,8 +19,9 @@ namespace ts {
 namespace {
 
 constexpr const char* kMemoryPath = ":memory:";
-// A second game process (the save command while the game runs) holds the lock only for one
-// short write; waiting this long never stalls a frame in practice.
+// Another game process (the save command while the game runs, another run on the same data
+// folder) holds the lock only for one short write or transaction; waiting this long never
+// stalls a frame in practice.
 constexpr int kBusyTimeoutMs = 2000;
 
 constexpr std::string_view kInt = "int";
@@ -70,8 +71,9 @@ std::string floatText(float value) {
     return std::string(buffer, result.ptr);
 }
 
-// First column of the first row ("" when there is none); SQLITE_OK unless the step failed.
-int firstRow(sqlite3* db, const char* sql, std::string& text) {
+// First column of the first row ("" when there is none); SQLITE_OK unless the step failed, and
+// then `why` holds its message, taken before the statement is finalized.
+int firstRow(sqlite3* db, const char* sql, std::string& text, std::string& why) {
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
     if (rc == SQLITE_OK) {
@@ -79,6 +81,7 @@ int firstRow(sqlite3* db, const char* sql, std::string& text) {
         if (rc == SQLITE_ROW) text = columnText(statement, 0);
         if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
     }
+    if (rc != SQLITE_OK) why = sqlite3_errmsg(db);
     sqlite3_finalize(statement);
     return rc;
 }
@@ -105,7 +108,8 @@ constexpr std::string_view kStoredSchema = "CREATE TABLE entries(key TEXT PRIMAR
                                            "value NOT NULL) WITHOUT ROWID";
 
 // Empty when the file holds exactly the store's table; else what is wrong, for the log line.
-int schemaProblem(sqlite3* db, std::string& problem) {
+// A failing step leaves its message in `why`.
+int schemaProblem(sqlite3* db, std::string& problem, std::string& why) {
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &statement, nullptr);
     bool table = false;
@@ -120,6 +124,7 @@ int schemaProblem(sqlite3* db, std::string& problem) {
         }
     }
     if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    if (rc != SQLITE_OK) why = sqlite3_errmsg(db);
     sqlite3_finalize(statement);
     if (rc == SQLITE_OK && problem.empty() && !table) problem = "schema: no table \"entries\"";
     return rc;
@@ -173,8 +178,9 @@ KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {
 KeyValueStore::~KeyValueStore() { close(); }
 
 KeyValueStore::Opened KeyValueStore::open(const std::string& file, std::string& why) {
-    auto failed = [&](int rc) {
-        why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    // `reason` is the failing call's own message when more ran on the connection since.
+    auto failed = [&](int rc, const std::string& reason = {}) {
+        why = !reason.empty() ? reason : db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         switch (rc & 0xff) {
         // What the file holds is at fault: move it aside.
         case SQLITE_NOTADB:
@@ -198,22 +204,22 @@ KeyValueStore::Opened KeyValueStore::open(const std::string& file, std::string& 
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
-    std::string verdict;
+    std::string verdict, reason;
     // The full check, not quick_check: a table whose rows are out of key order passes the quick
     // one, and then a read finds no row that a listing shows. The store is small; it costs little.
-    if ((rc = firstRow(db_, "PRAGMA integrity_check", verdict)) != SQLITE_OK) return failed(rc);
+    if ((rc = firstRow(db_, "PRAGMA integrity_check", verdict, reason)) != SQLITE_OK) return failed(rc, reason);
     if (verdict != "ok") {
         why = "integrity check: " + firstProblem(verdict);
         return Opened::Unreadable;
     }
     std::string mode;
-    if ((rc = firstRow(db_, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return failed(rc);
+    if ((rc = firstRow(db_, "PRAGMA journal_mode=WAL", mode, reason)) != SQLITE_OK) return failed(rc, reason);
     if (mode != "wal" && file != kMemoryPath)
         Log::infof("save store ", file, ": journal mode is ", mode, " (no WAL on this file system)");
     if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK) return failed(rc);
     if ((rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return failed(rc);
     std::string problem;
-    if ((rc = schemaProblem(db_, problem)) != SQLITE_OK) return failed(rc);
+    if ((rc = schemaProblem(db_, problem, reason)) != SQLITE_OK) return failed(rc, reason);
     if (!problem.empty()) {
         why = problem;
         return Opened::Unreadable;
@@ -224,15 +230,15 @@ KeyValueStore::Opened KeyValueStore::open(const std::string& file, std::string& 
     rc = sqlite3_exec(db_, "INSERT OR REPLACE INTO entries(key, type, value) VALUES('', 'probe', 0)", nullptr, nullptr, nullptr);
     const std::string refused = rc == SQLITE_OK ? std::string() : sqlite3_errmsg(db_);
     const int back = sqlite3_exec(db_, "ROLLBACK TO probe; RELEASE probe", nullptr, nullptr, nullptr);
+    if (back != SQLITE_OK && rc == SQLITE_OK) reason = sqlite3_errmsg(db_);
     if (rc != SQLITE_OK) {
         if ((rc & 0xff) == SQLITE_READONLY && (file == kMemoryPath || ::access(file.c_str(), W_OK) == 0)) {
             why = "the file refuses writes: " + refused;
             return Opened::Unreadable;
         }
-        why = refused;
-        return failed(rc);
+        return failed(rc, refused);
     }
-    if (back != SQLITE_OK) return failed(back);
+    if (back != SQLITE_OK) return failed(back, reason);
 
     const struct {
         sqlite3_stmt** statement;
@@ -293,17 +299,30 @@ bool KeyValueStore::findRow(std::string_view key, std::string_view type) const {
     bindText(select_, 2, type);
     const int rc = sqlite3_step(select_);
     if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) Log::errorf("save store: cannot read \"", key, "\": ", sqlite3_errmsg(db_));
+    if (rc != SQLITE_DONE) {
+        Log::errorf("save store: cannot read \"", key, "\": ", sqlite3_errmsg(db_));
+        if (depth_ > 0) doomed_ = true;  // a check on a value that could not be read decides nothing
+    }
     return false;
 }
 
+// Inside a transaction the file's values count, not what this run kept of its failed writes.
 const KeyValueStore::Kept* KeyValueStore::kept(std::string_view key) const {
-    if (kept_.empty()) return nullptr;
+    if (kept_.empty() || depth_ > 0) return nullptr;
     auto it = kept_.find(key);
     return it == kept_.end() ? nullptr : &it->second;
 }
 
 bool KeyValueStore::keep(std::string_view key, bool saved, Kept value) {
+    if (depth_ > 0) {
+        // Nothing is kept from a transaction: its writes stand or fall together at its end.
+        if (!saved || fallback_) {
+            doomed_ = true;
+            return false;
+        }
+        written_.emplace_back(key);
+        return true;
+    }
     if (saved) {
         // In a store that lives in memory the value is held, but not saved.
         kept_.erase(std::string(key));
@@ -372,11 +391,18 @@ bool KeyValueStore::commitWrite(std::string_view key) {
         return false;
     }
     const auto reset = resetOnExit(upsert_);
+    if (doomed_) {
+        // After a failed write SQLite may have ended the transaction itself: stepping now would
+        // commit this write on its own.
+        Log::errorf("save store: \"", key, "\" was not saved: an earlier write of its transaction failed");
+        return false;
+    }
     if (sqlite3_step(upsert_) == SQLITE_DONE) {
-        if (committed_ && !inMemory_) committed_();
+        if (committed_ && !inMemory_ && depth_ == 0) committed_();
         return true;
     }
-    Log::errorf("save store: \"", key, "\" was not saved: ", sqlite3_errmsg(db_), " (kept until the game quits)");
+    Log::errorf("save store: \"", key, "\" was not saved: ", sqlite3_errmsg(db_),
+                depth_ > 0 ? " (its transaction is rolled back)" : " (kept until the game quits)");
     return false;
 }
 
@@ -386,8 +412,10 @@ bool KeyValueStore::has(std::string_view key) const {
     const auto reset = resetOnExit(exists_);
     bindText(exists_, 1, key);
     const int rc = sqlite3_step(exists_);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         Log::errorf("save store: cannot read \"", key, "\": ", sqlite3_errmsg(db_));
+        if (depth_ > 0) doomed_ = true;
+    }
     return rc == SQLITE_ROW;
 }
 
@@ -398,9 +426,19 @@ bool KeyValueStore::clearAll() {
         return false;
     }
     const auto reset = resetOnExit(deleteAll_);
+    if (doomed_) {
+        Log::error("save store: not cleared: an earlier write of its transaction failed");
+        return false;
+    }
     if (sqlite3_step(deleteAll_) != SQLITE_DONE) {
         Log::errorf("save store: not cleared: ", sqlite3_errmsg(db_));
+        if (depth_ > 0) doomed_ = true;
         return false;
+    }
+    if (depth_ > 0) {
+        cleared_ = true;
+        written_.clear();
+        return !(doomed_ = fallback_);
     }
     kept_.clear();
     if (committed_ && !inMemory_) committed_();
@@ -409,10 +447,72 @@ bool KeyValueStore::clearAll() {
 
 void KeyValueStore::flush() {
     if (!db_) return;
+    if (depth_ > 0) {
+        flushWanted_ = true;
+        return;
+    }
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     // Busy: another process is reading; the journal is checkpointed by a later flush or close.
     if (rc != SQLITE_OK && rc != SQLITE_BUSY) Log::errorf("save store: checkpoint failed: ", sqlite3_errmsg(db_));
     else if (committed_ && !inMemory_) committed_();
+}
+
+bool KeyValueStore::transaction(const std::function<bool()>& body) {
+    if (depth_ > 0) {
+        ++depth_;
+        const bool ok = body();
+        --depth_;
+        if (!ok) doomed_ = true;
+        return !doomed_;
+    }
+    if (!db_) {
+        Log::error("save store: nothing was saved: no store is open");
+        return false;
+    }
+    // The busy timeout applies: another process's transaction is waited for.
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        Log::errorf("save store: nothing was saved: cannot begin a transaction: ", sqlite3_errmsg(db_));
+        return false;
+    }
+    depth_ = 1;
+    doomed_ = cleared_ = flushWanted_ = false;
+    written_.clear();
+    // A body that throws leaves nothing behind either.
+    struct Unwind {
+        KeyValueStore& store;
+        bool armed = true;
+        ~Unwind() {
+            if (armed) store.endTransaction(false);
+        }
+    } unwind{*this};
+    const bool ok = body();
+    unwind.armed = false;
+    return endTransaction(ok && !doomed_);
+}
+
+bool KeyValueStore::endTransaction(bool commit) {
+    depth_ = 0;
+    if (commit && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        Log::errorf("save store: nothing was saved: the transaction did not commit: ", sqlite3_errmsg(db_));
+        commit = false;
+    }
+    // A failed write or commit may already have ended it.
+    if (!commit && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    doomed_ = false;
+    const bool flush = flushWanted_;
+    flushWanted_ = false;
+    if (!commit) {
+        written_.clear();
+        cleared_ = false;
+        return false;
+    }
+    if (cleared_) kept_.clear();
+    for (const std::string& key : written_) kept_.erase(key);
+    written_.clear();
+    cleared_ = false;
+    if (committed_ && !inMemory_) committed_();
+    if (flush) this->flush();
+    return true;
 }
 
 std::vector<KeyValueStore::Entry> KeyValueStore::entries() const {

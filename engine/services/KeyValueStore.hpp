@@ -4,7 +4,8 @@
 // (WAL journal, synchronous=FULL). Every write is committed before it returns, so a crash or a
 // kill loses nothing that was written. Failures never throw into the game: they are logged,
 // writes tell their caller, and play goes on. One connection with cached statements: main
-// thread only.
+// thread only. Processes that share the file (runs on one data folder, the save command) take
+// turns: a read-check-write goes in transaction(), so no two of them act on the same values.
 #pragma once
 
 #include <cstdint>
@@ -57,8 +58,22 @@ public:
     // One transaction. False when it did not happen (logged): every value stays as it was.
     bool clearAll();
     // Writes are already committed; this checkpoints the journal into the file (call it when
-    // the game goes to the background or quits).
+    // the game goes to the background or quits). Inside a transaction it waits for the commit.
     void flush();
+
+    // Runs `body` as one transaction: every write inside it lands, or none does. It takes the
+    // file's write lock before the body runs (BEGIN IMMEDIATE), so another process on the same
+    // file waits (up to the busy timeout) rather than read values about to change; the body must
+    // be short. Inside, reads give the file's values as they are now, and values that earlier
+    // failed writes keep for the run do not stand in for them. True when it committed. False,
+    // with nothing written and nothing kept for the run, when the body returns false, when a
+    // read or write inside it fails (every later write in it is refused), when the commit fails,
+    // or when the lock could not be had (logged); the committed hook runs once, after the commit.
+    // Called from inside a body, the inner body joins the open transaction: its writes commit or
+    // roll back with the outer one, and its false makes the outer one roll back; it returns
+    // whether the outer one can still commit.
+    bool transaction(const std::function<bool()>& body);
+    bool inTransaction() const { return depth_ > 0; }
 
     // Every entry, sorted by key, for the save command: key, type name ("int", "float",
     // "string"), value as text (floats in the shortest form that reads back exactly).
@@ -95,6 +110,7 @@ private:
     };
     const Kept* kept(std::string_view key) const;
     bool keep(std::string_view key, bool saved, Kept value);
+    bool endTransaction(bool commit);
 
     std::string path_;
     sqlite3* db_ = nullptr;
@@ -108,6 +124,13 @@ private:
     bool fallback_ = false;  // in memory because the file could not be used
     std::map<std::string, Kept, std::less<>> kept_;
     std::function<void()> committed_;
+    // The open transaction: how deep the bodies run, whether it can still commit, and what waits
+    // for its commit.
+    int depth_ = 0;
+    mutable bool doomed_ = false;  // a read or write inside it failed, or a body gave up
+    bool cleared_ = false;
+    bool flushWanted_ = false;
+    std::vector<std::string> written_;
 };
 
 } // namespace ts

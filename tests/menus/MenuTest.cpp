@@ -24,15 +24,25 @@
 #include "menus/SelectionStoreHandler.hpp"
 #include "menus/Splash.hpp"
 #include "race/GamePlay.hpp"
+#include "engine/services/DailyRewardCalendar.hpp"
+#include "engine/services/Notices.hpp"
 #include "tests/support/FrontEnd.hpp"
 #include "tests/support/RunProcess.hpp"
+#include "tests/support/PhoneDisk.hpp"
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <poll.h>
+#include <signal.h>
 #include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace ts;
 using ts::test::freshRun;
@@ -52,10 +62,12 @@ struct BackKey : InputSource {
 
 
 // A fresh process's statics and a world with the shipped scene registry; `before` writes the
-// saved store as an earlier run left it. Ads always fill, so each request shows one.
+// saved store as an earlier run left it; `saved` is a store to use in place of one in memory.
+// Ads always fill, so each request shows one.
 struct MenuRig {
-    explicit MenuRig(const std::function<void(KeyValueStore&)>& before = {}, int scene = kMenu) {
+    explicit MenuRig(const std::function<void(KeyValueStore&)>& before = {}, int scene = kMenu, KeyValueStore* saved = nullptr) {
         freshRun();
+        if (saved) world.setStore(saved);
         std::ostringstream err;
         EXPECT_TRUE(Game::registerScenes(world, err)) << err.str();
         AdSettings fill;
@@ -358,6 +370,118 @@ TEST(MainMenu, TheDailyRewardPaysCoinsOnceADayAndRestartsAfterAMissedDay) {
         EXPECT_EQ(rig.world.store().readInt(SavedKeys::MyReward, 0), kept) << "day " << s.day;
         EXPECT_EQ(rig.coinLabel(), std::to_string(balance));
     }
+}
+
+// A claim is all or nothing: on a full disk its day, its record and its coins all fail to
+// land, so nothing is paid and the player is told; when there is room the same day pays once.
+TEST(MainMenu, ADailyClaimThatCannotBeSavedPaysNothingAndTheDayPaysOnceLater) {
+    constexpr int kDay = 20000;
+    test::TempDir data;
+    test::PhoneDisk disk;
+    const std::string file = data.file(kStoreFileName);
+    KeyValueStore{file}.writeInt("made", 1);  // the file as a closed run leaves it
+    KeyValueStore store(file);
+    // The last run's writes are still in the journal, which a checkpoint would free.
+    for (const char* key : {SavedKeys::Consent, SavedKeys::FirstTimeComing}) store.writeInt(key, 1);
+    store.writeInt(SavedKeys::TotalCoinsEarned, 5000);
+    store.writeInt(SavedKeys::MyReward, 250);
+    {
+        MenuRig rig({}, kMenu, &store);
+        DailyRewardCalendar& calendar = rig.daily().calendar();
+        calendar.setToday(kDay);
+        disk.fill();
+        rig.daily().Claim();
+        disk.makeRoom();
+        EXPECT_GT(disk.refusals(), 0) << "the disk was never full";
+        EXPECT_TRUE(rig.world.notices().wasShown(SavedKeys::notSavedNotice));
+        EXPECT_EQ(rig.balance(), 5000);
+        EXPECT_EQ(rig.coinLabel(), "5000");
+        EXPECT_EQ(store.readInt(SavedKeys::MyReward, 0), 250);
+        EXPECT_TRUE(calendar.canClaim());
+        {
+            const KeyValueStore file_(file);  // what the next run finds
+            EXPECT_EQ(file_.readInt(SavedKeys::TotalCoinsEarned, 0), 5000);
+            EXPECT_EQ(file_.readInt(SavedKeys::MyReward, 0), 250);
+            EXPECT_FALSE(file_.has(DailyRewardCalendar::kLastClaimDayKey));
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            rig.daily().Claim();
+            EXPECT_EQ(rig.balance(), 5100) << "claim " << attempt + 2;
+            EXPECT_EQ(rig.coinLabel(), "5100");
+            EXPECT_EQ(store.readInt(SavedKeys::MyReward, 0), 350);
+        }
+    }
+    const KeyValueStore next(file);
+    EXPECT_EQ(next.readInt(SavedKeys::TotalCoinsEarned, 0), 5100);
+    EXPECT_EQ(next.readInt(SavedKeys::MyReward, 0), 350);
+    EXPECT_EQ(next.readInt(DailyRewardCalendar::kLastClaimDayKey, 0), kDay);
+}
+
+// Runs of the game sharing one saved store (one data folder), all claiming the daily reward
+// at the same moment on a phone's slow storage, pay it once between them, and the record and
+// the coins agree: no run acts on values another is about to change.
+TEST(MainMenu, RunsSharingASavedStoreClaimTheDailyRewardOnce) {
+    constexpr int kRuns = 8;
+    constexpr int kDay = 20000;
+    test::TempDir data;
+    const std::string file = data.file(kStoreFileName);
+    {
+        KeyValueStore store(file);
+        for (const char* key : {SavedKeys::Consent, SavedKeys::FirstTimeComing}) store.writeInt(key, 1);
+        store.writeInt(SavedKeys::unlockedPlayer(0), 1);
+        store.writeInt(SavedKeys::TotalCoinsEarned, 5000);
+    }
+    int ready[2], gate[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            close(gate[1]);
+            test::PhoneDisk disk;
+            disk.slowSyncs(std::chrono::milliseconds(20));
+            KeyValueStore store(file);
+            MenuRig rig({}, kMenu, &store);
+            rig.daily().calendar().setToday(kDay);
+            char go = 0;
+            if (write(ready[1], "r", 1) != 1 || read(gate[0], &go, 1) != 0) _exit(2);  // the gate opens by closing
+            rig.daily().Claim();
+            _exit(0);
+        }
+        if (pid > 0) runs.push_back(pid);
+    }
+    close(ready[1]);
+    close(gate[0]);
+    // Every run at the gate (bounded: a run that dies closes its end), then all go at once.
+    int atGate = 0;
+    for (char c = 0; atGate < kRuns;) {
+        pollfd in{ready[0], POLLIN, 0};
+        if (poll(&in, 1, 30'000) <= 0 || read(ready[0], &c, 1) != 1) break;
+        ++atGate;
+    }
+    close(gate[1]);
+    close(ready[0]);
+    EXPECT_EQ(atGate, kRuns);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (pid_t pid : runs) {
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a run ended with status " << status;
+    }
+    EXPECT_EQ(int(runs.size()), kRuns);
+    const KeyValueStore after(file);
+    EXPECT_EQ(after.readInt(SavedKeys::MyReward, 0), 100);
+    EXPECT_EQ(after.readInt(SavedKeys::TotalCoinsEarned, 0), 5100);
+    EXPECT_EQ(after.readInt(DailyRewardCalendar::kStreakKey, 0), 1);
 }
 
 TEST(MainMenu, ClearingAsksFirstThenStartsAgainFromNothing) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/services/DataDirectory.hpp"
+#include "tests/support/PhoneDisk.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -15,12 +16,14 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <stdexcept>
@@ -371,6 +374,122 @@ TEST_F(KeyValueStoreTest, AFailedWriteIsReportedAndItsValueKeptForTheRun) {
     EXPECT_EQ(reopened.readString("after", ""), "saved");
 }
 
+// --- Transactions ---------------------------------------------------------------------------
+
+// What a transaction leaves: in this store and in the file, as the next run finds it.
+TEST_F(KeyValueStoreTest, ATransactionLandsWholeOrNotAtAll) {
+    struct Case {
+        const char* name;
+        std::function<bool(KeyValueStore&)> body;
+        bool commits;
+    };
+    const Case cases[] = {
+        {"two writes", [](KeyValueStore& s) { return s.writeInt("a", 1) && s.writeString("b", "two"); }, true},
+        {"the body gives up after a write", [](KeyValueStore& s) { return !s.writeInt("a", 1); }, false},
+        {"a nested body that commits with it",
+         [](KeyValueStore& s) { return s.writeInt("a", 1) && s.transaction([&] { return s.writeString("b", "two"); }); }, true},
+        {"a nested body that gives up takes the outer one back",
+         [](KeyValueStore& s) {
+             s.writeInt("a", 1);
+             EXPECT_FALSE(s.transaction([&] { return !s.writeString("b", "two"); }));
+             return true;  // the outer body carries on as if nothing happened
+         },
+         false},
+        {"a clear that is taken back", [](KeyValueStore& s) { return !s.clearAll(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir caseDir;
+        const std::string path = caseDir.file(kStoreFileName);
+        KeyValueStore store(path);
+        store.writeInt("kept", 5);
+        EXPECT_EQ(store.transaction([&] { return c.body(store); }), c.commits);
+        EXPECT_FALSE(store.inTransaction());
+        const KeyValueStore next(path);
+        for (const KeyValueStore* s : {static_cast<const KeyValueStore*>(&store), &next}) {
+            EXPECT_EQ(s->readInt("a", 0), c.commits ? 1 : 0);
+            EXPECT_EQ(s->readString("b", ""), c.commits ? "two" : "");
+            EXPECT_EQ(s->readInt("kept", 0), 5);
+        }
+        EXPECT_TRUE(store.writeInt("after", 1)) << "the store takes writes again";
+    }
+}
+
+TEST_F(KeyValueStoreTest, ABodyThatThrowsLeavesNothing) {
+    KeyValueStore store(file);
+    EXPECT_THROW(store.transaction([&]() -> bool {
+        store.writeInt("a", 1);
+        throw std::runtime_error("out of memory");
+    }),
+                 std::runtime_error);
+    EXPECT_FALSE(store.inTransaction());
+    EXPECT_FALSE(KeyValueStore(file).has("a"));
+    EXPECT_FALSE(store.has("a"));
+    EXPECT_TRUE(store.transaction([&] { return store.writeInt("a", 2); }));
+}
+
+// On a full disk a transaction's writes all go, with nothing kept for the run; a value an
+// earlier failed write keeps stays kept, and inside the transaction the file's value counts.
+TEST_F(KeyValueStoreTest, ATransactionOnAFullDiskKeepsNothingOfItsOwn) {
+    test::PhoneDisk disk;
+    { KeyValueStore{file}.writeInt("coins", 5); }
+    KeyValueStore store(file);
+    disk.fill();
+    LogCapture log;
+    EXPECT_FALSE(store.writeInt("coins", 9));  // kept for the run
+    EXPECT_EQ(store.readInt("coins", 0), 9);
+    int seen = 0;
+    EXPECT_FALSE(store.transaction([&] {
+        seen = store.readInt("coins", 0);
+        return store.writeInt("coins", seen + 100) && store.writeInt("day", 3);
+    }));
+    EXPECT_GT(disk.refusals(), 0);
+    EXPECT_EQ(seen, 5) << "the file's value, not the one kept for the run";
+    EXPECT_TRUE(log.contains("full")) << log.lines().back();
+    EXPECT_EQ(store.readInt("coins", 0), 9) << "the earlier kept value stays";
+    EXPECT_FALSE(store.has("day")) << "nothing of the transaction is kept";
+    disk.makeRoom();
+    EXPECT_EQ(KeyValueStore(file).readInt("coins", 0), 5);
+    EXPECT_TRUE(store.transaction([&] { return store.writeInt("coins", store.readInt("coins", 0) + 100); }));
+    EXPECT_EQ(store.readInt("coins", 0), 105) << "committed: the kept value gives way";
+    EXPECT_EQ(KeyValueStore(file).readInt("coins", 0), 105);
+}
+
+// A store that could not use its file saves nothing, so no transaction commits there.
+TEST_F(KeyValueStoreTest, ATransactionInAStoreThatCannotSaveIsTakenBack) {
+    std::ofstream(dir.file("plain")) << "a file, not a folder";
+    KeyValueStore store(dir.file("plain") + "/" + kStoreFileName);
+    ASSERT_TRUE(store.unsaved());
+    EXPECT_FALSE(store.transaction([&] { return store.writeInt("a", 1); }));
+    EXPECT_FALSE(store.has("a"));
+}
+
+// Processes on one file each add to a counter many times over, read-check-write inside a
+// transaction: every addition counts, none is lost to another process's write.
+TEST_F(KeyValueStoreTest, ProcessesSharingTheFileTakeTurnsAndLoseNoUpdate) {
+    constexpr int kProcesses = 4, kAdds = 25;
+    { KeyValueStore{file}.writeInt("counter", 0); }
+    std::vector<std::unique_ptr<Child>> children;
+    for (int p = 0; p < kProcesses; ++p)
+        children.push_back(std::make_unique<Child>([&] {
+            KeyValueStore store(file);
+            for (int i = 0; i < kAdds; ++i) {
+                const bool added = store.transaction([&] {
+                    const int seen = store.readInt("counter", -1);
+                    usleep(200);  // the gap another process would write into
+                    return store.writeInt("counter", seen + 1);
+                });
+                if (!added) return 1;
+            }
+            return 0;
+        }));
+    for (auto& child : children) {
+        const int status = child->wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a process could not add: status " << status;
+    }
+    EXPECT_EQ(KeyValueStore(file).readInt("counter", 0), kProcesses * kAdds);
+}
+
 // --- Commit notices ----------------------------------------------------------------------
 
 // The browser build copies the file to the page's storage on each notice: one per change that
@@ -386,6 +505,10 @@ TEST_F(KeyValueStoreTest, EachChangeThatReachedTheFileIsAnnouncedOnce) {
         {"string", [](KeyValueStore& s) { EXPECT_TRUE(s.writeString("k", "v")); }},
         {"clear", [](KeyValueStore& s) { EXPECT_TRUE(s.clearAll()); }},
         {"flush", [](KeyValueStore& s) { s.flush(); }},
+        {"a transaction of two writes",
+         [](KeyValueStore& s) {
+             EXPECT_TRUE(s.transaction([&] { return s.writeInt("a", 1) && s.writeInt("b", 2); }));
+         }},
     };
     KeyValueStore store(file);
     int notices = 0;
@@ -638,6 +761,36 @@ TEST_F(KeyValueStoreTest, AFileThatCannotBeOpenedIsLeftAsItIsAndPlayGoesOnInMemo
             EXPECT_EQ(KeyValueStore(path).readInt("coins", 0), 7) << "the save is intact";
         }
     }
+}
+
+// A save the player may read but not write is left as it is, and the log line gives the reason
+// of the write it refused, not what later calls on the connection left behind. In a child that
+// is not root, for whom access checks would pass.
+TEST_F(KeyValueStoreTest, AReadOnlySaveIsLoggedWithTheRefusedWritesReason) {
+    {
+        KeyValueStore earlier(file);
+        earlier.writeInt("coins", 7);
+    }
+    fs::permissions(dir.path(), fs::perms::all);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    enum Result { Ok, StillRoot, NotInMemory, NoReason, Moved };
+    Child child([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return StillRoot;
+        LogCapture log;
+        KeyValueStore store(file);
+        if (!store.inMemory() || !store.unsaved()) return NotInMemory;
+        if (store.movedAside()) return Moved;
+        if (log.lines().size() != 1 || !log.contains("readonly database") || log.contains("not an error")) {
+            for (const std::string& line : log.lines()) fprintf(stderr, "%s\n", line.c_str());
+            return NoReason;
+        }
+        return Ok;
+    });
+    const int status = child.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), Ok) << "0 ok, 1 still root, 2 not in memory, 3 the reason is not logged, 4 moved aside";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(KeyValueStore(file).readInt("coins", 0), 7) << "the save is intact";
 }
 
 // --- Data directory --------------------------------------------------------------------------
