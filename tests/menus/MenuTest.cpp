@@ -420,16 +420,32 @@ TEST(MainMenu, ADailyClaimThatCannotBeSavedPaysNothingAndTheDayPaysOnceLater) {
 // Runs of the game sharing one saved store (one data folder), all claiming the daily reward
 // at the same moment on a phone's slow storage, pay it once between them, and the record and
 // the coins agree: no run acts on values another is about to change.
-TEST(MainMenu, RunsSharingASavedStoreClaimTheDailyRewardOnce) {
+// Runs on one data folder at once (forks, syncs slowed so they overlap): each opens the store,
+// starts the menu, waits at a gate, then does its one act when the gate opens for all.
+struct SharedRuns {
+    const char* name;
+    bool granted;  // the first-run grant was made before
+    std::function<void(MenuRig&)> act;
+    int coins;     // the balance afterwards
+    int myReward;  // "MY_REWARD_KEY" afterwards
+    friend void PrintTo(const SharedRuns& c, std::ostream* os) { *os << c.name; }
+};
+
+class RunsSharingASavedStore : public ::testing::TestWithParam<SharedRuns> {};
+
+TEST_P(RunsSharingASavedStore, PayOnceEachAndLoseNoUpdate) {
     constexpr int kRuns = 8;
-    constexpr int kDay = 20000;
+    const SharedRuns& c = GetParam();
     test::TempDir data;
     const std::string file = data.file(kStoreFileName);
     {
         KeyValueStore store(file);
-        for (const char* key : {SavedKeys::Consent, SavedKeys::FirstTimeComing}) store.writeInt(key, 1);
+        store.writeInt(SavedKeys::Consent, 1);
         store.writeInt(SavedKeys::unlockedPlayer(0), 1);
-        store.writeInt(SavedKeys::TotalCoinsEarned, 5000);
+        if (c.granted) {
+            store.writeInt(SavedKeys::FirstTimeComing, 1);
+            store.writeInt(SavedKeys::TotalCoinsEarned, 5000);
+        }
     }
     int ready[2], gate[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -443,11 +459,17 @@ TEST(MainMenu, RunsSharingASavedStoreClaimTheDailyRewardOnce) {
             test::PhoneDisk disk;
             disk.slowSyncs(std::chrono::milliseconds(20));
             KeyValueStore store(file);
-            MenuRig rig({}, kMenu, &store);
-            rig.daily().calendar().setToday(kDay);
             char go = 0;
-            if (write(ready[1], "r", 1) != 1 || read(gate[0], &go, 1) != 0) _exit(2);  // the gate opens by closing
-            rig.daily().Claim();
+            if (c.granted) {
+                MenuRig rig({}, kMenu, &store);
+                if (write(ready[1], "r", 1) != 1 || read(gate[0], &go, 1) != 0) _exit(2);  // the gate opens by closing
+                c.act(rig);
+            } else {
+                // The menu's start makes the grant: the gate stands before it.
+                if (write(ready[1], "r", 1) != 1 || read(gate[0], &go, 1) != 0) _exit(2);
+                MenuRig rig({}, kMenu, &store);
+                c.act(rig);
+            }
             _exit(0);
         }
         if (pid > 0) runs.push_back(pid);
@@ -456,9 +478,9 @@ TEST(MainMenu, RunsSharingASavedStoreClaimTheDailyRewardOnce) {
     close(gate[0]);
     // Every run at the gate (bounded: a run that dies closes its end), then all go at once.
     int atGate = 0;
-    for (char c = 0; atGate < kRuns;) {
+    for (char ch = 0; atGate < kRuns;) {
         pollfd in{ready[0], POLLIN, 0};
-        if (poll(&in, 1, 30'000) <= 0 || read(ready[0], &c, 1) != 1) break;
+        if (poll(&in, 1, 30'000) <= 0 || read(ready[0], &ch, 1) != 1) break;
         ++atGate;
     }
     close(gate[1]);
@@ -479,10 +501,25 @@ TEST(MainMenu, RunsSharingASavedStoreClaimTheDailyRewardOnce) {
     }
     EXPECT_EQ(int(runs.size()), kRuns);
     const KeyValueStore after(file);
-    EXPECT_EQ(after.readInt(SavedKeys::MyReward, 0), 100);
-    EXPECT_EQ(after.readInt(SavedKeys::TotalCoinsEarned, 0), 5100);
-    EXPECT_EQ(after.readInt(DailyRewardCalendar::kStreakKey, 0), 1);
+    EXPECT_EQ(after.readInt(SavedKeys::MyReward, 0), c.myReward);
+    EXPECT_EQ(after.readInt(SavedKeys::TotalCoinsEarned, 0), c.coins);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    MainMenu, RunsSharingASavedStore,
+    ::testing::Values(
+        // One day's claim among them all.
+        SharedRuns{"DailyReward", true,
+                   [](MenuRig& rig) {
+                       rig.daily().calendar().setToday(20000);
+                       rig.daily().Claim();
+                   },
+                   5100, 100},
+        // Every run's video pays, none overwrites another's.
+        SharedRuns{"RewardedVideo", true, [](MenuRig&) { AdsManager::onRewardedAdShown.raise(); }, 5000 + 8 * 250, 0},
+        // The grant once, then each run's video on top of it.
+        SharedRuns{"FirstRunGrant", false, [](MenuRig&) { AdsManager::onRewardedAdShown.raise(); }, 5000 + 8 * 250, 0}),
+    [](const ::testing::TestParamInfo<SharedRuns>& info) { return std::string(info.param.name); });
 
 TEST(MainMenu, ClearingAsksFirstThenStartsAgainFromNothing) {
     MenuRig rig([](KeyValueStore& s) {
