@@ -2,6 +2,7 @@
 
 #include "ads/AdsManager.hpp"
 #include "audio/SoundManager.hpp"
+#include "core/GameConstant.hpp"
 #include "core/SavedKeys.hpp"
 #include "core/StoreScriptHandler.hpp"
 #include "engine/core/Log.hpp"
@@ -164,10 +165,25 @@ void MainMenuScriptHandler::initLevelSelection() {
 void MainMenuScriptHandler::selectLevel(int temp) {
     if (temp < 0 || std::size_t(temp) >= Levels.size() || !Levels[std::size_t(temp)]) return;
     SceneObject* lock = Levels[std::size_t(temp)]->child(0);
-    if (lock && lock->activeSelf()) return;
+    if ((lock && lock->activeSelf()) || temp > highestOpenLevel()) return;
     setActive(loadingImage, true);
-    SavedKeys::writeInt(world(), SavedKeys::SelectedLevel, temp);
+    saveRaceChoice(temp);
     world().scenes().load(2);
+}
+
+int MainMenuScriptHandler::highestOpenLevel() const {
+    const int unlocked = std::max(world().store().readInt(SavedKeys::TotalLevelsUnlocked, 0), 0);
+    return Levels.empty() ? unlocked : std::min(unlocked, int(Levels.size()) - 1);
+}
+
+void MainMenuScriptHandler::saveRaceChoice(int level) {
+    const int open = highestOpenLevel();
+    SavedKeys::writeInt(world(), SavedKeys::SelectedLevel, level >= 0 && level <= open ? level : open);
+    if (SelectionStoreHandler* runners = store.get()) {
+        const int runner = runners->raceRunner();
+        SavedKeys::writeInt(world(), SavedKeys::currentSelectedPlayer, runner);
+        GameConstant::playerIndex = runner;
+    }
 }
 
 void MainMenuScriptHandler::interstitial() {

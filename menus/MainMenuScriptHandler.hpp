@@ -100,6 +100,14 @@ public:
     // The timed mode's own menu, a scene of its own ("AltMenu").
     void showTimedMode();
 
+    // Saved just before each race of this menu loads (a level button, the store's "Race now"):
+    // "SelectedLevel" = `level` when it is open, else the highest open level, and
+    // "currentSelectedPlayer" = the store's runner. The timed menu writes both for its own
+    // race, so they are written again here every time.
+    void saveRaceChoice(int level);
+    // "TotalLevelsUnlocked", kept within the level buttons.
+    int highestOpenLevel() const;
+
     bool inLevelSelection() const { return inLevelSelection_; }
     bool inSelectionScene() const { return inSelectionScene_; }
     bool soundState() const { return soundState_; }

@@ -54,8 +54,19 @@ bool SelectionStoreHandler::notEnoughCoinsShown() const { return notEnoughCoins 
 
 void SelectionStoreHandler::onFirstFrame() {
     if (world().store().readInt(SavedKeys::unlockedPlayer(0), 0) == 0) SavedKeys::writeInt(world(), SavedKeys::unlockedPlayer(0).c_str(), 1);
+    // The store opens at the runner the races take, so "Choose level" keeps it: the saved one
+    // when it is in the row and owned (the timed menu may save one not bought here), else 0.
+    const int saved = world().store().readInt(SavedKeys::currentSelectedPlayer, 0);
+    const int shown = saved >= 0 && std::size_t(saved) < objectSelected.size() && owned(saved) ? saved : 0;
+    if (shown != currentSelected && !objectSelected.empty()) {
+        setActive(objectSelected[std::size_t(currentSelected)], false);
+        currentSelected = shown;
+        setActive(objectSelected[std::size_t(currentSelected)], true);
+    }
     delayedLeftRightState();
 }
+
+int SelectionStoreHandler::raceRunner() const { return owned(currentSelected) ? currentSelected : 0; }
 
 void SelectionStoreHandler::delayedLeftRightState() {
     const int n = int(objectSelected.size());
@@ -124,6 +135,9 @@ void SelectionStoreHandler::recordPlayer() {
 void SelectionStoreHandler::selectedPlayer() {
     if (loading_ || !owned(currentSelected)) return;
     recordPlayer();
+    // The level is the main menu's, checked against the lock: another menu may have saved one.
+    if (MainMenuScriptHandler* menu = MainMenuScriptHandler::mmsh.get())
+        menu->saveRaceChoice(world().store().readInt(SavedKeys::SelectedLevel, 0));
     startSequence(LoadScene());
 }
 

@@ -210,6 +210,26 @@ TEST(GameHardening, ValidateReportsEveryBadFileAndGoesOnToTheNext) {
     EXPECT_EQ(here.out, "good.json: ok\n");
 }
 
+// --level names a level as players count them; a locked one races the highest open level.
+TEST(GameHardening, ALevelGivenOnTheCommandLineIsRacedOnlyWhenOpen) {
+    struct Case {
+        const char* unlocked;  // "TotalLevelsUnlocked" saved before, or null
+        const char* saved;     // "SelectedLevel" after the run
+        bool warned;
+    };
+    for (const Case& c : {Case{nullptr, "0\n", true}, Case{"3", "3\n", true}, Case{"20", "11\n", false}}) {
+        SCOPED_TRACE(c.unlocked ? c.unlocked : "a new store");
+        TempDir data;
+        if (c.unlocked) {
+            ASSERT_EQ(runGame({"--data-dir", data.path(), "save", "set", "TotalLevelsUnlocked", c.unlocked}).exitCode, 0);
+        }
+        auto r = runGame({"--data-dir", data.path(), "--headless", "--frames", "5", "--start-scene", "Race", "--level", "12"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err.find("saved \"SelectedLevel\" 11 is a locked level") != std::string::npos, c.warned) << r.err;
+        EXPECT_EQ(runGame({"--data-dir", data.path(), "save", "get", "SelectedLevel"}).out, c.saved);
+    }
+}
+
 // A level or character saved by an older build, or by hand, past what the race holds.
 TEST(GameHardening, ASavedChoicePastTheContentFallsBackAndTheRaceEnds) {
     TempDir data;

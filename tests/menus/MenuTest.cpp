@@ -427,3 +427,106 @@ TEST(FrontEnd, AWholeLoopFromTheSplashThroughAWonRaceAndHome) {
     EXPECT_EQ(world.store().readInt(SavedKeys::TotalCoinsEarned, 0), 3500 + paid);
     EXPECT_EQ(world.find("Canvas/CoinBar/Coins")->getComponent<TextLabel>()->text, std::to_string(3500 + paid));
 }
+
+namespace {
+
+// What the timed menu leaves behind for the main menu: its level 12 and a runner this store
+// never sold, with only level 1 open and no runner bought.
+void afterTheTimedMenu(KeyValueStore& s) {
+    s.writeInt(SavedKeys::FirstTimeComing, 1);
+    s.writeInt(SavedKeys::TotalCoinsEarned, 1000);
+    s.writeInt(SavedKeys::SelectedLevel, 11);
+    s.writeInt(SavedKeys::currentSelectedPlayer, 3);
+}
+
+// Runs frames until a race other than `old` is under way.
+bool raceAfter(MenuRig& rig, const GamePlay* old) {
+    for (int i = 0; i < 600; ++i) {
+        if (GamePlay::instance && GamePlay::instance.get() != old && rig.world.scenes().activeIndex() == kRace) return true;
+        rig.world.runFrame();
+    }
+    return false;
+}
+
+} // namespace
+
+// Whichever way a race starts, it races an open level with a runner bought in the store, and a
+// win pays that level's reward: never a locked level's.
+TEST(RaceLock, EveryWayIntoARaceRacesAnOpenLevelAndPaysOnlyForIt) {
+    struct Case {
+        const char* way;
+        int scene;
+        std::function<void(MenuRig&)> enter;
+        bool reloads;  // the race scene is loaded again
+        int level;     // the level raced and paid
+        int runner;    // the menu's races take a bought one; a race started as such, the saved one
+    };
+    const Case cases[] = {
+        {"a level button", kMenu, [](MenuRig& r) { r.menu().showLevelSelection(); r.menu().selectLevel(0); }, false, 0, 0},
+        {"Race now", kMenu, [](MenuRig& r) { r.menu().showSelectionScene(); r.store().selectedPlayer(); }, false, 0, 0},
+        {"--level or the saved SelectedLevel", kRace, [](MenuRig&) {}, false, 0, 3},
+        {"Restart", kRace, [](MenuRig&) { GamePlay::instance->Restart(); }, true, 0, 3},
+        {"Next after a win", kRace, [](MenuRig&) {
+             GamePlay::instance->LevelComplete();
+             GamePlay::instance->next();
+         }, true, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        MenuRig rig(afterTheTimedMenu, c.scene);
+        const GamePlay* first = GamePlay::instance.get();
+        c.enter(rig);
+        ASSERT_TRUE(raceAfter(rig, c.reloads ? first : nullptr));
+        rig.world.runFrames(2);
+        GamePlay& race = *GamePlay::instance;
+        EXPECT_EQ(race.currentLevel, c.level);
+        EXPECT_TRUE(race.levels[std::size_t(c.level)]->activeSelf());
+        EXPECT_FALSE(race.levels[11]->activeSelf());
+        EXPECT_EQ(rig.world.store().readInt(SavedKeys::SelectedLevel, -1), c.level);
+        EXPECT_EQ(GameConstant::playerIndex, c.runner);
+        for (int k : {0, 3}) EXPECT_EQ(race.player[std::size_t(k)]->activeSelf(), k == c.runner) << k;
+
+        const int before = rig.balance();
+        race.LevelComplete();
+        EXPECT_EQ(rig.balance() - before, StoreScriptHandler::storeScript->getRewardOfLevel(c.level));
+        EXPECT_EQ(rig.world.store().readInt(SavedKeys::TotalLevelsUnlocked, -1), c.level + 1);
+    }
+}
+
+// "Race now" keeps the level last chosen in the main menu while it is open.
+TEST(RaceLock, RaceNowKeepsAnOpenLevelChosenBefore) {
+    MenuRig rig([](KeyValueStore& s) {
+        s.writeInt(SavedKeys::TotalLevelsUnlocked, 4);
+        s.writeInt(SavedKeys::SelectedLevel, 3);
+    });
+    rig.menu().showSelectionScene();
+    rig.store().selectedPlayer();
+    ASSERT_TRUE(raceAfter(rig, nullptr));
+    rig.world.runFrames(2);
+    EXPECT_EQ(GamePlay::instance->currentLevel, 3);
+}
+
+// The store opens at the runner the races take, so "Choose level" keeps a bought runner.
+TEST(CharacterStore, OpensAtTheSavedRunnerWhenItIsOwnedElseAtTheFirst) {
+    struct Case {
+        int saved;
+        int owned;  // the one runner bought besides runner 0, or -1
+        int shown;
+    };
+    const Case cases[] = {{3, 3, 3}, {5, 5, 5}, {3, -1, 0}, {3, 2, 0}, {99, -1, 0}, {-2, -1, 0}, {0, -1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("saved " + std::to_string(c.saved) + ", owned " + std::to_string(c.owned));
+        MenuRig rig([&](KeyValueStore& s) {
+            s.writeInt(SavedKeys::currentSelectedPlayer, c.saved);
+            if (c.owned >= 0) s.writeInt(SavedKeys::unlockedPlayer(c.owned), 1);
+        });
+        rig.menu().showSelectionScene();
+        EXPECT_EQ(rig.store().currentSelected, c.shown);
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(rig.at("Characters/Runner" + std::to_string(k)).activeSelf(), k == c.shown) << k;
+        EXPECT_TRUE(rig.shown("Canvas/SelectionScene/Select"));
+        EXPECT_EQ(rig.shown("Canvas/SelectionScene/Left"), c.shown > 0);
+        EXPECT_EQ(rig.shown("Canvas/SelectionScene/Right"), c.shown < 5);
+        rig.store().recordPlayer();  // "Choose level"
+        EXPECT_EQ(rig.world.store().readInt(SavedKeys::currentSelectedPlayer, -1), c.shown);
+    }
+}
