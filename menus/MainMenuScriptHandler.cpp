@@ -116,6 +116,30 @@ void MainMenuScriptHandler::onEnable() {
 
 void MainMenuScriptHandler::onDisable() {
     AdsManager::onRewardedAdShown.unsubscribe(AdsManager::rewardedAdShown::of(*this, &MainMenuScriptHandler::HandleOnRewardedVideoCompleted));
+    // The native ad belongs to the main menu's panel: it never stays over another scene.
+    hideNative();
+}
+
+bool MainMenuScriptHandler::nativeAdRoom() const {
+    if (!isActive(mainMenu)) return false;
+    for (const Ref<SceneObject>* over : {&settingsDialoug, &Consent, &clearDataConfirm, &loadingImage})
+        if (isActive(*over)) return false;
+    return !(dailyReward && dailyReward->isOpen());
+}
+
+void MainMenuScriptHandler::keepNativeAd() {
+    if (!nativeAdRoom()) return hideNative();
+    // Asked for once each time the panel shows bare, and only once consent is given (the ads
+    // manager checks it too): before that there is nothing to ask.
+    if (nativeShown_ || world().store().readInt(SavedKeys::Consent, 0) != 1) return;
+    nativeShown_ = true;
+    ShowNative();
+}
+
+void MainMenuScriptHandler::hideNative() {
+    if (!nativeShown_) return;
+    nativeShown_ = false;
+    if (AdsManager* ads = AdsManager::adsManager.get()) ads->DestroyNative();
 }
 
 void MainMenuScriptHandler::onFrame() {
@@ -123,6 +147,7 @@ void MainMenuScriptHandler::onFrame() {
 }
 
 void MainMenuScriptHandler::onAfterFrame() {
+    keepNativeAd();
     if (!isLoading || !LoadingBar) return;
     LoadingBar->setFillAmount(LoadingBar->fillAmount() + kLoadingStep);
     if (LoadingBar->fillAmount() == 1.f) isLoading = false;

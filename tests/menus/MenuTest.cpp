@@ -12,7 +12,10 @@
 #include "engine/core/World.hpp"
 #include "engine/media/AudioMixer.hpp"
 #include "engine/media/ui/Image.hpp"
+#include "engine/media/ui/Button.hpp"
 #include "engine/media/ui/TextLabel.hpp"
+#include "engine/media/ui/UiRect.hpp"
+#include "engine/platform/sdl/AdOverlay.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/services/AdServices.hpp"
 #include "engine/services/Input.hpp"
@@ -528,5 +531,143 @@ TEST(CharacterStore, OpensAtTheSavedRunnerWhenItIsOwnedElseAtTheFirst) {
         EXPECT_EQ(rig.shown("Canvas/SelectionScene/Right"), c.shown < 5);
         rig.store().recordPlayer();  // "Choose level"
         EXPECT_EQ(rig.world.store().readInt(SavedKeys::currentSelectedPlayer, -1), c.shown);
+    }
+}
+
+namespace {
+
+bool onScreen(MenuRig& rig, SimulatedAds::Kind kind) {
+    for (const auto& shown : rig.world.system<AdServices>().simulation().onScreen())
+        if (shown.kind == kind) return true;
+    return false;
+}
+
+void agreed(KeyValueStore& s) { s.writeInt(SavedKeys::Consent, 1); }
+
+} // namespace
+
+// The banner sits at the bottom of every menu screen and leaves with the menu; the native ad
+// shows only on the main panel with nothing over it.
+TEST(MenuAds, TheBannerShowsOnTheMenuScreensTheNativeAdOnTheBarePanelAndNeitherInTheRace) {
+    using Kind = SimulatedAds::Kind;
+    struct Step {
+        const char* name;
+        std::function<void(MenuRig&)> act;
+        bool banner, native;
+    };
+    const Step steps[] = {
+        {"main menu", [](MenuRig&) {}, true, true},
+        {"settings", [](MenuRig& r) { r.menu().settingsDialougStatus(true); }, true, false},
+        {"settings closed", [](MenuRig& r) { r.menu().settingsDialougStatus(false); }, true, true},
+        {"daily reward", [](MenuRig& r) { r.daily().Open(); }, true, false},
+        {"daily reward closed", [](MenuRig& r) { r.daily().Close(); }, true, true},
+        {"store", [](MenuRig& r) { r.menu().showSelectionScene(); }, true, false},
+        {"level selection", [](MenuRig& r) { r.menu().showLevelSelection(); }, true, false},
+        {"back to the main menu", [](MenuRig& r) {
+             r.menu().backFromLevelSelection();
+             r.menu().backFromLevelSelection();
+         }, true, true},
+    };
+    MenuRig rig(agreed);
+    SimulatedAds& ads = rig.world.system<AdServices>().simulation();
+    for (const Step& s : steps) {
+        s.act(rig);
+        rig.adsReady();
+        EXPECT_EQ(onScreen(rig, Kind::Banner), s.banner) << s.name;
+        EXPECT_EQ(onScreen(rig, Kind::NativeBanner), s.native) << s.name;
+    }
+    EXPECT_EQ(ads.count("banner create"), 1);  // one banner serves every screen of the menu
+    rig.menu().showLevelSelection();
+    rig.menu().selectLevel(0);
+    ASSERT_TRUE(raceAfter(rig, nullptr));
+    rig.adsReady();
+    EXPECT_FALSE(onScreen(rig, Kind::Banner));
+    EXPECT_FALSE(onScreen(rig, Kind::NativeBanner));
+    EXPECT_EQ(ads.count("banner create"), 1);
+}
+
+// Without consent no native ad is asked for; one asked for and left before it loaded never
+// comes over the next screen or the race.
+TEST(MenuAds, NoNativeAdWithoutConsentOrAfterThePanelWasLeftWhileItLoaded) {
+    using Kind = SimulatedAds::Kind;
+    {
+        MenuRig rig;
+        rig.adsReady();
+        EXPECT_EQ(rig.world.system<AdServices>().simulation().count("native show"), 0);
+        rig.menu().IAgree();
+        rig.adsReady();
+        EXPECT_TRUE(onScreen(rig, Kind::NativeBanner)) << "consent given on the panel";
+    }
+    const std::function<void(MenuRig&)> leaves[] = {
+        [](MenuRig& r) { r.menu().showSelectionScene(); },
+        [](MenuRig& r) { r.menu().showTimedMode(); },
+        [](MenuRig& r) {
+            r.menu().showLevelSelection();
+            r.menu().selectLevel(0);
+        },
+    };
+    for (const auto& leave : leaves) {
+        MenuRig rig(agreed);
+        ASSERT_EQ(rig.world.system<AdServices>().simulation().count("native show"), 1);
+        leave(rig);
+        rig.adsReady();
+        EXPECT_FALSE(onScreen(rig, Kind::NativeBanner)) << rig.world.scenes().activeName();
+    }
+}
+
+namespace {
+
+bool overlap(const PixelRect& a, const PixelRect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// The path of a scene object, for messages.
+std::string pathOf(const SceneObject& o) { return o.parent() ? pathOf(*o.parent()) + "/" + o.name() : o.name(); }
+
+} // namespace
+
+// On a phone's screen, as the window draws them, the banner and the native ad leave every
+// button of the menu's screens free to press.
+TEST(MenuAds, NoButtonOfAMenuScreenIsUnderAnAd) {
+    struct Screen {
+        const char* name;
+        std::function<void(MenuRig&)> show;
+    };
+    const Screen screens[] = {
+        {"main menu", [](MenuRig&) {}},
+        {"store, a runner to buy", [](MenuRig& r) {
+             r.menu().showSelectionScene();
+             r.store().leftRightState(true);
+         }},
+        {"store, an owned runner", [](MenuRig& r) { r.menu().showSelectionScene(); }},
+        {"level selection, all open", [](MenuRig& r) { r.menu().showLevelSelection(); }},
+    };
+    for (const glm::ivec2 size : {glm::ivec2{360, 640}, glm::ivec2{540, 960}}) {
+        for (const Screen& screen : screens) {
+            SCOPED_TRACE(std::string(screen.name) + " at " + std::to_string(size.x) + "x" + std::to_string(size.y));
+            MenuRig rig([](KeyValueStore& s) {
+                agreed(s);
+                s.writeInt(SavedKeys::TotalLevelsUnlocked, 39);
+            });
+            SimulatedAds& ads = rig.world.system<AdServices>().simulation();
+            rig.adsReady();
+            screen.show(rig);
+            rig.adsReady();
+            for (int i = 0; i < 1200 && ads.fullScreen(); ++i) rig.world.runFrame();  // the interstitial ends
+            ASSERT_FALSE(ads.fullScreen());
+            const std::vector<UiRenderer::Box> boxes = AdOverlay(ads).boxes(size);
+            ASSERT_FALSE(boxes.empty());
+            std::vector<Button*> buttons;
+            rig.at("Canvas").getComponentsInChildren(buttons);
+            int pressable = 0;
+            for (const Button* b : buttons) {
+                const UiRect* place = b->object().getComponent<UiRect>();
+                if (!b->object().activeInHierarchy() || b->clickCalls.empty() || !place) continue;
+                ++pressable;
+                for (const UiRenderer::Box& ad : boxes)
+                    EXPECT_FALSE(overlap(place->screenRect(glm::vec2(size)), ad.rect)) << pathOf(b->object()) << " under \"" << ad.text << "\"";
+            }
+            EXPECT_GT(pressable, 1);
+        }
     }
 }
