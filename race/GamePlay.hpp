@@ -7,7 +7,9 @@
 // Hooks: onCreate (instance, the AI racer's roll, the character index), onFirstFrame
 // (characters, Init), onFrame (the back key: Escape pauses a race under way, and on the pause
 // panel resumes it, as a phone's back button does). The race ends only through LevelComplete or LevelFail; the first result
-// stands (a later report, such as a hurdle hit after a win, changes nothing).
+// stands (a later report, such as a hurdle hit after a win, changes nothing). A saved level
+// still locked is never raced: Init races the highest open one (saved, with a warning), and
+// next goes on only to an open level.
 #pragma once
 
 #include "engine/core/Component.hpp"

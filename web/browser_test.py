@@ -216,8 +216,8 @@ def main():
             # Play, the character store's level choice, level 1; each interstitial ad on the way
             # closed by its X once it can be; then a held touch and a release.
             race = menu
-            for step, (x, y) in [("agree", (270, 635)), ("play", (270, 490)), ("choose level", (270, 655)),
-                                 ("level 1", (74, 245))]:
+            for step, (x, y) in [("agree", (270, 635)), ("play", (270, 250)), ("choose level", (270, 655)),
+                                 ("level 1", (74, 230))]:
                 tap(browser, x, y)
                 time.sleep(2.0)  # the camera settles behind the stopped character
                 shot = close_ad(browser, check, step)
@@ -275,7 +275,12 @@ def main():
                 browser.wait_for("typeof Module !== 'undefined' && Module.tapstrideExit !== undefined", timeout=240,
                                  what=f"the headless race of level {level}")
                 page = [line for line in browser.console_lines(mark) if line.startswith("tapstride: race ")]
+                # A locked level races the highest open one: the native run gets the page's
+                # open levels, up to the one the page raced, so both race the same level.
+                raced = saved(browser).get("SelectedLevel", level - 1)
                 with tempfile.TemporaryDirectory() as data:
+                    subprocess.run([args.native, "--data-dir", data, "save", "set", "TotalLevelsUnlocked", str(raced)],
+                                   capture_output=True, timeout=60, check=True)
                     native = subprocess.run([args.native, "--headless", "--data-dir", data, "--start-scene", "Race",
                                              "--drive", "careful", "--level", str(level), "--seed", "1"],
                                             capture_output=True, text=True, timeout=300).stdout.splitlines()
