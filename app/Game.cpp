@@ -6,6 +6,7 @@
 #include "audio/AudioTypes.hpp"
 #include "core/CoreTypes.hpp"
 #include "core/GameConstant.hpp"
+#include "core/RaceChoice.hpp"
 #include "core/SavedKeys.hpp"
 #include "engine/media/GeneratedPictures.hpp"
 #include "engine/media/MediaTypes.hpp"
@@ -287,7 +288,11 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     const std::string startScene =
         options.startScene.empty() && !options.drive.empty() ? std::to_string(kRaceScene) : options.startScene;
     if (int code = checkStartChoices(options, startScene, world.scenes(), err); code >= 0) return code;
-    if (options.level > 0) store->writeInt(SavedKeys::SelectedLevel, options.level - 1);
+    if (options.level > 0) {
+        // Raced even while locked, as a practice that pays and unlocks nothing.
+        store->writeInt(SavedKeys::SelectedLevel, options.level - 1);
+        world.system<RaceChoice>().ask(options.level - 1);
+    }
     if (options.character >= 0) store->writeInt(SavedKeys::currentSelectedPlayer, options.character);
 
     std::unique_ptr<Platform>& platform = loop->platform;

@@ -89,6 +89,7 @@ Outcome race(const std::string& contentDir, int level, Run run, std::uint64_t se
     std::ostringstream quiet;
     Game::registerScenes(world, quiet);
     world.store().writeInt(SavedKeys::SelectedLevel, level);
+    world.store().writeInt(SavedKeys::TotalLevelsUnlocked, level);  // open, as after winning the ones before
     Outcome o;
     if (!world.scenes().loadNow(kRaceScene)) return o;
     // A race at full hold: the player's character alone, through the level's hurdles, which no

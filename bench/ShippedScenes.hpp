@@ -20,6 +20,7 @@ inline bool useShippedScenes(benchmark::State& state, World& world, int level = 
         return false;
     }
     world.store().writeInt(SavedKeys::SelectedLevel, level);
+    world.store().writeInt(SavedKeys::TotalLevelsUnlocked, level);  // open, as after winning the ones before
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ads/AdsManager.hpp"
 #include "audio/SoundManager.hpp"
+#include "core/GameConstant.hpp"
 #include "core/SavedKeys.hpp"
 #include "core/StoreScriptHandler.hpp"
 #include "engine/core/Log.hpp"
@@ -118,6 +119,30 @@ void MainMenuScriptHandler::onEnable() {
 
 void MainMenuScriptHandler::onDisable() {
     AdsManager::onRewardedAdShown.unsubscribe(AdsManager::rewardedAdShown::of(*this, &MainMenuScriptHandler::HandleOnRewardedVideoCompleted));
+    // The native ad belongs to the main menu's panel: it never stays over another scene.
+    hideNative();
+}
+
+bool MainMenuScriptHandler::nativeAdRoom() const {
+    if (!isActive(mainMenu)) return false;
+    for (const Ref<SceneObject>* over : {&settingsDialoug, &Consent, &clearDataConfirm, &loadingImage})
+        if (isActive(*over)) return false;
+    return !(dailyReward && dailyReward->isOpen());
+}
+
+void MainMenuScriptHandler::keepNativeAd() {
+    if (!nativeAdRoom()) return hideNative();
+    // Asked for once each time the panel shows bare, and only once consent is given (the ads
+    // manager checks it too): before that there is nothing to ask.
+    if (nativeShown_ || world().store().readInt(SavedKeys::Consent, 0) != 1) return;
+    nativeShown_ = true;
+    ShowNative();
+}
+
+void MainMenuScriptHandler::hideNative() {
+    if (!nativeShown_) return;
+    nativeShown_ = false;
+    if (AdsManager* ads = AdsManager::adsManager.get()) ads->DestroyNative();
 }
 
 void MainMenuScriptHandler::onFrame() {
@@ -125,6 +150,7 @@ void MainMenuScriptHandler::onFrame() {
 }
 
 void MainMenuScriptHandler::onAfterFrame() {
+    keepNativeAd();
     if (!isLoading || !LoadingBar) return;
     LoadingBar->setFillAmount(LoadingBar->fillAmount() + kLoadingStep);
     if (LoadingBar->fillAmount() == 1.f) isLoading = false;
@@ -165,10 +191,25 @@ void MainMenuScriptHandler::initLevelSelection() {
 void MainMenuScriptHandler::selectLevel(int temp) {
     if (temp < 0 || std::size_t(temp) >= Levels.size() || !Levels[std::size_t(temp)]) return;
     SceneObject* lock = Levels[std::size_t(temp)]->child(0);
-    if (lock && lock->activeSelf()) return;
+    if ((lock && lock->activeSelf()) || temp > highestOpenLevel()) return;
     setActive(loadingImage, true);
-    SavedKeys::writeInt(world(), SavedKeys::SelectedLevel, temp);
+    saveRaceChoice(temp);
     world().scenes().load(2);
+}
+
+int MainMenuScriptHandler::highestOpenLevel() const {
+    const int unlocked = std::max(world().store().readInt(SavedKeys::TotalLevelsUnlocked, 0), 0);
+    return Levels.empty() ? unlocked : std::min(unlocked, int(Levels.size()) - 1);
+}
+
+void MainMenuScriptHandler::saveRaceChoice(int level) {
+    const int open = highestOpenLevel();
+    SavedKeys::writeInt(world(), SavedKeys::SelectedLevel, level >= 0 && level <= open ? level : open);
+    if (SelectionStoreHandler* runners = store.get()) {
+        const int runner = runners->raceRunner();
+        SavedKeys::writeInt(world(), SavedKeys::currentSelectedPlayer, runner);
+        GameConstant::playerIndex = runner;
+    }
 }
 
 void MainMenuScriptHandler::interstitial() {

@@ -9,6 +9,9 @@
 // that order back, and so does the phone's back key (Escape), after closing whatever dialog is
 // on top. The wallet, the sound manager and the ads manager are used only when they exist.
 //
+// Ads: a banner at the bottom of every menu screen (a BannerAd of the scene, gone with it), and
+// the native ad in the main panel's slot while that panel shows bare (keepNativeAd).
+//
 // The sound toggle's state is the saved "Vol" (1 on, 0 off), so the mute holds across scenes
 // and runs and the sound manager's changeVolume gives the same volume back.
 #pragma once
@@ -100,6 +103,14 @@ public:
     // The timed mode's own menu, a scene of its own ("AltMenu").
     void showTimedMode();
 
+    // Saved just before each race of this menu loads (a level button, the store's "Race now"):
+    // "SelectedLevel" = `level` when it is open, else the highest open level, and
+    // "currentSelectedPlayer" = the store's runner. The timed menu writes both for its own
+    // race, so they are written again here every time.
+    void saveRaceChoice(int level);
+    // "TotalLevelsUnlocked", kept within the level buttons.
+    int highestOpenLevel() const;
+
     bool inLevelSelection() const { return inLevelSelection_; }
     bool inSelectionScene() const { return inSelectionScene_; }
     bool soundState() const { return soundState_; }
@@ -111,12 +122,19 @@ private:
     Sequence showLoadingImage();
     void interstitial();
     void showSound();
+    // The native ad sits in the main panel's slot beside its buttons (the ads manager's fixed
+    // box): shown after each frame while the panel shows with no dialog or loading screen over
+    // it, removed as soon as one comes, the panel goes or the menu does.
+    bool nativeAdRoom() const;
+    void keepNativeAd();
+    void hideNative();
 
     bool soundState_ = true;
     bool inLevelSelection_ = false;
     int totalLevelsUnlocked_ = 0;
     bool inSelectionScene_ = false;
     bool settingState_ = true;
+    bool nativeShown_ = false;
 };
 
 } // namespace ts

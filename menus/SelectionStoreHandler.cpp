@@ -54,8 +54,19 @@ bool SelectionStoreHandler::notEnoughCoinsShown() const { return notEnoughCoins 
 
 void SelectionStoreHandler::onFirstFrame() {
     if (world().store().readInt(SavedKeys::unlockedPlayer(0), 0) == 0) SavedKeys::writeInt(world(), SavedKeys::unlockedPlayer(0).c_str(), 1);
+    // The store opens at the runner the races take, so "Choose level" keeps it: the saved one
+    // when it is in the row and owned (the timed menu may save one not bought here), else 0.
+    const int saved = world().store().readInt(SavedKeys::currentSelectedPlayer, 0);
+    const int shown = saved >= 0 && std::size_t(saved) < objectSelected.size() && owned(saved) ? saved : 0;
+    if (shown != currentSelected && !objectSelected.empty()) {
+        setActive(objectSelected[std::size_t(currentSelected)], false);
+        currentSelected = shown;
+        setActive(objectSelected[std::size_t(currentSelected)], true);
+    }
     delayedLeftRightState();
 }
+
+int SelectionStoreHandler::raceRunner() const { return owned(currentSelected) ? currentSelected : 0; }
 
 void SelectionStoreHandler::delayedLeftRightState() {
     const int n = int(objectSelected.size());
@@ -96,18 +107,27 @@ void SelectionStoreHandler::buyProduct() {
     StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get();
     MainMenuScriptHandler* menu = MainMenuScriptHandler::mmsh.get();
     if (loading_ || !wallet || owned(currentSelected)) return;
-    const bool paid =
-        wallet->buyCurrentProduct(currentSelected) && wallet->debitCoins(wallet->returnCostOfProduct(currentSelected));
+    // The charge and the runner land together: a store that cannot save them, or another run
+    // that spent the coins first, leaves both as they were.
+    const bool paid = wallet->buyCurrentProduct(currentSelected) && wallet->inOneTransaction([&] {
+        if (!wallet->debitCoins(wallet->returnCostOfProduct(currentSelected))) return false;
+        // A write that fails takes the charge back with it (a store that cannot save at all
+        // keeps both for this run).
+        SavedKeys::writeInt(world(), SavedKeys::unlockedPlayer(currentSelected).c_str(), 1);
+        return true;
+    });
     if (!paid) {
-        setActive(notEnoughCoins, true);
-        if (menu) setActive(menu->selectionScene, false);
+        if (!wallet->buyCurrentProduct(currentSelected)) {
+            setActive(notEnoughCoins, true);
+            if (menu) setActive(menu->selectionScene, false);
+        }
+        if (menu) menu->updateCoins();
         return;
     }
     temp = wallet->getTotalEarnedCoins();
     setActive(costOfPlayer, false);
     setActive(buyPlayer, false);
     setActive(selectPlayer, true);
-    SavedKeys::writeInt(world(), SavedKeys::unlockedPlayer(currentSelected).c_str(), 1);
     if (menu) menu->updateCoins();
 }
 
@@ -125,6 +145,9 @@ void SelectionStoreHandler::recordPlayer() {
 void SelectionStoreHandler::selectedPlayer() {
     if (loading_ || !owned(currentSelected)) return;
     recordPlayer();
+    // The level is the main menu's, checked against the lock: another menu may have saved one.
+    if (MainMenuScriptHandler* menu = MainMenuScriptHandler::mmsh.get())
+        menu->saveRaceChoice(world().store().readInt(SavedKeys::SelectedLevel, 0));
     startSequence(LoadScene());
 }
 

@@ -2,7 +2,8 @@
 // time; the arrows browse the row, a character not owned shows its price and a buy button, an
 // owned one a select button. Buying pays from the coin wallet and marks the character owned
 // for good ("UnlockedPlayer" + index = 1); selecting records it and loads the race in the
-// background behind the main menu's loading image. Character 0 is always owned.
+// background behind the main menu's loading image. Character 0 is always owned. It opens at the
+// saved "currentSelectedPlayer" when that runner is owned, else at runner 0.
 //
 // Its object must stay active while the race loads (not under the view it hides), so that
 // LoadScene runs to the end. While it runs, the store takes no more presses. Buying an owned
@@ -45,6 +46,8 @@ public:
     void recordPlayer();
 
     bool owned(int index) const;
+    // The runner a race of the main menu takes: the one on show when owned, else 0.
+    int raceRunner() const;
     bool loading() const { return loading_; }
     bool notEnoughCoinsShown() const;
 

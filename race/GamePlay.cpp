@@ -2,6 +2,7 @@
 
 #include "audio/SoundManager.hpp"
 #include "core/GameConstant.hpp"
+#include "core/RaceChoice.hpp"
 #include "core/SavedKeys.hpp"
 #include "core/StoreScriptHandler.hpp"
 #include "engine/core/Log.hpp"
@@ -12,6 +13,7 @@
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace ts {
@@ -48,6 +50,22 @@ int savedIndex(World& world, const char* key, std::size_t count, const char* wha
                   "): using 0");
     SavedKeys::writeInt(world, key, 0);
     return 0;
+}
+
+// The highest open level: "TotalLevelsUnlocked", kept within the race's levels.
+int highestOpen(World& world, std::size_t count) {
+    return std::clamp(world.store().readInt(SavedKeys::TotalLevelsUnlocked, 0), 0, int(count) - 1);
+}
+
+// A level still locked is not raced, whichever way in saved it (the timed menu, --level, a
+// hand edit): the highest open one is, saved, so the win's unlock, its reward and Next all
+// follow the race that was run.
+int openLevel(World& world, int level, std::size_t count) {
+    const int open = highestOpen(world, count);
+    if (level <= open) return level;
+    Log::warningf("saved \"SelectedLevel\" ", level, " is a locked level: racing level ", open, ", the highest open one");
+    SavedKeys::writeInt(world, SavedKeys::SelectedLevel, open);
+    return open;
 }
 
 } // namespace
@@ -127,6 +145,12 @@ void GamePlay::Init() {
     GameConstant::aiCheckPoint = 0;
     GameConstant::playerCheckPoint = 0;
     currentLevel = savedIndex(world(), SavedKeys::SelectedLevel, levels.size(), "level");
+    const int asked = world().system<RaceChoice>().asked();
+    practice_ = currentLevel == asked && asked > highestOpen(world(), levels.size());
+    if (practice_)
+        Log::infof("GamePlay: level ", asked + 1, " is locked: a practice race, which pays nothing and unlocks nothing");
+    else
+        currentLevel = openLevel(world(), currentLevel, levels.size());
     if (SceneObject* level = entry(levels, currentLevel, "levels")) level->setActive(true);
     progressbar();
     isGameFinished = false;
@@ -168,6 +192,12 @@ void GamePlay::LevelComplete() {
     }
     GameConstant::playerWinValue = 1;
     isGameFinished = true;
+    if (practice_) {
+        if (StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get()) totalCoins = wallet->getTotalEarnedCoins();
+        if (totalCoinsEarned) totalCoinsEarned->text = std::to_string(totalCoins);
+        startSequence(WaitForCompletePanel());
+        return;
+    }
     KeyValueStore& store = world().store();
     const int selected = store.readInt(SavedKeys::SelectedLevel, 0);
     const int unlocked = SavedKeys::readUnlockedLevel(world(), levels.size());
@@ -234,7 +264,8 @@ void GamePlay::next() {
     leaveRace(world());
     KeyValueStore& store = world().store();
     const int selected = store.readInt(SavedKeys::SelectedLevel, 0);
-    if (selected < int(levels.size()) - 1) {
+    // Only on to an open level: past the highest, home as after the last level.
+    if (selected < int(levels.size()) - 1 && selected < highestOpen(world(), levels.size())) {
         SavedKeys::writeInt(world(), SavedKeys::SelectedLevel, selected + 1);
         world().scenes().load(world().scenes().activeName());
         return;

@@ -7,7 +7,10 @@
 // Hooks: onCreate (instance, the AI racer's roll, the character index), onFirstFrame
 // (characters, Init), onFrame (the back key: Escape pauses a race under way, and on the pause
 // panel resumes it, as a phone's back button does). The race ends only through LevelComplete or LevelFail; the first result
-// stands (a later report, such as a hurdle hit after a win, changes nothing).
+// stands (a later report, such as a hurdle hit after a win, changes nothing). A saved level
+// still locked is never raced: Init races the highest open one (saved, with a warning), and
+// next goes on only to an open level. Only a level asked for through the world's RaceChoice
+// (the command line) is raced locked, as a practice that pays and unlocks nothing.
 #pragma once
 
 #include "engine/core/Component.hpp"
@@ -69,6 +72,7 @@ public:
     void Menu();
 
 private:
+    bool practice_ = false;  // a locked level asked for: the win pays and unlocks nothing
     void Init();
     void HideNumbers();
     void clickSound();

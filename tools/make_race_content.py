@@ -277,12 +277,12 @@ def splash_scene():
             ]}
 
 
-def icon_button(name, pos, size, icon, calls, label=None, picture="ButtonBlue", anchor=None):
+def icon_button(name, pos, size, icon, calls, label=None, picture="ButtonBlue", anchor=None, font=58):
     """A coloured button with an icon on its left and an optional label."""
     place = centered(pos, size) if anchor is None else rect(anchor, anchor, pos, size)
     children = [obj("Icon", [rect((0, 0.5), (0, 0.5), (size[1] * 0.55, 0), (size[1] * 0.7, size[1] * 0.7)), image(icon)])]
     if label:
-        children.append(obj("Label", [rect((0, 0), (1, 1), (size[1] * 0.35, 0)), text(label, 58)]))
+        children.append(obj("Label", [rect((0, 0), (1, 1), (size[1] * 0.35, 0)), text(label, font)]))
     return obj(name, [place, image(picture), comp("Button", interactable=True, onClick=calls)], children)
 
 
@@ -310,19 +310,36 @@ def coin_bar():
     ])
 
 
+# The native ad's box (the ads manager shows it 150 x 190 points at x 30, y 200 of a screen 360
+# points wide) in the canvas's units, y up from the centre, and the banner's strip at the bottom
+# of every menu screen (50 points). The menu leaves both free of buttons.
+NATIVE_SLOT = {"left": -450, "right": 0, "top": 360, "bottom": -210}
+BANNER_TOP = -810
+
+
 def main_menu_panel():
+    """Play across the top; the native ad's slot on the left (the logo shows there until an ad
+    covers it) with three buttons beside it; two more below, clear of the banner."""
+    side = lambda name, y, icon, calls, label: icon_button(name, (255, y), (450, 170), icon, calls, label, font=50)
     return obj("MainMenu", [full(), image("White", NAVY)], [
         obj("Title", [centered((0, 640), (1000, 200)), text("Tapstride", 130)]),
-        obj("Logo", [centered((0, 300), (420, 420)), image("IconStar")]),
-        icon_button("Play", (0, -20), (720, 190), "IconPlay", click(mm("showSelectionScene")), "Play", "ButtonGreen"),
-        icon_button("TimedMode", (0, -205), (720, 150), "IconNext", click(mm("showTimedMode")), "Race the clock", "ButtonGreen"),
-        icon_button("DailyReward", (0, -370), (720, 150), "IconGift", click(call("@DailyReward", "DailyRewardPanel", "Open")),
-                    "Daily reward"),
-        icon_button("FreeCoins", (0, -535), (720, 150), "IconVideo", click(mm("ShowRewardedVideo")), "Free coins"),
-        icon_button("Settings", (0, -700), (720, 150), "IconSettings",
+        icon_button("Play", (0, 460), (720, 150), "IconPlay", click(mm("showSelectionScene")), "Play", "ButtonGreen"),
+        obj("Logo", [centered((-225, 75), (300, 300)), image("IconStar")]),
+        icon_button("TimedMode", (255, 265), (450, 170), "IconNext", click(mm("showTimedMode")), "Race the\nclock", "ButtonGreen",
+                    font=50),
+        side("DailyReward", 70, "IconGift", click(call("@DailyReward", "DailyRewardPanel", "Open")), "Daily\nreward"),
+        side("FreeCoins", -125, "IconVideo", click(mm("ShowRewardedVideo")), "Free\ncoins"),
+        icon_button("Settings", (0, -400), (720, 150), "IconSettings",
                     click(mm("settingsDialougStatus", True), mm("SettingToggle")), "Settings"),
-        icon_button("RateUs", (0, -865), (720, 150), "IconStar", click(mm("rateUsApp")), "Rate us"),
+        icon_button("RateUs", (0, -590), (720, 150), "IconStar", click(mm("rateUsApp")), "Rate us"),
     ])
+
+
+def banner():
+    """The banner at the bottom of the menu's screens: requested on the menu's first frame, gone
+    with the menu scene, so never over a race."""
+    return obj("Banner", [comp("BannerAd", adPosition="Bottom", appId="ts-app-pub-4417301966021187~5309478121",
+                               adUnitId="ts-app-pub-4417301966021187/1180924473", TestMode=True)])
 
 
 def arrow(name, pos, icon, calls):
@@ -348,7 +365,7 @@ def selection_view():
                         "Choose level", "ButtonGreen"),
             icon_button("RaceNow", (0, -100), (720, 170), "IconPlay", click(st("selectedPlayer")), "Race now"),
         ], active=False),
-        icon_button("Back", (110, 110), (170, 170), "IconBack", click(mm("backFromLevelSelection")), None, "ButtonRed",
+        icon_button("Back", (95, 255), (150, 150), "IconBack", click(mm("backFromLevelSelection")), None, "ButtonRed",
                     anchor=(0, 0)),
     ], active=False)
 
@@ -360,12 +377,13 @@ def level_selection():
     buttons = []
     for i in range(len(LEVELS)):
         row, col = divmod(i, LEVEL_COLUMNS)
-        pos = ((col - (LEVEL_COLUMNS - 1) / 2) * 196, 470 - row * 186)
+        # Eight rows between the title and the banner.
+        pos = ((col - (LEVEL_COLUMNS - 1) / 2) * 196, 500 - row * 175)
         # Child 0 is the lock: the level is locked while it is active.
         lock = obj("Lock", [full(), image("ButtonBlue", "#555566")], [
             obj("Icon", [centered((0, 0), (96, 96)), image("IconLock")])])
         # The number sits on the button itself, so the lock (drawn after it) covers it.
-        buttons.append(obj("Level%d" % (i + 1), [centered(pos, (170, 170)), image("ButtonGreen"), text(str(i + 1), 72),
+        buttons.append(obj("Level%d" % (i + 1), [centered(pos, (150, 150)), image("ButtonGreen"), text(str(i + 1), 72),
                                                  comp("Button", interactable=True, onClick=click(mm("selectLevel", i)))],
                            [lock]))
     return obj("LevelSelection", [full(), image("White", NAVY)], [
@@ -471,6 +489,7 @@ def menu_scene():
                 obj("MenuController", [handler]),
                 obj("CharacterStore", [store]),
                 obj("DailyReward", [daily]),
+                banner(),
                 obj("Canvas", [comp("Canvas", mode="ScreenOverlay")], [
                     main_menu_panel(), selection_view(), level_selection(), coin_bar(), settings_dialog(), daily_reward_dialog(),
                     not_enough_coins_dialog(), clear_data_dialog(), consent_dialog(), loading_screen()]),

@@ -382,8 +382,8 @@ def main():
             # Play, the character store's level choice, level 1; each interstitial ad on the way
             # closed by its X once it can be; then a held touch and a release.
             race = menu
-            for step, (x, y) in [("agree", (270, 635)), ("play", (270, 490)), ("choose level", (270, 655)),
-                                 ("level 1", (74, 245))]:
+            for step, (x, y) in [("agree", (270, 635)), ("play", (270, 250)), ("choose level", (270, 655)),
+                                 ("level 1", (74, 230))]:
                 tap(browser, x, y)
                 time.sleep(2.0)  # the camera settles behind the stopped character
                 shot = close_ad(browser, check, step)
@@ -453,6 +453,8 @@ def main():
                 browser.wait_for("typeof Module !== 'undefined' && Module.tapstrideExit !== undefined", timeout=240,
                                  what=f"the headless race of level {level}")
                 page = [line for line in browser.console_lines(mark) if line.startswith("tapstride: race ")]
+                # A level from the address is raced open or locked (a locked one as a practice),
+                # in the page as natively.
                 with tempfile.TemporaryDirectory() as data:
                     native = subprocess.run([args.native, "--headless", "--data-dir", data, "--start-scene", "Race",
                                              "--drive", "careful", "--level", str(level), "--seed", "1"],

@@ -295,7 +295,10 @@ void SimulatedAds::showNativeBanner(const std::string& adUnitId, int width, int 
         y < -kMaxPoints || y > kMaxPoints)
         throw std::runtime_error("the native banner's box is out of range");
     const bool filled = validAdUnitId(adUnitId) && fills(settings_.nativeFill);
-    after(settings_.loadDelay, [this, filled, width, height, x, y, instanceName] {
+    const std::uint64_t asked = ++nativeAsks_[instanceName];
+    after(settings_.loadDelay, [this, filled, width, height, x, y, instanceName, asked] {
+        // Removed (or asked for again) before it loaded: this one never shows.
+        if (nativeAsks_[instanceName] != asked) return;
         if (!filled) {
             if (nativeListener_) nativeListener_(kAdFailedToLoad, "no fill");
             return;
@@ -311,6 +314,7 @@ void SimulatedAds::showNativeBanner(const std::string& adUnitId, int width, int 
 }
 
 void SimulatedAds::removeNativeBanner(const std::string& instanceName) {
+    if (auto pending = nativeAsks_.find(instanceName); pending != nativeAsks_.end()) ++pending->second;
     std::erase_if(onScreen_, [&](const OnScreen& s) { return s.kind == Kind::NativeBanner && s.name == instanceName; });
 }
 

@@ -14,7 +14,7 @@
 //     of `videoEnd` (skipped: at half; failed: at once). A viewer's close before a video's end
 //     is skipped; at its end the video finishes.
 //   - Banners show as a strip at their position while their view lives; native banners at
-//     their box until removed by name.
+//     their box until removed by name (a removal also ends a show of that name still loading).
 // Results and events are handed out by update() (step 8 of each frame, from AdServices), in
 // the order they fell due. Every request is recorded with the time it was made.
 #pragma once
@@ -151,6 +151,9 @@ private:
     };
     std::vector<ShownVideo> videos_;
     bool pluginStarted_ = false;
+    // Per native banner name, the last show asked for; a removal moves it on, so a load still
+    // under way when its banner is removed ends without showing.
+    std::map<std::string, std::uint64_t> nativeAsks_;
     bool pluginInterstitialLoaded_ = false;
     // Lets a pending step see that this object is gone (tests make and drop simulations).
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

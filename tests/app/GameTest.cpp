@@ -403,6 +403,33 @@ TEST(GameHardening, ValidateReportsEveryBadFileAndGoesOnToTheNext) {
     EXPECT_EQ(here.out, "good.json: ok\n");
 }
 
+// --level names a level as players count them. It is raced open or locked, so any balance race
+// can be watched; a locked one is a practice: its win pays nothing and opens nothing.
+TEST(GameHardening, ALevelGivenOnTheCommandLineIsRacedAndPaysOnlyWhenOpen) {
+    struct Case {
+        const char* unlocked;  // "TotalLevelsUnlocked" saved before, or null
+        std::string after;     // the saved store after the driven win
+        bool practice;
+    };
+    const Case cases[] = {
+        {nullptr, "SelectedLevel\tint\t1\n", true},
+        {"1", "SelectedLevel\tint\t1\nTotalCoinsEarned\tint\t125\nTotalLevelsUnlocked\tint\t2\n", false},
+        {"20", "SelectedLevel\tint\t1\nTotalCoinsEarned\tint\t125\nTotalLevelsUnlocked\tint\t20\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unlocked ? c.unlocked : "a new store");
+        TempDir data;
+        if (c.unlocked) {
+            ASSERT_EQ(runGame({"--data-dir", data.path(), "save", "set", "TotalLevelsUnlocked", c.unlocked}).exitCode, 0);
+        }
+        auto r = runGame({"--data-dir", data.path(), "--headless", "--print-log", "--drive", "careful", "--level", "2", "--seed", "1"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE((r.out + r.err).find("tapstride: race won"), std::string::npos) << r.out << r.err;
+        EXPECT_EQ(r.err.find("a practice race") != std::string::npos, c.practice) << r.err;
+        EXPECT_EQ(runGame({"--data-dir", data.path(), "save", "list"}).out, c.after);
+    }
+}
+
 // A level or character saved by an older build, or by hand, past what the race holds.
 TEST(GameHardening, ASavedChoicePastTheContentFallsBackAndTheRaceEnds) {
     TempDir data;

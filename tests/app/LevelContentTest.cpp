@@ -40,6 +40,7 @@ std::unique_ptr<World> raceWith(int level) {
     std::ostringstream err;
     EXPECT_TRUE(Game::registerScenes(*world, err)) << err.str();
     world->store().writeInt(SavedKeys::SelectedLevel, level);
+    world->store().writeInt(SavedKeys::TotalLevelsUnlocked, level);  // open, as after winning the ones before
     std::vector<std::string> errors;
     EXPECT_TRUE(world->scenes().loadNow(kRaceScene, &errors)) << (errors.empty() ? "" : errors.front());
     world->runFrames(2);
@@ -71,6 +72,7 @@ Finish raceOf(const std::function<void(SceneBuild&)>& start, int level, std::uin
     std::ostringstream err;
     EXPECT_TRUE(Game::registerScenes(world, err)) << err.str();
     world.store().writeInt(SavedKeys::SelectedLevel, level);
+    world.store().writeInt(SavedKeys::TotalLevelsUnlocked, level);  // open, as after winning the ones before
     SceneBuild build(world, "race", [&world](const std::string& f, std::vector<std::string>& e) { return world.scenes().templateRoot(f, e); });
     start(build);
     build.finish();
@@ -203,6 +205,7 @@ TEST(LevelContent, ARaceBuildsOnlyTheLevelItRacesAndTheNextOrARestartOnlyItsOwn)
         for (int i = 0; i < 600 && world->scenes().swaps() == swaps; ++i) world->runFrame();
         world->runFrames(2);
     };
+    GamePlay::instance->LevelComplete();  // Next is on the complete panel: the win opens level 6
     GamePlay::instance->next();
     untilNewScene();
     raced(6);

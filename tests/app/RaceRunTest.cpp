@@ -46,6 +46,7 @@ RaceResult race(int level, int character, RaceDriver::Style style, std::uint64_t
     std::ostringstream err;
     EXPECT_TRUE(Game::registerScenes(world, err)) << err.str();
     world.store().writeInt(SavedKeys::SelectedLevel, level);
+    world.store().writeInt(SavedKeys::TotalLevelsUnlocked, level);  // open, as after winning the ones before
     world.store().writeInt(SavedKeys::currentSelectedPlayer, character);
     std::vector<std::string> errors;
     EXPECT_TRUE(world.scenes().loadNow(kRaceScene, &errors)) << (errors.empty() ? "" : errors.front());
@@ -76,6 +77,7 @@ bool loadShippedRace(World& world, int level) {
     std::ostringstream err;
     if (!Game::registerScenes(world, err)) return false;
     world.store().writeInt(SavedKeys::SelectedLevel, level);
+    world.store().writeInt(SavedKeys::TotalLevelsUnlocked, level);  // open, as after winning the ones before
     return world.scenes().loadNow(kRaceScene);
 }
 

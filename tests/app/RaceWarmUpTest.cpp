@@ -33,6 +33,7 @@ TEST(RaceWarmUp, EveryDrawStateOfTheRaceIsWarmBeforeItsFirstFrame) {
     for (int level : {0, 39}) {
         SCOPED_TRACE(level);
         world.store().writeInt(SavedKeys::SelectedLevel, level);
+        world.store().writeInt(SavedKeys::TotalLevelsUnlocked, level);  // open, as after winning the ones before
         ASSERT_TRUE(world.scenes().loadNow(2));
         const std::size_t meshesBefore = platform->renderer().coldUses(), uiBefore = platform->ui().coldUses();
         // The count-down (in frames of a tenth of a second), the start, some running, the pause

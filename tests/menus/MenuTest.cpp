@@ -12,7 +12,10 @@
 #include "engine/core/World.hpp"
 #include "engine/media/AudioMixer.hpp"
 #include "engine/media/ui/Image.hpp"
+#include "engine/media/ui/Button.hpp"
 #include "engine/media/ui/TextLabel.hpp"
+#include "engine/media/ui/UiRect.hpp"
+#include "engine/platform/sdl/AdOverlay.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/services/AdServices.hpp"
 #include "engine/services/Input.hpp"
@@ -670,4 +673,245 @@ TEST(FrontEnd, AWholeLoopFromTheSplashThroughAWonRaceAndHome) {
     EXPECT_TRUE(locked(3));
     EXPECT_EQ(world.store().readInt(SavedKeys::TotalCoinsEarned, 0), 3500 + paid);
     EXPECT_EQ(world.find("Canvas/CoinBar/Coins")->getComponent<TextLabel>()->text, std::to_string(3500 + paid));
+}
+
+namespace {
+
+// What the timed menu leaves behind for the main menu: its level 12 and a runner this store
+// never sold, with only level 1 open and no runner bought.
+void afterTheTimedMenu(KeyValueStore& s) {
+    s.writeInt(SavedKeys::FirstTimeComing, 1);
+    s.writeInt(SavedKeys::TotalCoinsEarned, 1000);
+    s.writeInt(SavedKeys::SelectedLevel, 11);
+    s.writeInt(SavedKeys::currentSelectedPlayer, 3);
+}
+
+// Runs frames until a race other than `old` is under way.
+bool raceAfter(MenuRig& rig, const GamePlay* old) {
+    for (int i = 0; i < 600; ++i) {
+        if (GamePlay::instance && GamePlay::instance.get() != old && rig.world.scenes().activeIndex() == kRace) return true;
+        rig.world.runFrame();
+    }
+    return false;
+}
+
+} // namespace
+
+// Whichever way a race starts, it races an open level with a runner bought in the store, and a
+// win pays that level's reward: never a locked level's.
+TEST(RaceLock, EveryWayIntoARaceRacesAnOpenLevelAndPaysOnlyForIt) {
+    struct Case {
+        const char* way;
+        int scene;
+        std::function<void(MenuRig&)> enter;
+        bool reloads;  // the race scene is loaded again
+        int level;     // the level raced and paid
+        int runner;    // the menu's races take a bought one; a race started as such, the saved one
+    };
+    const Case cases[] = {
+        {"a level button", kMenu, [](MenuRig& r) { r.menu().showLevelSelection(); r.menu().selectLevel(0); }, false, 0, 0},
+        {"Race now", kMenu, [](MenuRig& r) { r.menu().showSelectionScene(); r.store().selectedPlayer(); }, false, 0, 0},
+        {"--level or the saved SelectedLevel", kRace, [](MenuRig&) {}, false, 0, 3},
+        {"Restart", kRace, [](MenuRig&) { GamePlay::instance->Restart(); }, true, 0, 3},
+        {"Next after a win", kRace, [](MenuRig&) {
+             GamePlay::instance->LevelComplete();
+             GamePlay::instance->next();
+         }, true, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        MenuRig rig(afterTheTimedMenu, c.scene);
+        const GamePlay* first = GamePlay::instance.get();
+        c.enter(rig);
+        ASSERT_TRUE(raceAfter(rig, c.reloads ? first : nullptr));
+        rig.world.runFrames(2);
+        GamePlay& race = *GamePlay::instance;
+        EXPECT_EQ(race.currentLevel, c.level);
+        EXPECT_TRUE(race.levels[std::size_t(c.level)]->activeSelf());
+        EXPECT_FALSE(race.levels[11]->activeSelf());
+        EXPECT_EQ(rig.world.store().readInt(SavedKeys::SelectedLevel, -1), c.level);
+        EXPECT_EQ(GameConstant::playerIndex, c.runner);
+        for (int k : {0, 3}) EXPECT_EQ(race.player[std::size_t(k)]->activeSelf(), k == c.runner) << k;
+
+        const int before = rig.balance();
+        race.LevelComplete();
+        EXPECT_EQ(rig.balance() - before, StoreScriptHandler::storeScript->getRewardOfLevel(c.level));
+        EXPECT_EQ(rig.world.store().readInt(SavedKeys::TotalLevelsUnlocked, -1), c.level + 1);
+    }
+}
+
+// "Race now" keeps the level last chosen in the main menu while it is open.
+TEST(RaceLock, RaceNowKeepsAnOpenLevelChosenBefore) {
+    MenuRig rig([](KeyValueStore& s) {
+        s.writeInt(SavedKeys::TotalLevelsUnlocked, 4);
+        s.writeInt(SavedKeys::SelectedLevel, 3);
+    });
+    rig.menu().showSelectionScene();
+    rig.store().selectedPlayer();
+    ASSERT_TRUE(raceAfter(rig, nullptr));
+    rig.world.runFrames(2);
+    EXPECT_EQ(GamePlay::instance->currentLevel, 3);
+}
+
+// The store opens at the runner the races take, so "Choose level" keeps a bought runner.
+TEST(CharacterStore, OpensAtTheSavedRunnerWhenItIsOwnedElseAtTheFirst) {
+    struct Case {
+        int saved;
+        int owned;  // the one runner bought besides runner 0, or -1
+        int shown;
+    };
+    const Case cases[] = {{3, 3, 3}, {5, 5, 5}, {3, -1, 0}, {3, 2, 0}, {99, -1, 0}, {-2, -1, 0}, {0, -1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("saved " + std::to_string(c.saved) + ", owned " + std::to_string(c.owned));
+        MenuRig rig([&](KeyValueStore& s) {
+            s.writeInt(SavedKeys::currentSelectedPlayer, c.saved);
+            if (c.owned >= 0) s.writeInt(SavedKeys::unlockedPlayer(c.owned), 1);
+        });
+        rig.menu().showSelectionScene();
+        EXPECT_EQ(rig.store().currentSelected, c.shown);
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(rig.at("Characters/Runner" + std::to_string(k)).activeSelf(), k == c.shown) << k;
+        EXPECT_TRUE(rig.shown("Canvas/SelectionScene/Select"));
+        EXPECT_EQ(rig.shown("Canvas/SelectionScene/Left"), c.shown > 0);
+        EXPECT_EQ(rig.shown("Canvas/SelectionScene/Right"), c.shown < 5);
+        rig.store().recordPlayer();  // "Choose level"
+        EXPECT_EQ(rig.world.store().readInt(SavedKeys::currentSelectedPlayer, -1), c.shown);
+    }
+}
+
+namespace {
+
+bool onScreen(MenuRig& rig, SimulatedAds::Kind kind) {
+    for (const auto& shown : rig.world.system<AdServices>().simulation().onScreen())
+        if (shown.kind == kind) return true;
+    return false;
+}
+
+void agreed(KeyValueStore& s) { s.writeInt(SavedKeys::Consent, 1); }
+
+} // namespace
+
+// The banner sits at the bottom of every menu screen and leaves with the menu; the native ad
+// shows only on the main panel with nothing over it.
+TEST(MenuAds, TheBannerShowsOnTheMenuScreensTheNativeAdOnTheBarePanelAndNeitherInTheRace) {
+    using Kind = SimulatedAds::Kind;
+    struct Step {
+        const char* name;
+        std::function<void(MenuRig&)> act;
+        bool banner, native;
+    };
+    const Step steps[] = {
+        {"main menu", [](MenuRig&) {}, true, true},
+        {"settings", [](MenuRig& r) { r.menu().settingsDialougStatus(true); }, true, false},
+        {"settings closed", [](MenuRig& r) { r.menu().settingsDialougStatus(false); }, true, true},
+        {"daily reward", [](MenuRig& r) { r.daily().Open(); }, true, false},
+        {"daily reward closed", [](MenuRig& r) { r.daily().Close(); }, true, true},
+        {"store", [](MenuRig& r) { r.menu().showSelectionScene(); }, true, false},
+        {"level selection", [](MenuRig& r) { r.menu().showLevelSelection(); }, true, false},
+        {"back to the main menu", [](MenuRig& r) {
+             r.menu().backFromLevelSelection();
+             r.menu().backFromLevelSelection();
+         }, true, true},
+    };
+    MenuRig rig(agreed);
+    SimulatedAds& ads = rig.world.system<AdServices>().simulation();
+    for (const Step& s : steps) {
+        s.act(rig);
+        rig.adsReady();
+        EXPECT_EQ(onScreen(rig, Kind::Banner), s.banner) << s.name;
+        EXPECT_EQ(onScreen(rig, Kind::NativeBanner), s.native) << s.name;
+    }
+    EXPECT_EQ(ads.count("banner create"), 1);  // one banner serves every screen of the menu
+    rig.menu().showLevelSelection();
+    rig.menu().selectLevel(0);
+    ASSERT_TRUE(raceAfter(rig, nullptr));
+    rig.adsReady();
+    EXPECT_FALSE(onScreen(rig, Kind::Banner));
+    EXPECT_FALSE(onScreen(rig, Kind::NativeBanner));
+    EXPECT_EQ(ads.count("banner create"), 1);
+}
+
+// Without consent no native ad is asked for; one asked for and left before it loaded never
+// comes over the next screen or the race.
+TEST(MenuAds, NoNativeAdWithoutConsentOrAfterThePanelWasLeftWhileItLoaded) {
+    using Kind = SimulatedAds::Kind;
+    {
+        MenuRig rig;
+        rig.adsReady();
+        EXPECT_EQ(rig.world.system<AdServices>().simulation().count("native show"), 0);
+        rig.menu().IAgree();
+        rig.adsReady();
+        EXPECT_TRUE(onScreen(rig, Kind::NativeBanner)) << "consent given on the panel";
+    }
+    const std::function<void(MenuRig&)> leaves[] = {
+        [](MenuRig& r) { r.menu().showSelectionScene(); },
+        [](MenuRig& r) { r.menu().showTimedMode(); },
+        [](MenuRig& r) {
+            r.menu().showLevelSelection();
+            r.menu().selectLevel(0);
+        },
+    };
+    for (const auto& leave : leaves) {
+        MenuRig rig(agreed);
+        ASSERT_EQ(rig.world.system<AdServices>().simulation().count("native show"), 1);
+        leave(rig);
+        rig.adsReady();
+        EXPECT_FALSE(onScreen(rig, Kind::NativeBanner)) << rig.world.scenes().activeName();
+    }
+}
+
+namespace {
+
+bool overlap(const PixelRect& a, const PixelRect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// The path of a scene object, for messages.
+std::string pathOf(const SceneObject& o) { return o.parent() ? pathOf(*o.parent()) + "/" + o.name() : o.name(); }
+
+} // namespace
+
+// On a phone's screen, as the window draws them, the banner and the native ad leave every
+// button of the menu's screens free to press.
+TEST(MenuAds, NoButtonOfAMenuScreenIsUnderAnAd) {
+    struct Screen {
+        const char* name;
+        std::function<void(MenuRig&)> show;
+    };
+    const Screen screens[] = {
+        {"main menu", [](MenuRig&) {}},
+        {"store, a runner to buy", [](MenuRig& r) {
+             r.menu().showSelectionScene();
+             r.store().leftRightState(true);
+         }},
+        {"store, an owned runner", [](MenuRig& r) { r.menu().showSelectionScene(); }},
+        {"level selection, all open", [](MenuRig& r) { r.menu().showLevelSelection(); }},
+    };
+    for (const glm::ivec2 size : {glm::ivec2{360, 640}, glm::ivec2{540, 960}}) {
+        for (const Screen& screen : screens) {
+            SCOPED_TRACE(std::string(screen.name) + " at " + std::to_string(size.x) + "x" + std::to_string(size.y));
+            MenuRig rig([](KeyValueStore& s) {
+                agreed(s);
+                s.writeInt(SavedKeys::TotalLevelsUnlocked, 39);
+            });
+            SimulatedAds& ads = rig.world.system<AdServices>().simulation();
+            rig.adsReady();
+            screen.show(rig);
+            rig.adsReady();
+            for (int i = 0; i < 1200 && ads.fullScreen(); ++i) rig.world.runFrame();  // the interstitial ends
+            ASSERT_FALSE(ads.fullScreen());
+            const std::vector<UiRenderer::Box> boxes = AdOverlay(ads).boxes(size);
+            ASSERT_FALSE(boxes.empty());
+            std::vector<Button*> buttons;
+            rig.at("Canvas").getComponentsInChildren(buttons);
+            int pressable = 0;
+            for (const Button* b : buttons) {
+                const UiRect* place = b->object().getComponent<UiRect>();
+                if (!b->object().activeInHierarchy() || b->clickCalls.empty() || !place) continue;
+                ++pressable;
+                for (const UiRenderer::Box& ad : boxes)
+                    EXPECT_FALSE(overlap(place->screenRect(glm::vec2(size)), ad.rect)) << pathOf(b->object()) << " under \"" << ad.text << "\"";
+            }
+            EXPECT_GT(pressable, 1);
+        }
+    }
 }

@@ -82,6 +82,32 @@ TEST(RaceResult, AWinNearTheTopOfTheBalanceFillsItAndNeverWraps) {
     }
 }
 
+// A race set up on a locked level (saved by the timed menu, --level or by hand) races the highest
+// open one instead, saved, so its win pays and unlocks as that level's would.
+TEST(RaceResult, ALockedLevelIsNotRacedTheHighestOpenOneIs) {
+    struct Case {
+        int selected, unlocked, raced;
+        bool warned;
+    };
+    const Case cases[] = {{5, 2, 2, true}, {2, 2, 2, false}, {1, 2, 1, false}, {4, -3, 0, true}, {9, 99, 9, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("selected " + std::to_string(c.selected) + ", unlocked " + std::to_string(c.unlocked));
+        LogCapture log;
+        RaceRig rig(10);
+        rig.store().writeInt(SavedKeys::SelectedLevel, c.selected);
+        rig.store().writeInt(SavedKeys::TotalLevelsUnlocked, c.unlocked);
+        rig.addWallet(tenRewards()).setTotalEarnedCoins(500);
+        rig.world.runFrame();
+        EXPECT_EQ(rig.game->currentLevel, c.raced);
+        for (int k = 0; k < 10; ++k) EXPECT_EQ(rig.levels[std::size_t(k)]->activeSelf(), k == c.raced) << k;
+        EXPECT_EQ(saved(rig, SavedKeys::SelectedLevel), c.raced);
+        EXPECT_EQ(log.contains("is a locked level"), c.warned);
+
+        rig.game->LevelComplete();
+        EXPECT_EQ(saved(rig, SavedKeys::TotalCoinsEarned), 500 + tenRewards()[std::size_t(c.raced)]);
+    }
+}
+
 TEST(RaceResult, TheEndPanelShowsAfterItsDelayAndNoWalletPaysNothing) {
     struct Case {
         bool won;
@@ -142,12 +168,14 @@ TEST(RaceResult, TheFirstResultStands) {
 
 TEST(RaceButtons, NextGoesToTheFollowingLevelOrHomeAfterTheLast) {
     struct Case {
-        int selected, selectedAfter, scene;
+        int selected, unlocked, selectedAfter, scene;
     };
-    for (const Case& c : {Case{0, 1, 2}, Case{1, 2, 2}, Case{2, 2, 1}}) {
-        SCOPED_TRACE("selected " + std::to_string(c.selected) + " of 3");
+    // The last row: the level after is still locked, so Next goes home as after the last.
+    for (const Case& c : {Case{0, 2, 1, 2}, Case{1, 2, 2, 2}, Case{2, 2, 2, 1}, Case{1, 1, 1, 1}}) {
+        SCOPED_TRACE("selected " + std::to_string(c.selected) + " of 3, open to " + std::to_string(c.unlocked));
         RaceRig rig(3);
         rig.store().writeInt(SavedKeys::SelectedLevel, c.selected);
+        rig.store().writeInt(SavedKeys::TotalLevelsUnlocked, c.unlocked);
         rig.world.runFrame();
         Ref<SceneObject> race(rig.controller);
 
@@ -266,6 +294,7 @@ TEST(RaceLabels, TheLevelLabelsCountToForty) {
     for (const Case& c : {Case{0, "1", "2"}, Case{38, "39", "40"}, Case{39, "40", "0"}}) {
         RaceRig rig(40);
         rig.store().writeInt(SavedKeys::SelectedLevel, c.level);
+        rig.store().writeInt(SavedKeys::TotalLevelsUnlocked, 39);
         rig.world.runFrame();
         EXPECT_EQ(rig.levelLeft->text, c.left) << "level " << c.level;
         EXPECT_EQ(rig.levelRight->text, c.right) << "level " << c.level;

@@ -176,3 +176,25 @@ TEST(SimulatedAds, NativeBannersShowAtTheirBoxAndLeaveByName) {
     EXPECT_EQ(f.ads().onScreen()[0].name, "b");
     EXPECT_EQ(f.ads().fullScreen(), nullptr);  // banners never hold the game
 }
+
+// A native banner removed while it still loads never comes; one asked for again after its
+// removal does, once, at its own box.
+TEST(SimulatedAds, ANativeBannerRemovedWhileItLoadsNeverShows) {
+    SimFixture f;
+    int loaded = 0;
+    f.ads().setNativeBannerListener([&](const std::string& name, const std::string&) { loaded += name == NativeBannerPlugin::kAdLoaded; });
+    f.ads().initialize(NativeBannerPlugin::Properties{});
+    f.ads().showNativeBanner(kUnit, 150, 190, 30, 200, "a");
+    f.seconds(0.5);
+    f.ads().removeNativeBanner("a");
+    f.seconds(1.1);
+    EXPECT_TRUE(f.ads().onScreen().empty());
+    EXPECT_EQ(loaded, 0);
+    f.ads().showNativeBanner(kUnit, 150, 190, 30, 200, "a");
+    f.ads().removeNativeBanner("a");
+    f.ads().showNativeBanner(kUnit, 100, 50, 10, 20, "a");
+    f.seconds(1.1);
+    ASSERT_EQ(f.ads().onScreen().size(), 1u);
+    EXPECT_EQ(f.ads().onScreen()[0].x, 10);
+    EXPECT_EQ(loaded, 1);
+}
