@@ -57,15 +57,21 @@ def _finite_float(text):
     return value
 
 
-def read(path):
-    """The levels document of the file, or SystemExit with the reason."""
+def read_bytes(path, most):
+    """The file's bytes, at most `most` of them, or SystemExit naming the file and the reason."""
     try:
         with open(path, "rb") as f:
-            raw = f.read(MAX_FILE_BYTES + 1)
+            raw = f.read(most + 1)
     except OSError as e:
         raise SystemExit("%s: cannot be read: %s" % (path, e.strerror)) from None
-    if len(raw) > MAX_FILE_BYTES:
-        raise SystemExit("%s: larger than %d bytes" % (path, MAX_FILE_BYTES))
+    if len(raw) > most:
+        raise SystemExit("%s: larger than %d bytes" % (path, most))
+    return raw
+
+
+def read(path):
+    """The levels document of the file, or SystemExit with the reason."""
+    raw = read_bytes(path, MAX_FILE_BYTES)
     try:
         doc = json.loads(raw.decode("utf-8"), parse_constant=_no_constant, parse_float=_finite_float)
     except UnicodeDecodeError:

@@ -6,6 +6,8 @@ same in the UTF-8 it loads.
 import json
 import os
 
+import level_fields
+
 PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "text_limits.json")
 MAX_FILE_BYTES = 4096  # CMake reads no more of it either
 KEYS = ("objectiveCharacters", "secondaryObjectives", "playerNameCharacters")
@@ -14,13 +16,7 @@ MOST = 9999
 
 def read(path=PATH):
     """The limits by key, or SystemExit naming the file and what is wrong with it."""
-    try:
-        with open(path, "rb") as f:
-            raw = f.read(MAX_FILE_BYTES + 1)
-    except OSError as e:
-        raise SystemExit("%s: cannot be read: %s" % (path, e.strerror)) from None
-    if len(raw) > MAX_FILE_BYTES:
-        raise SystemExit("%s: larger than %d bytes" % (path, MAX_FILE_BYTES))
+    raw = level_fields.read_bytes(path, MAX_FILE_BYTES)
     try:
         doc = json.loads(raw.decode("utf-8"))
     except (UnicodeDecodeError, ValueError, RecursionError):
