@@ -205,18 +205,22 @@ def check_sound_starts_on_tap(browser, check, before, after):
 
 
 def visit_timed_mode(browser, base, check):
-    """The timed mode's level 1: its loading, the objective, a tap and a held run."""
+    """The timed mode's level 1: its interstitial closed, Go! on the objective, a held run."""
     start_page(browser, f"{base}/test.html?start-scene=Demo&level=1", check, "the timed mode")
-    time.sleep(6.0)
-    for x, y in ((270, 480), (270, 600), (270, 700)):
-        tap(browser, x, y)
-        time.sleep(1.5)
-    browser.touch("touchStart", 270, 700)
     time.sleep(2.0)
-    browser.touch("touchEnd", 270, 700)
+    close_ad(browser, check, "the timed mode's loading")
+    time.sleep(3.5)  # the objective shows
+    tap(browser, 270, 600)  # Go!
+    time.sleep(1.0)
+    before = browser.screenshot()
+    browser.touch("touchStart", 270, 800)
+    time.sleep(2.0)
+    browser.touch("touchEnd", 270, 800)
     shot = browser.screenshot()
     keep(shot, "timed-mode")
-    check(colours(shot) > 4 and browser.evaluate("Module.tapstrideExit") is None, "the timed mode plays")
+    check(colours(shot) > 4 and not is_ad(shot) and difference(before, shot) > 0.05
+          and browser.evaluate("Module.tapstrideExit") is None,
+          f"the timed mode plays: {difference(before, shot):.1%} of the screen changed over a held run")
 
 
 def check_no_warnings(browser, since, check, what):
