@@ -86,7 +86,8 @@ mergeInto(LibraryManager.library, {
   },
   // The worklet's code, run in its own scope (it reaches nothing of this page): a queue of
   // blocks played in order, read at the game's rate with a linear step to the context's; when
-  // the queue is empty it plays silence. More than a second in hand drops the oldest blocks.
+  // the queue is empty it plays silence. Blocks that are not stereo floats within full scale
+  // are refused or silenced; more than a second in hand drops the oldest blocks.
   $tapstrideWorkletPlayer: function() {
     class TapstridePlayer extends AudioWorkletProcessor {
       constructor(options) {
@@ -114,7 +115,9 @@ mergeInto(LibraryManager.library, {
         this.blocks.push(block);
         this.held += block.length / 2;
         while (this.held > this.limit && this.blocks.length > 1) {
-          this.held -= (this.blocks[0].length - 2 * this.at) / 2;
+          const dropped = (this.blocks[0].length - 2 * this.at) / 2;
+          this.held -= dropped;
+          this.played += dropped;  // gone all the same: what the game counts as held stays true
           this.blocks.shift();
           this.at = 0;
         }
