@@ -7,6 +7,9 @@
   2. taps go through the menu into level 1 (each interstitial closed by its X); a held touch moves
      the railing on the screen (the character runs and the camera follows), and some time after
      the release it holds still (the character stopped);
+     sound: the audio context is suspended until the first tap and runs after it, and the
+     page's audio worklet gets the menu's music; then the timed mode's first level, and not one
+     warning or error from the page over all that;
   3. a race played to its end by the game's own race driver (the test page's ?drive=careful) saves
      its coins and the next level, and after a reload of the page they are still in the saved
      store; the shipped page given the same address plays no race: it shows the splash;
@@ -14,7 +17,8 @@
   5. a setting the game refuses ends the run before its first frame, and the page says so;
   6. with the network off, the page loads again from its offline copy and draws; a new build's
      worker replaces that copy, and the old one is gone;
-  figures: time from load to the first frame, frames per second while racing, bytes on the wire.
+  figures: time from load to the first frame, the game's own frames per second while racing,
+  bytes on the wire.
 Usage: browser_test.py BUILD_FOLDER [--fps-sizes 540x960,1080x1920]. Exit 0 when all holds."""
 import argparse
 import gzip
@@ -170,15 +174,60 @@ def start_page(browser, url, check, what):
 
 
 def frames_per_second(browser, windows=3, seconds=2.0):
-    """The page's frame rate: the middle one of a few counted windows, so that one window with
-    the machine busy elsewhere does not make the figure."""
-    browser.evaluate("window.tsFrames = 0; (function tick() { window.tsFrames++; requestAnimationFrame(tick); })(); 0")
+    """The game's frame rate, from the frames it counts itself (Module.tapstrideFrames()): the
+    middle one of a few counted windows, so that one window with the machine busy elsewhere does
+    not make the figure."""
+    count = "(function() { var f = Module.tapstrideFrames(); return [f.count, performance.now()]; })()"
     rates = []
     for _ in range(windows):
-        browser.evaluate("window.tsFrames = 0")
+        frames, at = browser.evaluate(count)
         time.sleep(seconds)
-        rates.append(browser.evaluate("window.tsFrames") / seconds)
+        later, now = browser.evaluate(count)
+        rates.append((later - frames) * 1000.0 / (now - at))
     return sorted(rates)[len(rates) // 2]
+
+
+def sound(browser):
+    """What the page's audio worklet has got so far: the context's state, blocks received and
+    those among them with sound in them, frames played and frames it had nothing for."""
+    return browser.evaluate("Module.tapstrideAudio ? Module.tapstrideAudio() : {state: 'none'}")
+
+
+def check_sound_starts_on_tap(browser, check, before, after):
+    """The browser's rule: no sound before a gesture, sound after it. `before` is what the
+    worklet had before the first tap, `after` a while after it, in the menu."""
+    check(before["state"] == "suspended" and before.get("ready"),
+          f"before the first tap the audio context is {before['state']} (the worklet loaded: {before.get('ready')})")
+    check(after["state"] == "running" and after["played"] > before["played"] and after["heard"] > before["heard"],
+          f"after it the context is {after['state']}; the worklet played {after['played'] - before['played']} frames "
+          f"and received {after['heard'] - before['heard']} blocks with sound in them (the menu's music), "
+          f"{after['starved']} frames of silence where it had none")
+
+
+def visit_timed_mode(browser, base, check):
+    """The timed mode's level 1: its interstitial closed, Go! on the objective, a held run."""
+    start_page(browser, f"{base}/test.html?start-scene=Demo&level=1", check, "the timed mode")
+    time.sleep(2.0)
+    close_ad(browser, check, "the timed mode's loading")
+    time.sleep(3.5)  # the objective shows
+    tap(browser, 270, 600)  # Go!
+    time.sleep(1.0)
+    before = browser.screenshot()
+    browser.touch("touchStart", 270, 800)
+    time.sleep(2.0)
+    browser.touch("touchEnd", 270, 800)
+    shot = browser.screenshot()
+    keep(shot, "timed-mode")
+    check(colours(shot) > 4 and not is_ad(shot) and difference(before, shot) > 0.05
+          and browser.evaluate("Module.tapstrideExit") is None,
+          f"the timed mode plays: {difference(before, shot):.1%} of the screen changed over a held run")
+
+
+def check_no_warnings(browser, since, check, what):
+    """Not one warning or error from the page since event `since`; the ones seen are listed."""
+    browser.evaluate("0")  # takes in the events that came meanwhile
+    seen = browser.warnings(since)
+    check(not seen, f"no warning from the page over {what}" + "".join(f"\n        {line}" for line in seen))
 
 
 def start_server(folder, *flags, port=0):
@@ -376,6 +425,7 @@ def main():
             time.sleep(3.5)  # the splash stays 3 s
             menu = browser.screenshot()
             check(colours(menu) > 4 and difference(splash, menu) > 0.01, "the menu follows, a picture with its button")
+            quiet = sound(browser)
             print(f"      first frame {first_ms:.0f} ms after the page started loading")
 
             # 2. Through the menu by taps, as a player goes: the consent panel of a first start,
@@ -386,6 +436,8 @@ def main():
                                  ("level 1", (74, 230))]:
                 tap(browser, x, y)
                 time.sleep(2.0)  # the camera settles behind the stopped character
+                if step == "agree":
+                    check_sound_starts_on_tap(browser, check, quiet, sound(browser))
                 shot = close_ad(browser, check, step)
                 keep(shot, f"menu-{step}")
                 check(colours(shot) > 4 and difference(race, shot) > 0.01, f"a tap on {step} changes the screen")
@@ -416,6 +468,8 @@ def main():
                   f"a held touch runs: at least {moved:.1%} of the railing's box changed in each 0.2 s")
             check(rested < moved / 3, f"a release stops: at most {rested:.1%} of it changed in each 0.2 s after it")
             fps = {"540x960": frames_per_second(browser)}
+            visit_timed_mode(browser, base, check)
+            check_no_warnings(browser, mark, check, "the menus, a race and the timed mode")
 
             # 3. A whole race, played by the game's driver, then a reload.
             browser.call("Page.navigate", url=f"{base}/test.html?start-scene=Race&drive=careful&level=1&seed=1")

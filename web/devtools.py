@@ -88,14 +88,17 @@ class WebSocket:
 
 
 class Browser:
-    """Headless Chromium with a throwaway profile and one page to drive."""
+    """Headless Chromium with a throwaway profile and one page to drive. The browser's own rule
+    for sound holds: an audio context starts suspended and runs after the first gesture."""
 
     def __init__(self, width=540, height=960, binary="chromium"):
         self.profile = tempfile.mkdtemp(prefix="tapstride-chromium-")
-        flags = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+        # WebGL on SwiftShader through the GPU process, so the page's canvas is composited as on a
+        # phone; the software compositor (--disable-gpu) reads every frame back and warns about it.
+        flags = ["--headless", "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", f"--user-data-dir={self.profile}",
-                 "--remote-debugging-port=0", "--use-gl=swiftshader", "--enable-unsafe-swiftshader",
-                 "--autoplay-policy=no-user-gesture-required", f"--window-size={width},{height}",
+                 "--remote-debugging-port=0", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                 f"--window-size={width},{height}",
                  "--disable-renderer-backgrounding", "--disable-background-timer-throttling"]
         if os.geteuid() == 0:
             flags.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
@@ -125,6 +128,7 @@ class Browser:
         self.call("Page.enable")
         self.call("Runtime.enable")
         self.call("Network.enable")
+        self.call("Log.enable")
         self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=True)
         self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         self.width, self.height = width, height
@@ -170,6 +174,23 @@ class Browser:
         for e in self.events[since:]:
             if e.get("method") == "Runtime.consoleAPICalled":
                 lines.append(" ".join(str(a.get("value", a.get("description", ""))) for a in e["params"]["args"]))
+        return lines
+
+    def warnings(self, since=0):
+        """The warnings and errors the page gave from event `since` on, as lines: its console's,
+        the browser's own about it (deprecations, refused requests...) and uncaught exceptions."""
+        lines = []
+        for e in self.events[since:]:
+            method, params = e.get("method"), e.get("params", {})
+            if method == "Runtime.consoleAPICalled" and params["type"] in ("warning", "error", "assert"):
+                text = " ".join(str(a.get("value", a.get("description", ""))) for a in params["args"])
+                lines.append(f"console.{params['type']}: {text}")
+            elif method == "Log.entryAdded" and params["entry"]["level"] in ("warning", "error"):
+                entry = params["entry"]
+                lines.append(f"{entry['source']} {entry['level']}: {entry['text']} {entry.get('url', '')}".rstrip())
+            elif method == "Runtime.exceptionThrown":
+                details = params["exceptionDetails"]
+                lines.append(f"exception: {details.get('exception', {}).get('description', details.get('text'))}")
         return lines
 
     def network(self, since=0):

@@ -136,7 +136,7 @@ void SdlPlatform::draw(World& world) {
                    renderer_.stats().instances, " meshes in ", renderer_.stats().drawCalls, " draws)");
         // Only now what this frame did not need: the sound device (its drivers' probes can take
         // a tenth of a second), and the pictures of later scenes, made while this one shows.
-        audio_.openInBackground();
+        if (config_.sound) audio_.openInBackground();
         PictureLibrary::global().makeInBackground();
     }
 }

@@ -14,7 +14,8 @@
 // script or driver that plays instead (Config::feedInput off: the world's source at connect()),
 // and a full-screen ad takes that input whoever gave it. The sound device opens on a
 // thread of its own once the first frame is drawn; the world's AudioMixer plays through
-// SdlAudio from the frame after it opened (a dummy device when there is none).
+// SdlAudio from the frame after it opened (a dummy device when there is none). With
+// Config::sound off no device is opened (the browser plays through its own audio).
 #pragma once
 
 #include "engine/media/ui/UiPointer.hpp"
@@ -44,6 +45,7 @@ public:
         bool feedInput = true;        // false when a script plays instead of the player
         bool keepLastFrame = false;   // read back every frame, for screenshot() after the loop
         bool fixedStep = false;       // every frame lasts 1/60 s, however long it really took
+        bool sound = true;            // false: the platform above plays the sound its own way
         std::string screenshotFolder; // where F12 saves; empty: the current folder
     };
 

@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
+#include "engine/media/AudioMixer.hpp"
+#include "engine/media/PcmBuffer.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
 #include <SDL.h>
@@ -56,6 +58,10 @@ int tapstride_web_open(const char* url);
 void tapstride_web_sync();
 void tapstride_web_first_frame();
 void tapstride_web_ended(int code);
+void tapstride_web_frame();
+int tapstride_audio_open(int rate);
+double tapstride_audio_held();
+void tapstride_audio_post(const float* samples, int count);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void tapstride_back() { backPressed = true; }
@@ -63,6 +69,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tapstride_back() { backPressed = true; }
 std::unique_ptr<WebPlatform> WebPlatform::create(SdlPlatform::Config config, std::string& why) {
     config.gles = true;     // WebGL 2 is OpenGL ES 3.0
     config.vsync = false;   // the browser's frame callback paces; never sleep in a frame
+    config.sound = false;   // SDL's browser audio is the deprecated script processor: ours instead
     auto sdl = SdlPlatform::create(config, why);
     if (!sdl) return nullptr;
     tapstride_web_install();
@@ -70,7 +77,9 @@ std::unique_ptr<WebPlatform> WebPlatform::create(SdlPlatform::Config config, std
 }
 
 WebPlatform::~WebPlatform() {
-    if (world_) world_->store().setCommitted({});
+    if (!world_) return;
+    world_->store().setCommitted({});
+    if (AudioMixer* mixer = world_->findSystem<AudioMixer>(); mixer && mixer->backend() == &audio_) mixer->setBackend(nullptr);
 }
 
 void WebPlatform::connect(World& world) {
@@ -100,8 +109,25 @@ bool WebPlatform::pollEvents() {
 
 void WebPlatform::draw(World& world) {
     sdl_->draw(world);
-    if (!drewFirst_) tapstride_web_first_frame();
-    drewFirst_ = true;
+    tapstride_web_frame();
+    if (!drewFirst_) {
+        tapstride_web_first_frame();
+        drewFirst_ = true;
+        // As the desktop does, sound after the first frame; the page's worklet loads meanwhile.
+        soundOpen_ = tapstride_audio_open(PcmBuffer::kRate) != 0;
+        if (soundOpen_) {
+            world.system<AudioMixer>().setBackend(&audio_);
+            Log::infof("sound: the page's audio worklet, ", PcmBuffer::kRate, " Hz, 2 channels");
+        } else {
+            Log::info("sound: no audio worklet in this browser; the game runs without sound");
+        }
+    }
+    // This frame's sounds are in the mixer now: render ahead of the worklet (nothing until its
+    // module has loaded).
+    if (soundOpen_)
+        audio_.top(std::int64_t(tapstride_audio_held()), [](std::span<const float> block) {
+            tapstride_audio_post(block.data(), int(block.size()));
+        });
 }
 
 void WebPlatform::ended(int code) { tapstride_web_ended(code); }

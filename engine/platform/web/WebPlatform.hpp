@@ -6,14 +6,19 @@
 //   3. fingers are touches, and the browser's back (a history step) reaches the game as Escape;
 //   4. vibration goes through navigator.vibrate where the browser has it (else the camera
 //      shakes), links open in a new tab once Links has allowed them;
-//   5. sound starts on the first touch end, click or key release (browsers hold audio back
-//      until a gesture, and a touch start is not one);
-//   6. saves: the shell page mounts the browser's persistent storage (IDBFS) on the data
+//   5. sound plays through an audio worklet of the page's: each frame, after the draw, the
+//      game's output stage renders ahead for it (AudioAhead) and posts the blocks to it. The
+//      browser holds audio back until a gesture: the audio context is made suspended with the
+//      first frame and resumed on the first touch end, click or key (a touch start is not one);
+//   6. the page can read the game's frame count and the length of its last frame
+//      (Module.tapstrideFrames()), and what the worklet got and played (Module.tapstrideAudio());
+//   7. saves: the shell page mounts the browser's persistent storage (IDBFS) on the data
 //      folder and reads it back before main() runs; every committed write of the store is
 //      synced back to it, and so is everything when the page is hidden.
 // The world handed to connect() must outlive the platform's use of it.
 #pragma once
 
+#include "engine/media/AudioAhead.hpp"
 #include "engine/platform/Platform.hpp"
 #include "engine/platform/sdl/SdlPlatform.hpp"
 
@@ -52,6 +57,8 @@ private:
     std::unique_ptr<SdlPlatform> sdl_;
     World* world_ = nullptr;
     bool drewFirst_ = false;
+    AudioAhead audio_;  // the mixer's backend once the audio context is made
+    bool soundOpen_ = false;
 };
 
 } // namespace ts

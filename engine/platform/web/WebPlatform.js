@@ -1,20 +1,16 @@
 // The page's side of WebPlatform (linked with --js-library): what C++ cannot reach directly.
 mergeInto(LibraryManager.library, {
   // The back button steps the history, so one entry of our own is kept to step back from;
-  // sound is resumed on a gesture's end; the saves are synced when the page is hidden.
-  // SDL's audio calls the first two from its inline JavaScript, which the linker cannot see.
-  tapstride_web_install__deps: ['$autoResumeAudioContext', '$dynCall'],
+  // sound is resumed on a gesture; the saves are synced when the page is hidden.
+  // SDL's inline JavaScript calls the first two, which the linker cannot see.
+  tapstride_web_install__deps: ['$autoResumeAudioContext', '$dynCall', '$tapstrideResumeOnGesture'],
   tapstride_web_install: function() {
     history.pushState({tapstride: 1}, '');
     window.addEventListener('popstate', function() {
       history.pushState({tapstride: 1}, '');
       Module['_tapstride_back']();
     });
-    var resume = function() {
-      var sdl = Module['SDL2'];
-      if (sdl && sdl.audioContext && sdl.audioContext.state !== 'running') sdl.audioContext.resume();
-    };
-    ['touchend', 'mouseup', 'keyup'].forEach(function(name) { document.addEventListener(name, resume, true); });
+    tapstrideResumeOnGesture();
     document.addEventListener('visibilitychange', function() {
       if (document.visibilityState === 'hidden') Module['_tapstride_sync_saves']();
     });
@@ -33,6 +29,16 @@ mergeInto(LibraryManager.library, {
       status.textContent = 'Tapstride could not start (exit code ' + code + ').';
       loading.style.display = '';
     }
+  },
+  // The game's frames: how many were drawn, and the last one's length (from the one before).
+  tapstride_web_frame: function() {
+    var f = Module['tapstrideFrameTimes'] = Module['tapstrideFrameTimes'] || {count: 0, at: 0, lastMs: 0};
+    var now = performance.now();
+    if (f.count > 0) f.lastMs = now - f.at;
+    f.at = now;
+    f.count++;
+    if (!Module['tapstrideFrames'])
+      Module['tapstrideFrames'] = function() { return {count: f.count, lastMs: f.lastMs}; };
   },
   tapstride_web_can_vibrate: function() { return typeof navigator.vibrate === 'function' ? 1 : 0; },
   tapstride_web_vibrate: function(ms) { navigator.vibrate(ms); },
@@ -58,5 +64,144 @@ mergeInto(LibraryManager.library, {
       });
     };
     run();
+  },
+
+  // Sound. The audio context is made (suspended, until a gesture) with the first frame; the
+  // worklet's module is loaded from the player below. The game posts interleaved stereo blocks
+  // at its own rate; the worklet reports every few quanta how many frames it has played, and
+  // what the game posted less that is what it holds.
+  $tapstrideAudio: {context: null, node: null, posted: 0, played: 0, received: 0, heard: 0, starved: 0},
+  // The gestures that may start sound; resume() outside one would only be refused.
+  $tapstrideResumeOnGesture__deps: ['$tapstrideAudio'],
+  $tapstrideResumeOnGesture: function() {
+    var resume = function() {
+      var context = tapstrideAudio.context;
+      if (!context || context.state === 'running' || context.state === 'closed') return;
+      if (navigator.userActivation && !navigator.userActivation.isActive) return;
+      context.resume().catch(function() {});
+    };
+    ['touchend', 'mouseup', 'mousedown', 'keydown', 'keyup', 'pointerup'].forEach(function(name) {
+      document.addEventListener(name, resume, true);
+    });
+  },
+  // The worklet's code, run in its own scope (it reaches nothing of this page): a queue of
+  // blocks played in order, read at the game's rate with a linear step to the context's; when
+  // the queue is empty it plays silence. Blocks that are not stereo floats within full scale
+  // are refused or silenced; more than a second in hand drops the oldest blocks.
+  $tapstrideWorkletPlayer: function() {
+    class TapstridePlayer extends AudioWorkletProcessor {
+      constructor(options) {
+        super();
+        this.step = options.processorOptions.rate / sampleRate;  // game frames per output frame
+        this.limit = options.processorOptions.rate;  // one second
+        this.blocks = [];
+        this.at = 0;  // next frame of blocks[0]
+        this.held = 0;
+        this.last = [0, 0];
+        this.next = [0, 0];
+        this.part = 0;
+        this.played = 0; this.received = 0; this.heard = 0; this.starved = 0; this.quanta = 0;
+        this.port.onmessage = (e) => this.take(e.data);
+      }
+      take(block) {
+        if (!(block instanceof Float32Array) || block.length < 2 || block.length > 65536 || block.length % 2) return;
+        this.received++;
+        let loudest = 0;
+        for (let i = 0; i < block.length; i++) {
+          if (!(Math.abs(block[i]) <= 1)) block[i] = 0;  // NaN or beyond full scale: never played
+          loudest = Math.max(loudest, Math.abs(block[i]));
+        }
+        if (loudest > 1e-4) this.heard++;
+        this.blocks.push(block);
+        this.held += block.length / 2;
+        while (this.held > this.limit && this.blocks.length > 1) {
+          const dropped = (this.blocks[0].length - 2 * this.at) / 2;
+          this.held -= dropped;
+          this.played += dropped;  // gone all the same: what the game counts as held stays true
+          this.blocks.shift();
+          this.at = 0;
+        }
+      }
+      // The next frame into this.next: from the queue, else silence.
+      pull() {
+        this.last[0] = this.next[0];
+        this.last[1] = this.next[1];
+        const block = this.blocks[0];
+        if (!block) {
+          this.next[0] = this.next[1] = 0;
+          this.starved++;
+          return;
+        }
+        this.next[0] = block[2 * this.at];
+        this.next[1] = block[2 * this.at + 1];
+        this.played++;
+        this.held--;
+        if (++this.at * 2 >= block.length) {
+          this.blocks.shift();
+          this.at = 0;
+        }
+      }
+      process(inputs, outputs) {
+        const out = outputs[0], left = out[0], right = out[1] || out[0];
+        for (let i = 0; i < left.length; i++) {
+          this.part += this.step;
+          while (this.part >= 1) {
+            this.part -= 1;
+            this.pull();
+          }
+          left[i] = this.last[0] + (this.next[0] - this.last[0]) * this.part;
+          right[i] = this.last[1] + (this.next[1] - this.last[1]) * this.part;
+        }
+        if (++this.quanta % 4 === 0)
+          this.port.postMessage({played: this.played, received: this.received, heard: this.heard, starved: this.starved});
+        return true;
+      }
+    }
+    registerProcessor('tapstride-player', TapstridePlayer);
+  },
+  // 1 when an audio context could be made; the worklet is ready some time later.
+  tapstride_audio_open__deps: ['$tapstrideAudio', '$tapstrideWorkletPlayer'],
+  tapstride_audio_open: function(rate) {
+    var a = tapstrideAudio, Context = window.AudioContext || window.webkitAudioContext;
+    Module['tapstrideAudio'] = function() {
+      return {state: a.context ? a.context.state : 'none', ready: !!a.node, posted: a.posted, played: a.played,
+              received: a.received, heard: a.heard, starved: a.starved};
+    };
+    if (!Context || typeof AudioWorkletNode === 'undefined') return 0;
+    try {
+      a.context = new Context({sampleRate: rate, latencyHint: 'interactive'});
+    } catch (e) {
+      try { a.context = new Context({latencyHint: 'interactive'}); } catch (e2) { return 0; }
+    }
+    var url = URL.createObjectURL(new Blob(['(' + tapstrideWorkletPlayer.toString() + ')();'],
+                                           {type: 'application/javascript'}));
+    a.context.audioWorklet.addModule(url).then(function() {
+      URL.revokeObjectURL(url);
+      var node = new AudioWorkletNode(a.context, 'tapstride-player',
+                                      {numberOfInputs: 0, outputChannelCount: [2], processorOptions: {rate: rate}});
+      node.port.onmessage = function(e) {
+        a.played = e.data.played;
+        a.received = e.data.received;
+        a.heard = e.data.heard;
+        a.starved = e.data.starved;
+      };
+      node.connect(a.context.destination);
+      a.node = node;
+    }).catch(function(err) {
+      console.log('tapstride: sound: the audio worklet did not load (' + err + '); the game runs without sound');
+    });
+    return 1;
+  },
+  // Frames the worklet holds; -1 until it is ready.
+  tapstride_audio_held__deps: ['$tapstrideAudio'],
+  tapstride_audio_held: function() { return tapstrideAudio.node ? tapstrideAudio.posted - tapstrideAudio.played : -1; },
+  // `count` floats at `samples`, copied out and handed over to the worklet.
+  tapstride_audio_post__deps: ['$tapstrideAudio'],
+  tapstride_audio_post: function(samples, count) {
+    var a = tapstrideAudio;
+    if (!a.node) return;
+    var block = HEAPF32.slice(samples >> 2, (samples >> 2) + count);
+    a.node.port.postMessage(block, [block.buffer]);
+    a.posted += count / 2;
   },
 });
