@@ -4,9 +4,10 @@
   0. the server sends the page's own files only, gzipped when asked, hashed ones cached for good;
   1. the page loads, gzipped on the wire, and the splash and then the menu draw (screenshots
      with a picture in them);
-  2. taps go through the menu into level 1 (each interstitial closed by its X); a held touch moves
-     the railing on the screen (the character runs and the camera follows), and some time after
-     the release it holds still (the character stopped);
+  2. taps go through the menu into level 1 (each interstitial closed by its X, at most one within
+     the network's frequency cap); a held touch moves the railing on the screen (the character
+     runs and the camera follows), and some time after the release it holds still (the character
+     stopped);
      sound: the audio context is suspended until the first tap and runs after it, and the
      page's audio worklet gets the menu's music; then the timed mode's first level, and not one
      warning or error from the page over all that;
@@ -152,17 +153,25 @@ def keep(png, name):
             f.write(png)
 
 
-def close_ad(browser, check, after):
+def close_ad(browser, check, after, met=None):
     """A screenshot of the screen; when it is an interstitial, the X is pressed once it shows
-    and the screenshot is of what comes back."""
+    and the screenshot is of what comes back (and `after` goes into the list `met`)."""
     shot = browser.screenshot()
     if is_ad(shot):
+        if met is not None:
+            met.append(after)
         time.sleep(kAdCloseAfter)
         tap(browser, *kAdClose)
         time.sleep(1.0)
         shot = browser.screenshot()
         check(not is_ad(shot), f"the interstitial after {after} closes by its X")
     return shot
+
+
+def check_ad_cap(check, met):
+    """The taps from the menu into the race take less than the network's frequency cap (30 s):
+    whether an ad had loaded or not, at most one full-screen ad stands in the way."""
+    check(len(met) <= 1, f"the walk into the race meets at most one full-screen ad: {met or 'none'}")
 
 
 def start_page(browser, url, check, what):
@@ -432,18 +441,20 @@ def main():
             # Play, the character store's level choice, level 1; each interstitial ad on the way
             # closed by its X once it can be; then a held touch and a release.
             race = menu
+            met = []
             for step, (x, y) in [("agree", (270, 635)), ("play", (270, 250)), ("choose level", (270, 655)),
                                  ("level 1", (74, 230))]:
                 tap(browser, x, y)
                 time.sleep(2.0)  # the camera settles behind the stopped character
                 if step == "agree":
                     check_sound_starts_on_tap(browser, check, quiet, sound(browser))
-                shot = close_ad(browser, check, step)
+                shot = close_ad(browser, check, step, met)
                 keep(shot, f"menu-{step}")
                 check(colours(shot) > 4 and difference(race, shot) > 0.01, f"a tap on {step} changes the screen")
                 race = shot
             time.sleep(2.0)
-            race = close_ad(browser, check, "the race's start")
+            race = close_ad(browser, check, "the race's start", met)
+            check_ad_cap(check, met)
             check(colours(race) > 4 and difference(menu, race) > 0.2, "the taps lead into the race")
             # The countdown (about 4 s), then the tap on its "tap to start" picture.
             time.sleep(4.5)

@@ -57,7 +57,8 @@ bool AdSettings::parse(std::string_view text, AdSettings& out, std::string& why)
             const std::pair<std::string_view, float*> times[] = {{"delay", &s.loadDelay},
                                                                  {"video-length", &s.videoLength},
                                                                  {"close-after", &s.closeAfter},
-                                                                 {"interstitial-length", &s.interstitialLength}};
+                                                                 {"interstitial-length", &s.interstitialLength},
+                                                                 {"cap", &s.frequencyCap}};
             bool known = false;
             for (const auto& [key, field] : chances)
                 if (hasValue && name == key) {
@@ -72,7 +73,7 @@ bool AdSettings::parse(std::string_view text, AdSettings& out, std::string& why)
             if (!known) {
                 why = "unknown ad setting \"" + std::string(item) +
                       "\" (no-fill, fill=, interstitial-fill=, banner-fill=, video-fill=, native-fill=, delay=, video=, "
-                      "video-length=, close-after=, interstitial-length=, native-fails)";
+                      "video-length=, close-after=, interstitial-length=, cap=, native-fails)";
                 return false;
             }
         }

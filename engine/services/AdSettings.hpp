@@ -4,14 +4,17 @@
 //   --ads no-fill                      no request of any kind fills
 //   --ads fill=0.7,delay=1.5           seven in ten requests fill; loads take 1.5 s
 //   --ads video=skipped,native-fails   the next videos end skipped; native banners fail to show
+//   --ads cap=0                        every interstitial and video asked for may fill
 //
 // Settings, separated by commas: no-fill; fill=F and interstitial-fill=F, banner-fill=F,
 // video-fill=F, native-fill=F (the chance, 0 to 1, that a request of that kind fills);
 // delay=S (seconds of real time a load takes, 0 to 600); video=finished|skipped|failed (how
 // shown videos end when nobody closes them); video-length=S, close-after=S (when the close
 // button of a full-screen ad appears) and interstitial-length=S (when an interstitial that
-// nobody closes closes itself), 0 to 600 each; native-fails (showing a native banner raises
-// an error).
+// nobody closes closes itself), 0 to 600 each; cap=S (the network's frequency cap: seconds,
+// 0 to 600, after a full-screen ad the player did not ask for closes in which no other such ad
+// fills; rewarded videos are never held back; 0: no cap); native-fails (showing a native
+// banner raises an error).
 #pragma once
 
 #include <string>
@@ -31,6 +34,7 @@ struct AdSettings {
     float videoLength = 6.f;
     float closeAfter = 2.f;
     float interstitialLength = 4.f;
+    float frequencyCap = 30.f;
     bool nativeFails = false;
 
     static constexpr std::size_t kMaxText = 1024;

@@ -18,7 +18,10 @@ public:
         SimulatedAds& ads = *ads_;
         ads.record("interstitial load", unit_);
         loading_ = true;
-        const bool filled = ads.sdkReady(unit_) && ads.fills(ads.settings_.interstitialFill);
+        // A request within the frequency cap is declined, whatever its chance said.
+        const bool capped = ads.capped();
+        if (capped) Log::info("ads (simulated): an interstitial asked for within the frequency cap gets no fill");
+        const bool filled = ads.sdkReady(unit_) && ads.fills(ads.settings_.interstitialFill) && !capped;
         // The ad may be let go before its load ends: the step holds it only weakly.
         ads.after(ads.settings_.loadDelay, [self = self_, filled] {
             auto ad = self.lock();
@@ -29,7 +32,8 @@ public:
             if (ad->loadListener_) ad->loadListener_(filled);
         });
     }
-    bool isLoaded() const override { return loaded_ && !used_; }
+    // One loaded before the cap began waits until it has run out.
+    bool isLoaded() const override { return loaded_ && !used_ && !alive_.expired() && !ads_->capped(); }
     void show() override {
         if (alive_.expired()) return;
         ads_->record("interstitial show", unit_);
@@ -151,6 +155,17 @@ bool SimulatedAds::closable() const {
     return s && now() - s->since >= settings_.closeAfter;
 }
 
+bool SimulatedAds::capped() const {
+    if (settings_.frequencyCap <= 0.f) return false;
+    // One still on screen holds the next back too; its cap starts when it closes.
+    if (std::any_of(onScreen_.begin(), onScreen_.end(), [](const OnScreen& s) { return unasked(s); })) return true;
+    return lastUnaskedClosed_ && now() - *lastUnaskedClosed_ < settings_.frequencyCap;
+}
+
+void SimulatedAds::leaving(const OnScreen& shown) {
+    if (unasked(shown)) lastUnaskedClosed_ = now();
+}
+
 bool SimulatedAds::close() {
     const OnScreen* s = fullScreen();
     if (!s || !closable()) return false;
@@ -170,6 +185,7 @@ void SimulatedAds::closeInterstitial(int id) {
     if (!s) return;
     const bool plugin = s->kind == Kind::PluginInterstitial;
     Log::info(plugin ? "ads (simulated): native interstitial closed" : "ads (simulated): interstitial closed");
+    leaving(*s);
     takeOffScreen(id);
     if (plugin && interstitialListener_) {
         Listener listener = interstitialListener_;
@@ -227,6 +243,8 @@ bool SimulatedAds::isReady(const std::optional<std::string>& placement) const {
         const_cast<SimulatedAds*>(this)->loadPlacement(name);
         return false;
     }
+    // Within the frequency cap the network has no video for the placements it caps.
+    if (name != kRewardedPlacement && capped()) return false;
     return it->second.filled && now() >= it->second.readyAt;
 }
 
@@ -265,6 +283,7 @@ void SimulatedAds::endVideo(int id, ShowResult result) {
     const std::string placement = s->name;
     static constexpr const char* kNames[] = {"failed", "skipped", "finished"};
     Log::infof("ads (simulated): video ", placement, " ended ", kNames[int(result)]);
+    leaving(*s);
     takeOffScreen(id);
     loadPlacement(placement);
     auto it = std::find_if(videos_.begin(), videos_.end(), [id](const ShownVideo& v) { return v.id == id; });
@@ -321,7 +340,7 @@ void SimulatedAds::removeNativeBanner(const std::string& instanceName) {
 void SimulatedAds::loadInterstitial() {
     record("native interstitial load", "");
     if (!pluginStarted_) return;
-    const bool filled = fills(settings_.interstitialFill);
+    const bool filled = fills(settings_.interstitialFill) && !capped();
     after(settings_.loadDelay, [this, filled] {
         pluginInterstitialLoaded_ = filled;
         if (interstitialListener_) interstitialListener_(filled ? kAdLoaded : kAdFailedToLoad, filled ? "" : "no fill");
@@ -330,8 +349,10 @@ void SimulatedAds::loadInterstitial() {
 
 void SimulatedAds::showInterstitial() {
     record("native interstitial show", "");
-    if (!pluginInterstitialLoaded_) {
-        loadInterstitial();  // shown only once loaded: the loaded event asks again
+    if (!pluginInterstitialLoaded_ || capped()) {
+        // Shown only once loaded: the loaded event asks again (within the cap, the load is
+        // declined and its failed event comes instead).
+        loadInterstitial();
         return;
     }
     pluginInterstitialLoaded_ = false;

@@ -13,6 +13,12 @@
 //     by itself: an interstitial after interstitialLength, a video at its end with the result
 //     of `videoEnd` (skipped: at half; failed: at once). A viewer's close before a video's end
 //     is skipped; at its end the video finishes.
+//   - The network's frequency cap (settings' frequencyCap, on the same real time): while a
+//     full-screen ad the player did not ask for (an interstitial of either kind, a video of any
+//     placement but the rewarded one) is on screen, and for frequencyCap seconds after it
+//     closed, no other such ad fills: a load asked for then ends without a fill, a loaded
+//     interstitial reports not loaded and a video placement not ready. Rewarded videos are
+//     never held back and do not start the cap; a cap of 0 holds nothing back.
 //   - Banners show as a strip at their position while their view lives; native banners at
 //     their box until removed by name (a removal also ends a show of that name still loading).
 // Results and events are handed out by update() (step 8 of each frame, from AdServices), in
@@ -29,6 +35,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +87,8 @@ public:
     // A viewer closes the full-screen ad on top; false when there is none or it cannot be
     // closed yet.
     bool close();
+    // The frequency cap holds back the full-screen ads nobody asked for, now.
+    bool capped() const;
 
     // ---- AdSdk ----
     void initialize(const std::string& appId) override;
@@ -131,6 +140,13 @@ private:
     void endVideo(int id, ShowResult result);
     void closeInterstitial(int id);
     bool sdkReady(const std::string& adUnitId) const { return sdkStarted_ && validAdUnitId(adUnitId); }
+    // An interstitial of either kind, or a video of any placement but the rewarded one.
+    static bool unasked(const OnScreen& shown) {
+        return shown.kind == Kind::Interstitial || shown.kind == Kind::PluginInterstitial ||
+               (shown.kind == Kind::Video && shown.name != kRewardedPlacement);
+    }
+    // Called as a full-screen ad leaves the screen, before it is taken off.
+    void leaving(const OnScreen& shown);
 
     std::function<double()> now_;
     AdSettings settings_;
@@ -141,6 +157,8 @@ private:
     std::uint64_t order_ = 0;
     std::vector<OnScreen> onScreen_;
     int nextId_ = 1;
+    // When the last full-screen ad nobody asked for closed; the cap counts from there.
+    std::optional<double> lastUnaskedClosed_;
     bool sdkStarted_ = false;
     bool videoStarted_ = false;
     std::string gameId_;

@@ -22,8 +22,15 @@ namespace {
 
 constexpr const char* kUnit = "ts-app-pub-1234567890123456/1111111111";
 
+// The manager's calls one by one: the network's frequency cap is off.
+AdSettings uncapped() {
+    AdSettings s;
+    s.frequencyCap = 0.f;
+    return s;
+}
+
 struct AdsFixture {
-    explicit AdsFixture(AdSettings settings = {}, const std::function<void(AdsManager&)>& setup = {}) {
+    explicit AdsFixture(AdSettings settings = uncapped(), const std::function<void(AdsManager&)>& setup = {}) {
         registerAdsTypes();
         AdsManager::adsManager = nullptr;
         AdsManager::onRewardedAdShown.clear();
@@ -69,7 +76,7 @@ struct Forgetful : Component {
 };
 
 AdSettings fills(float interstitial, float video) {
-    AdSettings s;
+    AdSettings s = uncapped();
     s.interstitialFill = interstitial;
     s.videoFill = video;
     return s;
@@ -117,6 +124,52 @@ TEST(AdsManager, AShownInterstitialLeavesTheNextShowAdMobToTheVideo) {
     f.seconds(f.ads().settings().videoLength + 0.1);
     EXPECT_TRUE(log.contains("Ad Finished. Rewarding player..."));
     EXPECT_FALSE(log.contains("Rewarded Ad Completed"));  // the fallback never rewards
+}
+
+// The network's frequency cap, through the manager's own calls: after a full-screen ad the
+// player did not ask for closes, the next such ad (an interstitial, the video in its place, the
+// video before a pause panel) gets no fill until the cap has run out, on real time, also while
+// the game's time stands still. A rewarded video is never held back and starts no cap.
+TEST(AdsManager, TheFrequencyCapHoldsBackTheAdsNobodyAskedFor) {
+    using Call = void (AdsManager::*)();
+    const Call interstitial = &AdsManager::ShowAdMob, pause = &AdsManager::ShowPlumoAd, rewarded = &AdsManager::ShowRewardedVideo;
+    struct Case {
+        const char* what;
+        Call first, then;
+        float cap;
+        double wait;        // seconds after the first one closed
+        bool shown;         // the second one comes on screen
+        float scale = 1.f;  // the game's time scale meanwhile
+    };
+    const Case cases[] = {
+        {"an interstitial within the cap: none, nor the video in its place", interstitial, interstitial, 30.f, 10.0, false},
+        {"an interstitial after the cap", interstitial, interstitial, 30.f, 31.0, true},
+        {"a pause video within the cap of an interstitial", interstitial, pause, 30.f, 29.0, false},
+        {"a loaded interstitial within the cap of a pause video", pause, interstitial, 30.f, 10.0, false},
+        {"a pause video after the cap of another", pause, pause, 30.f, 31.0, true},
+        {"the cap runs while the game's time stands still", pause, pause, 30.f, 31.0, true, 0.f},
+        {"a rewarded video within the cap", interstitial, rewarded, 30.f, 0.0, true},
+        {"a rewarded video starts no cap", rewarded, interstitial, 30.f, 0.0, true},
+        {"no cap: the interstitial's fallback video", interstitial, interstitial, 0.f, 0.0, true},
+        {"no cap: a pause video", interstitial, pause, 0.f, 0.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AdSettings s = uncapped();
+        s.frequencyCap = c.cap;
+        AdsFixture f(s);
+        f.started();
+        f.world.setTimeScale(c.scale);
+        (f.manager->*c.first)();
+        ASSERT_NE(f.ads().fullScreen(), nullptr);
+        for (int i = 0; i < 60 * 20 && f.ads().fullScreen(); ++i) f.world.runFrame();
+        ASSERT_EQ(f.ads().fullScreen(), nullptr);
+        f.seconds(c.wait);
+        (f.manager->*c.then)();
+        EXPECT_EQ(f.ads().fullScreen() != nullptr, c.shown);
+        f.world.runFrame();
+        EXPECT_EQ(f.world.timeScale(), c.shown ? 0.f : c.scale);  // held only for an ad on screen
+    }
 }
 
 TEST(AdsManager, AVideoThatIsNotReadyIsNotShown) {

@@ -344,8 +344,8 @@ TEST(TimedLevel, BackPausesOnlyDuringPlay) {
     EXPECT_FALSE(rig.pause->activeSelf());
 }
 
-// Each opening of the pause dialog asks for one video ad; a press over the open dialog asks for
-// none.
+// Each opening of the pause dialog asks for one video ad (the network's cap off); a press over
+// the open dialog asks for none.
 TEST(TimedLevel, BackOverTheOpenPauseAsksForNoSecondAd) {
     TimedRig rig;
     registerAdsTypes();
@@ -358,6 +358,9 @@ TEST(TimedLevel, BackOverTheOpenPauseAsksForNoSecondAd) {
     ads.plumoAdID = "3904117";
     o.setActive(true);
     SimulatedAds& sim = rig.world.system<AdServices>().simulation();
+    AdSettings uncapped;
+    uncapped.frequencyCap = 0.f;
+    sim.setSettings(uncapped);
     rig.toPlay();
     rig.world.runFrames(10 * 60);  // the interstitial at the loading screen's end has closed, a video is ready
     ASSERT_TRUE(rig.gsh->inPlay());

@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <poll.h>
+#include <set>
 #include <signal.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -66,7 +67,7 @@ struct BackKey : InputSource {
 
 // A fresh process's statics and a world with the shipped scene registry; `before` writes the
 // saved store as an earlier run left it; `saved` is a store to use in place of one in memory.
-// Ads always fill, so each request shows one.
+// Ads always fill and the network caps none, so each request shows one.
 struct MenuRig {
     explicit MenuRig(const std::function<void(KeyValueStore&)>& before = {}, int scene = kMenu, KeyValueStore* saved = nullptr) {
         freshRun();
@@ -76,6 +77,7 @@ struct MenuRig {
         AdSettings fill;
         fill.interstitialFill = 1.f;
         fill.videoFill = 1.f;
+        fill.frequencyCap = 0.f;
         world.system<AdServices>().simulation().setSettings(fill);
         if (before) before(world.store());
         world.setInputSource(&keys);
@@ -267,6 +269,56 @@ TEST(MainMenu, EachScreenChangeAsksForItsInterstitials) {
         const int before = rig.adsShown();
         c.action(rig.menu());
         EXPECT_EQ(rig.adsShown() - before, c.requests) << c.name;
+    }
+}
+
+// A player's taps through the menu, a second apart, meet the full-screen ads the network lets
+// through: with its frequency cap, one per half minute however many screens change; without it,
+// one per request as above.
+TEST(MenuAds, TapsThroughTheMenuMeetOneFullScreenAdWithinTheCap) {
+    struct Case {
+        const char* what;
+        const char* taps;
+        float cap;
+        int ads;
+    };
+    // Five seconds apart: each interstitial has closed itself before the next tap.
+    const char* walk = "200 click Canvas/Consent/Agree\n"
+                       "260 click Canvas/MainMenu/Play\n"
+                       "560 click Canvas/SelectionScene/Select/ChooseLevel\n"
+                       "860 key escape\n"
+                       "1160 key escape\n"
+                       "1460 key escape\n";
+    const char* race = "200 click Canvas/Consent/Agree\n"
+                       "260 click Canvas/MainMenu/Play\n"
+                       "560 click Canvas/SelectionScene/Select/ChooseLevel\n"
+                       "860 click Canvas/LevelSelection/Levels/Level1\n";
+    const Case cases[] = {
+        {"levels and back to the main menu, and back once more there", walk, 30.f, 1},
+        {"the same taps uncapped", walk, 0.f, 6},
+        {"into a race", race, 30.f, 1},
+        {"into a race uncapped", race, 0.f, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuRig rig;
+        SimulatedAds& sim = rig.world.system<AdServices>().simulation();
+        AdSettings s = sim.settings();
+        s.frequencyCap = c.cap;
+        sim.setSettings(s);
+        ScriptedInput taps;
+        std::string error;
+        ASSERT_TRUE(taps.parse(c.taps, "taps", error)) << error;
+        rig.world.setInputSource(&taps);
+        std::set<int> seen;  // every full-screen ad that came on screen
+        for (int frame = 0; frame < 60 * 32; ++frame) {
+            rig.world.runFrame();
+            for (const SimulatedAds::OnScreen& ad : sim.onScreen())
+                if (ad.fullScreen()) seen.insert(ad.id);
+        }
+        EXPECT_EQ(int(seen.size()), c.ads);
+        if (c.taps == race) EXPECT_EQ(rig.world.scenes().activeIndex(), kRace);
+        else EXPECT_TRUE(rig.shown("Canvas/MainMenu"));
     }
 }
 

@@ -123,7 +123,8 @@ TEST(WindowRun, AScriptClosesTheMenusInterstitialsByTheirCloseControlAndPlaysInt
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     TempDir data;
-    // An interstitial is loaded a second in; each screen change shows one, closable 2 s later.
+    // An interstitial is loaded a second in; with the network's cap off, each screen change
+    // shows one, closable 2 s later.
     data.write("taps.txt", "10 click Canvas/Consent/Agree\n"
                            "80 click Canvas/MainMenu/Play\n"
                            "90 key escape\n"                                         // the ad's, not the store's back
@@ -133,7 +134,7 @@ TEST(WindowRun, AScriptClosesTheMenusInterstitialsByTheirCloseControlAndPlaysInt
                            "350 click Ads/Close\n"
                            "360 click Canvas/LevelSelection/Levels/Level1\n");
     auto r = runGame({"--fixed-step", "--window", "180x320", "--start-scene", "MenuScene", "--frames", "500", "--script",
-                      data.file("taps.txt"), "--print-log", "--data-dir", data.path()});
+                      data.file("taps.txt"), "--print-log", "--data-dir", data.path(), "--ads", "cap=0"});
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("SDL_AUDIODRIVER");
     if (r.exitCode != 0 && r.err.find("no window could be opened") != std::string::npos)

@@ -36,6 +36,7 @@ TEST(AdSettings, ParsesEachSettingAndRefusesBadOnesWhole) {
         bool ok;
         float interstitialFill = 1.f, videoFill = 1.f, delay = 1.f;
         AdSettings::VideoEnd end = AdSettings::VideoEnd::Finished;
+        float cap = 30.f;
     };
     using E = AdSettings::VideoEnd;
     const Case cases[] = {
@@ -47,6 +48,8 @@ TEST(AdSettings, ParsesEachSettingAndRefusesBadOnesWhole) {
         {"fill=1.5", false, 1.f, 1.f, 1.f, E::Finished}, {"fill=-0", true, 0.f, 0.f, 1.f, E::Finished}, {"fill=nan", false, 1.f, 1.f, 1.f, E::Finished}, {"fill=", false, 1.f, 1.f, 1.f, E::Finished},
         {"delay=601", false, 1.f, 1.f, 1.f, E::Finished}, {"delay=1e400", false, 1.f, 1.f, 1.f, E::Finished}, {"video=maybe", false, 1.f, 1.f, 1.f, E::Finished}, {"no-fill=1", false, 1.f, 1.f, 1.f, E::Finished},
         {"colour=red", false, 1.f, 1.f, 1.f, E::Finished}, {"fill=0.5,bogus", false, 1.f, 1.f, 1.f, E::Finished},
+        {"cap=45,fill=0.5", true, 0.5f, 0.5f, 1.f, E::Finished, 45.f}, {"cap=0", true, 1.f, 1.f, 1.f, E::Finished, 0.f},
+        {"cap=601", false, 1.f, 1.f, 1.f, E::Finished}, {"cap=-1", false, 1.f, 1.f, 1.f, E::Finished}, {"cap", false, 1.f, 1.f, 1.f, E::Finished},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -62,6 +65,7 @@ TEST(AdSettings, ParsesEachSettingAndRefusesBadOnesWhole) {
         EXPECT_FLOAT_EQ(s.videoFill, c.videoFill);
         EXPECT_FLOAT_EQ(s.loadDelay, c.delay);
         EXPECT_EQ(s.videoEnd, c.end);
+        EXPECT_FLOAT_EQ(s.frequencyCap, c.cap);
     }
     AdSettings s;
     std::string why;
@@ -156,6 +160,52 @@ TEST(SimulatedAds, AVideoEndsFinishedSkippedOrFailed) {
         EXPECT_EQ(results, std::vector<R>{c.result});
         EXPECT_FALSE(f.ads().isShowing());
     }
+}
+
+// The frequency cap on the services themselves: from an interstitial's show until cap seconds
+// after it closed, a load asked for ends without a fill, an interstitial loaded earlier waits
+// and the default video placement is not ready; the rewarded placement always is.
+TEST(SimulatedAds, TheFrequencyCapDeclinesUnaskedAdsUntilItRunsOut) {
+    SimFixture f("cap=30");
+    f.ads().initialize(std::string(kApp));
+    f.ads().initialize("42", false);
+    std::string filled;
+    auto load = [&] {
+        auto ad = f.ads().createInterstitial(kUnit);
+        ad->setLoadListener([&filled](bool loaded) { filled += loaded ? 'L' : '.'; });
+        ad->load();
+        return ad;
+    };
+    auto shown = load(), early = load();
+    f.seconds(1.1);
+    ASSERT_EQ(filled, "LL");
+    shown->show();
+    ASSERT_NE(f.ads().fullScreen(), nullptr);
+    auto during = load();  // asked for while the first is on screen
+    EXPECT_FALSE(early->isLoaded());
+    f.seconds(f.ads().settings().interstitialLength + 0.1);  // it closed itself at 4 s
+    ASSERT_EQ(f.ads().fullScreen(), nullptr);
+    EXPECT_EQ(filled, "LL.");
+    auto after = load();
+    f.seconds(1.1);
+    EXPECT_EQ(filled, "LL..");
+    EXPECT_FALSE(early->isLoaded());
+    early->show();
+    EXPECT_EQ(f.ads().fullScreen(), nullptr);
+    EXPECT_FALSE(f.ads().isReady(std::nullopt));
+    EXPECT_TRUE(f.ads().isReady(std::string(SimulatedAds::kRewardedPlacement)));
+    f.world.setTimeScale(0.f);  // real time, whatever the game's time does
+    f.seconds(30.0 - 1.1 - 0.2);
+    EXPECT_TRUE(f.ads().capped());
+    f.seconds(0.3);
+    EXPECT_FALSE(f.ads().capped());
+    EXPECT_TRUE(f.ads().isReady(std::nullopt));
+    EXPECT_TRUE(early->isLoaded());
+    auto last = load();
+    f.seconds(1.1);
+    EXPECT_EQ(filled, "LL..L");
+    early->show();
+    EXPECT_NE(f.ads().fullScreen(), nullptr);
 }
 
 TEST(SimulatedAds, NativeBannersShowAtTheirBoxAndLeaveByName) {
