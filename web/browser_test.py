@@ -216,11 +216,14 @@ def check_back_leaves(browser, base, check):
     stayed = browser.evaluate("location.href")
     keep(browser.screenshot(), "menu-back-once")
     browser.evaluate("history.back(); 0")
-    try:
-        browser.wait_for("location.href === 'about:blank'", timeout=10, what="the page left")
-        left = True
-    except TimeoutError:
-        left = False
+    left = False
+    deadline = time.time() + 10
+    while not left and time.time() < deadline:
+        try:
+            left = browser.evaluate("location.href") == "about:blank"
+        except RuntimeError:  # asked while the page went
+            pass
+        time.sleep(0.1)
     check("test.html" in stayed and left, f"one back on the main menu stays with its notice ({stayed}), "
           f"a second leaves the page: {'left' if left else 'stayed'}")
 
