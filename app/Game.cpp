@@ -34,6 +34,7 @@
 #include "engine/platform/headless/HeadlessPlatform.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/services/AdServices.hpp"
+#include "engine/services/AppLifecycle.hpp"
 #include "engine/services/DataDirectory.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "engine/services/ScriptedInput.hpp"
@@ -158,6 +159,8 @@ struct Game::RunLoop {
         world->runFrame(platform->frameUnits());
         ++ran;
         if (driver) driver->frameRan();
+        // The player left (back twice on the main menu): the run ends as a closed window's.
+        if (world->lifecycle().leaveRequested()) return false;
         // A driven race ends with its result panel; the frames from the start to the result are
         // the balance run's count of the race.
         if (driver && driver->resultShown()) {
@@ -405,8 +408,10 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
                            [running, &out, &err] {
                                const int code = running->finish(out, err);
                                if (code != 0) err << "tapstride: exit code " << code << "\n";
+                               const bool left = running->world->lifecycle().leaveRequested();
                                delete running;
                                WebPlatform::ended(code);
+                               if (left) WebPlatform::leavePage();
                            });
     return 0;
 #else

@@ -10,6 +10,7 @@
 #include "engine/core/World.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/scene/Schema.hpp"
+#include "engine/services/AppLifecycle.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
@@ -88,12 +89,14 @@ void GameplayScript_Handler::onCreate() {
 }
 
 void GameplayScript_Handler::onEnable() {
+    world().lifecycle().wentToBackground.subscribe(Event::Handler::of(*this, &GameplayScript_Handler::appToBackground));
     if (AdsManager::adsManager)
         AdsManager::onRewardedAdShown.subscribe(
             AdsManager::rewardedAdShown::of(*this, &GameplayScript_Handler::HandleonRewardedVideoViewedSuccessfull));
 }
 
 void GameplayScript_Handler::onDisable() {
+    world().lifecycle().wentToBackground.unsubscribe(Event::Handler::of(*this, &GameplayScript_Handler::appToBackground));
     AdsManager::onRewardedAdShown.unsubscribe(
         AdsManager::rewardedAdShown::of(*this, &GameplayScript_Handler::HandleonRewardedVideoViewedSuccessfull));
 }
@@ -172,9 +175,17 @@ void GameplayScript_Handler::onAfterFrame() {
 void GameplayScript_Handler::pauseGameDialoug() {
     if (!inPlay()) return;
     playButtonSound();
+    showPause();
+    showAds();
+}
+
+void GameplayScript_Handler::showPause() {
     if (pauseScreen) pauseScreen->setActive(true);
     world().setTimeScale(0.01f);
-    showAds();
+}
+
+void GameplayScript_Handler::appToBackground() {
+    if (inPlay()) showPause();
 }
 
 LevelModel_Handler* GameplayScript_Handler::returnLevelModelHandler() const { return currentLevelModel.get(); }

@@ -4,6 +4,11 @@
 // play; the end-of-level wait, then the complete dialog (unlock, reward, coin count-up) or the
 // failed one. The first result of a level stands. Extra time comes from a completed rewarded
 // video while the level's time-out offer stands.
+//
+// Play pauses on the same dialog when the game goes to the background (no click, no video ad:
+// nobody is there to see it), and stays paused until the player resumes; whatever Escape
+// cannot pause (loading, the cut scene, the offer, the end) is left as it is. Heard while
+// enabled.
 #pragma once
 
 #include "engine/core/Component.hpp"
@@ -89,6 +94,8 @@ private:
     Sequence endOfLevel(bool temp);
     Sequence coinCountUp();
     void leaveTo(bool restart);
+    void showPause();
+    void appToBackground();
 
     bool loading_ = true;
     bool ended_ = false;

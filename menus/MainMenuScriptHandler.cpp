@@ -12,6 +12,7 @@
 #include "engine/media/ui/PictureLibrary.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/scene/Schema.hpp"
+#include "engine/services/AppLifecycle.hpp"
 #include "engine/services/DailyRewardCalendar.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
@@ -337,7 +338,19 @@ void MainMenuScriptHandler::BackKey() {
         return;
     }
     if (store && store->loading()) return;
+    const bool onMainMenu = !inLevelSelection_ && !inSelectionScene_;
     backFromLevelSelection();
+    if (onMainMenu) backOnMainMenu();
+}
+
+void MainMenuScriptHandler::backOnMainMenu() {
+    const std::int64_t now = world().clock().unscaledNow();
+    if (lastBackUnits_ >= 0 && now - lastBackUnits_ <= Clock::toUnits(kLeaveSeconds)) {
+        world().lifecycle().requestLeave();
+        return;
+    }
+    lastBackUnits_ = now;
+    world().notices().show(kLeaveNotice);
 }
 
 void MainMenuScriptHandler::showTimedMode() {

@@ -8,6 +8,9 @@
 // Screens: main menu -> character selection -> level selection; backFromLevelSelection walks
 // that order back, and so does the phone's back key (Escape), after closing whatever dialog is
 // on top. The wallet, the sound manager and the ads manager are used only when they exist.
+// On the main menu itself back asks for its interstitial as ever, and a second back within
+// kLeaveSeconds (real time) of the first leaves the game (AppLifecycle::requestLeave); the
+// first shows the notice kLeaveNotice.
 //
 // Ads: a banner at the bottom of every menu screen (a BannerAd of the scene, gone with it), and
 // the native ad in the main panel's slot while that panel shows bare (keepNativeAd).
@@ -21,6 +24,7 @@
 #include "engine/media/ui/TextLabel.hpp"
 #include "engine/motion/Animator.hpp"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -64,6 +68,8 @@ public:
     static constexpr float kLoadingStep = 0.006f;
     static constexpr int kVibrateMs = 90;
     static constexpr const char* kTimedModeMenu = "AltMenu";
+    static constexpr double kLeaveSeconds = 2.0;
+    static constexpr const char* kLeaveNotice = "Press back again to leave";
 
     static void describe(Schema<MainMenuScriptHandler>& s);
     void validate(Validation& v) const;
@@ -128,6 +134,7 @@ private:
     bool nativeAdRoom() const;
     void keepNativeAd();
     void hideNative();
+    void backOnMainMenu();
 
     bool soundState_ = true;
     bool inLevelSelection_ = false;
@@ -135,6 +142,7 @@ private:
     bool inSelectionScene_ = false;
     bool settingState_ = true;
     bool nativeShown_ = false;
+    std::int64_t lastBackUnits_ = -1;  // unscaled clock, the last back that did not leave
 };
 
 } // namespace ts

@@ -10,6 +10,7 @@
 #include "engine/media/AudioMixer.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/scene/Schema.hpp"
+#include "engine/services/AppLifecycle.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
@@ -138,6 +139,19 @@ void GamePlay::onFrame() {
         PauseButton();
 }
 
+void GamePlay::onEnable() { world().lifecycle().wentToBackground.subscribe(Event::Handler::of(*this, &GamePlay::appToBackground)); }
+
+void GamePlay::onDisable() {
+    world().lifecycle().wentToBackground.unsubscribe(Event::Handler::of(*this, &GamePlay::appToBackground));
+}
+
+void GamePlay::appToBackground() {
+    // Time at 1: not paused already, nor held still while a restart loads.
+    if (!isGameStarted || isGameFinished || world().timeScale() < 1.f) return;
+    if (pausePanel && pausePanel->activeSelf()) return;
+    pauseRace();
+}
+
 void GamePlay::Init() {
     setActive(mainCam, true);
     setActive(countDownPanel, true);
@@ -240,6 +254,10 @@ void GamePlay::clickSound() {
 
 void GamePlay::PauseButton() {
     clickSound();
+    pauseRace();
+}
+
+void GamePlay::pauseRace() {
     setActive(pausePanel, true);
     world().setTimeScale(0.01f);
     world().system<AudioMixer>().setVolume(0.f);

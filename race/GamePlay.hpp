@@ -11,6 +11,11 @@
 // still locked is never raced: Init races the highest open one (saved, with a warning), and
 // next goes on only to an open level. Only a level asked for through the world's RaceChoice
 // (the command line) is raced locked, as a practice that pays and unlocks nothing.
+//
+// A race under way pauses when the game goes to the background (a phone call, another app, a
+// hidden tab), as PauseButton does but without its click, and stays paused on the pause panel
+// until the player resumes. The count-down (its tap waits anyway), a race already still and
+// the end of the race are left as they are. Heard while enabled.
 #pragma once
 
 #include "engine/core/Component.hpp"
@@ -58,6 +63,8 @@ public:
     void onCreate() override;
     void onFirstFrame() override;
     void onFrame() override;
+    void onEnable() override;
+    void onDisable() override;
 
     void LevelComplete();
     void LevelFail();
@@ -76,6 +83,8 @@ private:
     void Init();
     void HideNumbers();
     void clickSound();
+    void pauseRace();
+    void appToBackground();
     Sequence CountDown();
     Sequence WaitForCompletePanel();
     Sequence WaitForFailPanel();

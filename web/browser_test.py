@@ -174,6 +174,73 @@ def check_ad_cap(check, met):
     check(len(met) <= 1, f"the walk into the race meets at most one full-screen ad: {met or 'none'}")
 
 
+def hide_page(browser):
+    """Another tab in front of the page, as when the player switches away: headless Chromium
+    hides the page then (visibilitychange). Returns the tab, for show_page."""
+    tab = browser.call("Target.createTarget", url="about:blank")["targetId"]
+    browser.call("Target.activateTarget", targetId=tab)
+    return tab
+
+
+def show_page(browser, tab):
+    browser.call("Target.closeTarget", targetId=tab)
+
+
+def check_background_pause(browser, base, check):
+    """A race under way pauses when the page is hidden, and is still paused once it shows
+    again; the back key on its pause panel resumes it."""
+    start_page(browser, f"{base}/test.html?start-scene=Race&ads=no-fill", check, "the race")
+    time.sleep(5.5)  # the countdown, then its "tap to start"
+    tap(browser, 270, 480)
+    time.sleep(1.0)
+    racing = browser.screenshot()
+    tab = hide_page(browser)
+    time.sleep(0.5)
+    hidden = browser.evaluate("document.visibilityState")
+    time.sleep(0.5)
+    show_page(browser, tab)
+    time.sleep(1.0)
+    paused = [browser.screenshot() for _ in range(2) if time.sleep(1.0) is None]
+    keep(paused[0], "hidden-paused")
+    browser.evaluate("history.back(); 0")  # the back key: resumes from the pause panel
+    time.sleep(1.0)
+    resumed = browser.screenshot()
+    check(hidden == "hidden" and difference(racing, paused[0]) > 0.05 and difference(paused[0], paused[1]) < 0.02,
+          f"a {hidden} page pauses the race, still paused once shown: {difference(racing, paused[0]):.1%} unlike the race, "
+          f"{difference(paused[0], paused[1]):.1%} changed in a second after")
+    check(difference(paused[1], resumed) > 0.05, f"back on the pause panel resumes: {difference(paused[1], resumed):.1%} changed")
+
+
+def check_back_leaves(browser, base, check):
+    """On the main menu a back press says "Press back again to leave" and stays; a second
+    within 2 s leaves the page for the one before it. (A first start's consent panel takes one
+    press of its own.)"""
+    browser.call("Page.navigate", url="about:blank")
+    time.sleep(0.5)
+    start_page(browser, f"{base}/test.html?start-scene=MenuScene&ads=no-fill", check, "the menu")
+    time.sleep(1.0)
+    notice = "notice: Press back again to leave"
+    said = lambda: browser.evaluate(f"FS.readFile('/saves/tapstride.log', {{encoding: 'utf8'}}).includes('{notice}')")
+    for _ in range(2):
+        browser.evaluate("history.back(); 0")
+        time.sleep(0.5)
+        if said():
+            break
+    stayed = browser.evaluate("location.href")
+    keep(browser.screenshot(), "menu-back-once")
+    browser.evaluate("history.back(); 0")
+    left = False
+    deadline = time.time() + 10
+    while not left and time.time() < deadline:
+        try:
+            left = browser.evaluate("location.href") == "about:blank"
+        except RuntimeError:  # asked while the page went
+            pass
+        time.sleep(0.1)
+    check("test.html" in stayed and left, f"one back on the main menu stays with its notice ({stayed}), "
+          f"a second leaves the page: {'left' if left else 'stayed'}")
+
+
 def start_page(browser, url, check, what):
     started = time.time()
     browser.call("Page.navigate", url=url)
@@ -509,6 +576,10 @@ def main():
                   and later.get("TotalCoinsEarned") == after.get("TotalCoinsEarned"),
                   f"the shipped page ignores ?drive=careful&level=40: {difference(splash, shot):.1%} unlike the splash, "
                   f"exit {ended}, {later.get('TotalCoinsEarned')} coins")
+
+            # 3b. The page hidden in a race, and the back key on the main menu.
+            check_background_pause(browser, base, check)
+            check_back_leaves(browser, base, check)
 
             # 4. The same races, headless, in the page and natively: the same ends.
             for level in [int(v) for v in args.levels.split(",")] if args.native else []:

@@ -3,13 +3,14 @@
 #include "engine/core/Log.hpp"
 #include "engine/scene/Cloner.hpp"
 #include "engine/scene/SceneManager.hpp"
+#include "engine/services/AppLifecycle.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
 #include <algorithm>
 
 namespace ts {
 
-World::World() : scenes_(std::make_unique<SceneManager>(*this)) {}
+World::World() : lifecycle_(std::make_unique<AppLifecycle>()), scenes_(std::make_unique<SceneManager>(*this)) {}
 
 World::~World() {
     // Those outside who hold on to the world first (a handler may remove another), then the
@@ -35,6 +36,14 @@ int World::addEndHandler(std::function<void()> handler) {
 
 void World::removeEndHandler(int id) {
     std::erase_if(endHandlers_, [id](const auto& h) { return h.first == id; });
+}
+
+void World::setInBackground(bool inBackground) {
+    if (!lifecycle_->set(inBackground)) return;
+    Log::infof("app: ", inBackground ? "in the background" : "back in the foreground");
+    // By index: a system may be made while another hears it.
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->appInBackground(inBackground);
+    (inBackground ? lifecycle_->wentToBackground : lifecycle_->cameBack).raise();
 }
 
 KeyValueStore& World::store() {

@@ -59,6 +59,7 @@
 
 namespace ts {
 
+class AppLifecycle;
 class KeyValueStore;
 class SceneManager;
 class InputSource;
@@ -162,6 +163,10 @@ public:
     Notices& notices() { return notices_; }
     Links& links() { return links_; }
     AppInfo& app() { return app_; }
+    AppLifecycle& lifecycle() { return *lifecycle_; }
+    // The platform's report that the game went to the background (true) or came back; between
+    // frames only. The systems hear a change first, then the lifecycle's event is raised.
+    void setInBackground(bool inBackground);
     // The saved store; an in-memory one until the app sets the real one.
     KeyValueStore& store();
     void setStore(KeyValueStore* store) { store_ = store; }
@@ -212,6 +217,7 @@ private:
     Notices notices_{clock_};
     Links links_;
     AppInfo app_;
+    std::unique_ptr<AppLifecycle> lifecycle_;
     KeyValueStore* store_ = nullptr;
     std::unique_ptr<KeyValueStore> memoryStore_;
     std::unique_ptr<SceneManager> scenes_;

@@ -15,6 +15,8 @@ public:
     virtual void physicsStep(float /*seconds*/) {}
     // Step 8, after the destroy queue was flushed (objects freed this frame are gone).
     virtual void endOfFrame() {}
+    // Between frames, when the game goes to the background or comes back (AppLifecycle).
+    virtual void appInBackground(bool /*inBackground*/) {}
 };
 
 } // namespace ts

@@ -6,6 +6,7 @@
 #include "engine/media/AudioClip.hpp"
 #include "engine/media/AudioListener.hpp"
 #include "engine/media/AudioSource.hpp"
+#include "engine/services/AppLifecycle.hpp"
 
 #include <algorithm>
 
@@ -19,7 +20,7 @@ float clampUnit(float v) { return v > 0.f ? std::min(v, 1.f) : 0.f; }  // NaN re
 double AudioVoice::positionSeconds() const { return Clock::toSeconds(position); }
 double AudioVoice::lengthSeconds() const { return Clock::toSeconds(length); }
 
-AudioMixer::AudioMixer(World& world) : world_(world) {}
+AudioMixer::AudioMixer(World& world) : world_(world), silenced_(world.lifecycle().inBackground()) {}
 
 AudioMixer::~AudioMixer() {
     // The world frees its systems after the tree: only a backend still needs telling.
@@ -33,6 +34,11 @@ void AudioMixer::setVolume(float volume) {
         v.volume = heardVolume(v);
         if (backend_) backend_->setVolume(v);
     }
+}
+
+void AudioMixer::appInBackground(bool inBackground) {
+    silenced_ = inBackground;
+    setVolume(volume_);
 }
 
 void AudioMixer::setBackend(AudioBackend* backend) {
@@ -72,7 +78,8 @@ std::vector<AudioSource*> AudioMixer::playingSources() const {
 
 float AudioMixer::heardVolume(const AudioVoice& v) const {
     const AudioSource* s = v.source.get();
-    return s ? clampUnit(s->volume() * v.scale) * volume_ * (v.kind == AudioKind::Music ? duck_ : 1.f) : 0.f;
+    if (!s || silenced_) return 0.f;
+    return clampUnit(s->volume() * v.scale) * volume_ * (v.kind == AudioKind::Music ? duck_ : 1.f);
 }
 
 bool AudioMixer::jingleSounds() const {

@@ -11,6 +11,10 @@
 // While a jingle sounds, music is ducked: its voices are heard at kDuck of their volume from
 // the moment the jingle starts, and after the last jingle ends they come back to full over
 // kDuckRelease seconds (of unscaled time, in step 8). The sources' own volumes never change.
+//
+// While the game is in the background (AppLifecycle) every voice is heard at 0, whatever the
+// volume; on its return each is heard as the volume says again (the game's own mute, a
+// paused race's for one, holds on).
 #pragma once
 
 #include "engine/core/Handle.hpp"
@@ -55,6 +59,8 @@ public:
     float volume() const { return volume_; }
     // Clamped to 0..1; every voice follows at once.
     void setVolume(float volume);
+    // Everything silent: the game is in the background.
+    bool silenced() const { return silenced_; }
     // What music is heard at now, of its volume: 1, kDuck under a jingle, or on its way back.
     float musicDuck() const { return duck_; }
 
@@ -74,6 +80,7 @@ public:
     std::vector<AudioSource*> playingSources() const;
 
     void endOfFrame() override;
+    void appInBackground(bool inBackground) override;
 
 private:
     friend class AudioSource;
@@ -94,6 +101,7 @@ private:
     World& world_;
     float volume_ = 1.f;
     float duck_ = 1.f;
+    bool silenced_ = false;
     AudioBackend* backend_ = nullptr;
     std::uint32_t nextId_ = 1;
     std::vector<AudioVoice> voices_;

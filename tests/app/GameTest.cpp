@@ -446,3 +446,26 @@ TEST(GameHardening, ASavedChoicePastTheContentFallsBackAndTheRaceEnds) {
     EXPECT_NE(r.err.find("saved \"currentSelectedPlayer\" -4 is not a character"), std::string::npos) << r.err;
     EXPECT_EQ(runGame({"--data-dir", data.path(), "save", "get", "SelectedLevel"}).out, "0\n");
 }
+
+// Back twice on the main menu ends the run with 0 at that frame, as closing the window does;
+// in the window too, where nothing but the game takes the key (no ad fills).
+TEST(GameRun, BackTwiceOnTheMainMenuEndsTheRun) {
+    EnvironmentVariable x11("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr), video("SDL_VIDEODRIVER", nullptr),
+        audio("SDL_AUDIODRIVER", "dummy");
+    TempDir data;
+    // The first back closes the consent panel of a first start; the next two are the menu's.
+    data.write("back.txt", "30 key escape\n60 key escape\n90 key escape\n");
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "window" : "headless");
+        std::vector<std::string> args = {"--start-scene", "MenuScene", "--frames", "600", "--ads", "no-fill", "--script",
+                                         data.file("back.txt"), "--data-dir", data.path(), "--print-log"};
+        if (window) args.insert(args.end(), {"--window", "180x320"});
+        else args.push_back("--headless");
+        auto r = runGame(args, 60);
+        if (window && r.exitCode == 1 && r.err.find("no window could be opened") != std::string::npos)
+            GTEST_SKIP() << "no GL context on this machine: " << r.err;
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("ran 91 frames"), std::string::npos) << r.out;
+        EXPECT_EQ(countOf(r.err, "notice: Press back again to leave"), 1) << r.err;
+    }
+}

@@ -10,10 +10,15 @@
 #include "dialogs/LevelModel_Handler.hpp"
 #include "dialogs/TimerScript.hpp"
 #include "engine/core/World.hpp"
+#include "engine/media/AudioClipLibrary.hpp"
+#include "engine/media/AudioMixer.hpp"
+#include "engine/media/AudioSource.hpp"
 #include "engine/media/MediaTypes.hpp"
+#include "engine/platform/headless/HeadlessPlatform.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/AdServices.hpp"
+#include "engine/services/AppLifecycle.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
@@ -376,6 +381,90 @@ TEST(TimedLevel, BackOverTheOpenPauseAsksForNoSecondAd) {
     rig.world.runFrames(10 * 60);
     rig.pressBack();
     EXPECT_EQ(sim.count("video show"), 2);
+    AdsManager::adsManager = nullptr;
+}
+
+// Away from the game: play pauses on the pause dialog and stays paused once back (its clock
+// at a crawl) until resumed; loading, the cut scene, the time-out offer and an ended level go
+// on as they were. The music is silent while away and back at its volume on return, paused
+// or not, since this pause never mutes.
+TEST(TimedLevel, PlayPausesInTheBackgroundAndStaysPausedUntilResumed) {
+    enum class At { Loading, CutScene, Play, Offer, Ended };
+    struct Case {
+        const char* what;
+        At at;
+        bool paused;
+    };
+    const Case cases[] = {
+        {"loading", At::Loading, false}, {"the cut scene", At::CutScene, false}, {"play", At::Play, true},
+        {"the time-out offer", At::Offer, false}, {"the level ended", At::Ended, false},
+    };
+    AudioClipLibrary::global().add({"timed-music", 10.0, true, nullptr, AudioKind::Music});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimedRig rig({LevelSpec{75.f, true, 2.f}});
+        HeadlessPlatform platform;
+        platform.connect(rig.world);
+        auto music = rig.world.makeDetached("Music");
+        AudioSource& source = music->addComponent<AudioSource>();
+        source.setClip("timed-music");
+        source.setVolume(0.65f);
+        source.setLoop(true);
+        source.setPlayOnCreate(true);
+        rig.world.attach(std::move(music));
+        rig.world.runFrames(c.at == At::Loading ? 5 : 45);
+        if (c.at != At::Loading && c.at != At::CutScene) rig.world.runFrames(120);
+        if (c.at == At::Offer) {
+            rig.timer().time = 0.4f;
+            rig.world.runFrame();
+            ASSERT_TRUE(rig.offer->activeSelf());
+        }
+        if (c.at == At::Ended) rig.gsh->levelFail_CompleteStatusEvent(true);
+        const float timeLeft = rig.timer().time;
+        platform.loseFocus();
+        EXPECT_FLOAT_EQ(rig.world.system<AudioMixer>().voicesOf(source).at(0)->volume, 0.f);
+        rig.world.runFrames(30);
+        platform.regainFocus();
+        EXPECT_FLOAT_EQ(rig.world.system<AudioMixer>().voicesOf(source).at(0)->volume, 0.65f);
+        EXPECT_EQ(rig.pause->activeSelf(), c.paused);
+        if (!c.paused) continue;
+        rig.world.runFrames(10 * 60);
+        EXPECT_TRUE(rig.pause->activeSelf());
+        EXPECT_FLOAT_EQ(rig.world.timeScale(), 0.01f);
+        EXPECT_GT(rig.timer().time, timeLeft - 0.5f) << "the clock crawls";
+        rig.gsh->resumeGameplay();
+        EXPECT_FLOAT_EQ(rig.world.timeScale(), 1.f);
+        EXPECT_TRUE(rig.gsh->inPlay());
+    }
+}
+
+// A pause for the background plays no click and asks for no video ad: nobody is there to see
+// it. The pause the player asks for still does.
+TEST(TimedLevel, ABackgroundPauseAsksForNoAd) {
+    TimedRig rig;
+    registerAdsTypes();
+    AdsManager::adsManager = nullptr;
+    SceneObject& o = rig.world.createObject("AdsManager");
+    o.setActive(false);
+    AdsManager& ads = addRegistered<AdsManager>(o);
+    ads.appId = "ts-app-pub-1234567890123456~1111111111";
+    ads.AdMobIDInit = ads.AdmobBannerid = ads.nativeid = "ts-app-pub-1234567890123456/1111111111";
+    ads.plumoAdID = "3904117";
+    o.setActive(true);
+    HeadlessPlatform platform;
+    platform.connect(rig.world);
+    SimulatedAds& sim = rig.world.system<AdServices>().simulation();
+    rig.toPlay();
+    rig.world.runFrames(10 * 60);  // a video is ready
+    ASSERT_TRUE(rig.gsh->inPlay());
+    sim.clearRequests();
+    platform.loseFocus();
+    platform.regainFocus();
+    EXPECT_TRUE(rig.pause->activeSelf());
+    EXPECT_EQ(sim.count("video show"), 0);
+    rig.gsh->resumeGameplay();
+    rig.pressBack();
+    EXPECT_EQ(sim.count("video show"), 1);
     AdsManager::adsManager = nullptr;
 }
 

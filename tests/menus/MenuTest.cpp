@@ -18,6 +18,7 @@
 #include "engine/platform/sdl/AdOverlay.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/services/AdServices.hpp"
+#include "engine/services/AppLifecycle.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "engine/services/ScriptedInput.hpp"
@@ -342,6 +343,45 @@ TEST(MainMenu, TheBackKeyClosesTheDialogOnTopThenWalksLevelsSelectionMenu) {
     EXPECT_FALSE(rig.shown("Canvas/SelectionScene"));
     rig.back();
     EXPECT_TRUE(rig.shown("Canvas/MainMenu"));
+}
+
+// On the main menu back asks for its interstitial each time; a second back within 2 s of the
+// first leaves the game, and a first one says how ("Press back again to leave"). A back that
+// closes a dialog or walks back to the main menu is no first back.
+TEST(MainMenu, BackTwiceWithinTwoSecondsOnTheMainMenuLeaves) {
+    struct Case {
+        const char* what;
+        std::function<void(MenuRig&)> before;  // with the consent answered, on the main menu
+        int gapFrames;                          // between the last two backs
+        bool leaves;
+        int notices;
+        int ads;  // interstitials of the two backs
+    };
+    auto none = [](MenuRig&) {};
+    const Case cases[] = {
+        {"a second apart", none, 60, true, 1, 2},
+        {"two seconds apart", none, 120, true, 1, 2},
+        {"three seconds apart", none, 180, false, 2, 2},
+        {"the first back closed the settings", [](MenuRig& r) { r.menu().settingsDialougStatus(true); }, 60, false, 1, 1},
+        {"the first back walked back from the store", [](MenuRig& r) { r.menu().showSelectionScene(); }, 60, false, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuRig rig;
+        rig.menu().IAgree();
+        c.before(rig);
+        rig.adsReady();
+        const int ads = rig.adsShown();
+        rig.back();
+        rig.world.runFrames(c.gapFrames - 1);
+        rig.back();
+        EXPECT_EQ(rig.world.lifecycle().leaveRequested(), c.leaves);
+        EXPECT_TRUE(rig.shown("Canvas/MainMenu"));
+        EXPECT_EQ(rig.adsShown() - ads, c.ads) << "each back still asks for its interstitial";
+        int notices = 0;
+        for (const Notices::Shown& n : rig.world.notices().shown()) notices += n.text == "Press back again to leave";
+        EXPECT_EQ(notices, c.notices);
+    }
 }
 
 TEST(MainMenu, TheSoundToggleShowsTheRealStateAndIsKeptForTheNextVisit) {

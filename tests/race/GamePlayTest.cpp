@@ -2,6 +2,7 @@
 // buttons that leave the race, the level labels and the count-down.
 #include "engine/core/Log.hpp"
 #include "engine/media/AudioMixer.hpp"
+#include "engine/platform/headless/HeadlessPlatform.hpp"
 #include "engine/services/Notices.hpp"
 #include "race/FailReason.hpp"
 #include "tests/support/RunProcess.hpp"
@@ -440,4 +441,66 @@ TEST(RacePause, ResumingGivesBackThePlayersOwnSoundSetting) {
         rig.game->ResumeButton();
         EXPECT_FLOAT_EQ(rig.world.system<AudioMixer>().volume(), saved) << "muted by the player: stays muted";
     }
+}
+
+// A race under way pauses when the game goes to the background and is still paused, and
+// muted, when it comes back, until Resume; the count-down, a race already paused and the end
+// (its panel pending or shown) are left as they are.
+TEST(RaceBackground, ARaceUnderWayPausesAndStaysPausedUntilResume) {
+    enum class At { CountDown, UnderWay, Paused, PanelPending, PanelShown };
+    struct Case {
+        const char* what;
+        At at;
+        bool paused;  // on the pause panel once back
+    };
+    const Case cases[] = {
+        {"the count-down, its tap not yet given", At::CountDown, false},
+        {"under way", At::UnderWay, true},
+        {"already paused by its button", At::Paused, true},
+        {"ended, its panel pending", At::PanelPending, false},
+        {"ended, its panel shown", At::PanelShown, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RaceRig rig;
+        HeadlessPlatform platform;
+        platform.connect(rig.world);
+        c.at == At::CountDown ? rig.world.runFrames(2) : rig.startRace();
+        if (c.at == At::Paused) rig.game->PauseButton();
+        if (c.at == At::PanelPending || c.at == At::PanelShown) rig.game->LevelFail();
+        if (c.at == At::PanelShown) rig.world.runFrames(160);
+        rig.world.runFrame();
+        platform.loseFocus();
+        rig.world.runFrames(30);
+        platform.regainFocus();
+        rig.world.runFrames(180);  // long past any wait the race has at time 1
+        EXPECT_EQ(rig.pausePanel->activeSelf(), c.paused);
+        EXPECT_FLOAT_EQ(rig.world.timeScale(), c.paused ? 0.01f : 1.f);
+        EXPECT_FLOAT_EQ(rig.world.system<AudioMixer>().volume(), c.paused ? 0.f : 1.f);
+        EXPECT_EQ(rig.failPanel->activeSelf(), c.at == At::PanelPending || c.at == At::PanelShown);
+        if (!c.paused) continue;
+        rig.game->ResumeButton();
+        EXPECT_FALSE(rig.pausePanel->activeSelf());
+        EXPECT_FLOAT_EQ(rig.world.timeScale(), 1.f);
+        EXPECT_FLOAT_EQ(rig.world.system<AudioMixer>().volume(), 1.f);
+    }
+}
+
+// Away in the middle of a run, the screen still held: the character crawls at the pause's
+// hundredth of its pace while away and after, where three seconds at play speed run metres.
+TEST(RaceBackground, NothingRunsOnWhileThePausedRaceIsAway) {
+    RaceRig rig;
+    HeadlessPlatform platform;
+    platform.connect(rig.world);
+    rig.startRace();
+    rig.touch.down = true;
+    rig.world.runFrames(30);
+    const glm::vec3 before = rig.player->transform().position();
+    platform.loseFocus();
+    rig.world.runFrames(120);
+    platform.regainFocus();
+    rig.world.runFrames(60);
+    const glm::vec3 after = rig.player->transform().position();
+    EXPECT_LT(glm::length(after - before), 0.5f);
+    EXPECT_FALSE(rig.game->isGameFinished);
 }

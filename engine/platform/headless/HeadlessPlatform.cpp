@@ -2,6 +2,7 @@
 
 #include "engine/core/Clock.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
 
 namespace ts {
 
@@ -10,6 +11,14 @@ std::int64_t HeadlessPlatform::frameUnits() { return Clock::kHeadlessFrame; }
 bool HeadlessPlatform::screenshot(const std::string& path) {
     Log::warningf("no screenshot ", path, ": a headless run draws nothing");
     return false;
+}
+
+void HeadlessPlatform::loseFocus() {
+    if (world_) world_->setInBackground(true);
+}
+
+void HeadlessPlatform::regainFocus() {
+    if (world_) world_->setInBackground(false);
 }
 
 } // namespace ts

@@ -87,10 +87,25 @@ bool SdlPlatform::pollEvents() {
         if (const AudioMixer* mixer = world_->findSystem<AudioMixer>(); mixer && mixer->backend() == &audio_) audio_.startMade(*mixer);
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) quit_ = true;
+        if (e.type == SDL_WINDOWEVENT) windowEvent(e.window);
         if (e.type == SDL_CONTROLLERDEVICEADDED) haptics_.deviceAdded(e.cdevice.which);
         if (!ads_ || !ads_->handle(e, size, input_)) input_.handle(e, size);
     }
     return !quit_;
+}
+
+void SdlPlatform::windowEvent(const SDL_WindowEvent& e) {
+    if (!config_.followFocus) return;
+    switch (e.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN: minimised_ = true; break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
+    default: return;
+    }
+    if (world_) world_->setInBackground(!focused_ || minimised_);
 }
 
 std::int64_t SdlPlatform::clampedUnits(std::uint64_t ticks, std::uint64_t frequency) {

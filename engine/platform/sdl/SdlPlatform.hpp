@@ -16,6 +16,9 @@
 // thread of its own once the first frame is drawn; the world's AudioMixer plays through
 // SdlAudio from the frame after it opened (a dummy device when there is none). With
 // Config::sound off no device is opened (the browser plays through its own audio).
+// A window that loses focus or is minimised puts the game in the background
+// (World::setInBackground) until it has focus again and shows; Config::followFocus off leaves
+// that to whoever knows better (the browser page).
 #pragma once
 
 #include "engine/media/ui/UiPointer.hpp"
@@ -33,6 +36,8 @@
 #include <memory>
 #include <string>
 
+struct SDL_WindowEvent;
+
 namespace ts {
 
 class SdlPlatform : public Platform {
@@ -46,6 +51,7 @@ public:
         bool keepLastFrame = false;   // read back every frame, for screenshot() after the loop
         bool fixedStep = false;       // every frame lasts 1/60 s, however long it really took
         bool sound = true;            // false: the platform above plays the sound its own way
+        bool followFocus = true;      // the window's focus and minimising: the game's background
         std::string screenshotFolder; // where F12 saves; empty: the current folder
     };
 
@@ -77,6 +83,8 @@ private:
     void pace();
     // Takes every hook and view of world_ out of it, while it still stands; world_ is null after.
     void disconnect();
+    // A window event that may move the game to the background or back.
+    void windowEvent(const SDL_WindowEvent& e);
 
     Config config_;
     SdlWindow window_;
@@ -93,6 +101,8 @@ private:
     std::uint64_t lastCounter_ = 0;
     std::uint64_t lastSwap_ = 0;
     bool quit_ = false;
+    bool focused_ = true;    // as far as the window's events have told
+    bool minimised_ = false;
     bool drewFirst_ = false;
     bool warmed_ = false;            // warmUp has run for the scene of warmedSwaps_
     std::uint64_t warmedSwaps_ = 0;

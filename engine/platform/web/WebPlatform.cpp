@@ -4,6 +4,7 @@
 #include "engine/core/World.hpp"
 #include "engine/media/AudioMixer.hpp"
 #include "engine/media/PcmBuffer.hpp"
+#include "engine/services/AppLifecycle.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
 #include <SDL.h>
@@ -16,6 +17,8 @@ namespace {
 
 // Set from the page: the browser's back was pressed since the last frame.
 bool backPressed = false;
+// The world the page's focus and visibility go to (connect() sets it).
+World* focusWorld = nullptr;
 
 struct Frames {
     std::function<bool()> frame;
@@ -62,28 +65,40 @@ void tapstride_web_frame();
 int tapstride_audio_open(int rate);
 double tapstride_audio_held();
 void tapstride_audio_post(const float* samples, int count);
+void tapstride_web_watch_focus();
+void tapstride_web_leave();
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void tapstride_back() { backPressed = true; }
+
+// From the page's own events, between frames: hidden or out of focus (1), or back (0). The
+// game hears it at once, since no frame runs while the page is hidden.
+extern "C" EMSCRIPTEN_KEEPALIVE void tapstride_in_background(int inBackground) {
+    if (focusWorld) focusWorld->setInBackground(inBackground != 0);
+}
 
 std::unique_ptr<WebPlatform> WebPlatform::create(SdlPlatform::Config config, std::string& why) {
     config.gles = true;     // WebGL 2 is OpenGL ES 3.0
     config.vsync = false;   // the browser's frame callback paces; never sleep in a frame
     config.sound = false;   // SDL's browser audio is the deprecated script processor: ours instead
+    config.followFocus = false;  // the page's own visibility and focus say it (watchFocus)
     auto sdl = SdlPlatform::create(config, why);
     if (!sdl) return nullptr;
     tapstride_web_install();
+    tapstride_web_watch_focus();
     return std::unique_ptr<WebPlatform>(new WebPlatform(std::move(sdl)));
 }
 
 WebPlatform::~WebPlatform() {
     if (!world_) return;
     world_->store().setCommitted({});
+    if (focusWorld == world_) focusWorld = nullptr;
     if (AudioMixer* mixer = world_->findSystem<AudioMixer>(); mixer && mixer->backend() == &audio_) mixer->setBackend(nullptr);
 }
 
 void WebPlatform::connect(World& world) {
     world_ = &world;
+    focusWorld = &world;
     sdl_->connect(world);
     if (tapstride_web_can_vibrate())
         world.vibration().setBackend([](int ms) {
@@ -131,6 +146,8 @@ void WebPlatform::draw(World& world) {
 }
 
 void WebPlatform::ended(int code) { tapstride_web_ended(code); }
+
+void WebPlatform::leavePage() { tapstride_web_leave(); }
 
 void WebPlatform::runFrames(std::function<bool()> frame, std::function<void()> done) {
     running = new Frames{std::move(frame), std::move(done)};

@@ -14,7 +14,10 @@
 //      (Module.tapstrideFrames()), and what the worklet got and played (Module.tapstrideAudio());
 //   7. saves: the shell page mounts the browser's persistent storage (IDBFS) on the data
 //      folder and reads it back before main() runs; every committed write of the store is
-//      synced back to it, and so is everything when the page is hidden.
+//      synced back to it, and so is everything when the page is hidden;
+//   7. a hidden page or one out of focus puts the game in the background at once (a race
+//      pauses, the sound goes), and a run the player left steps the browser back past the
+//      page's own history entry (leavePage).
 // The world handed to connect() must outlive the platform's use of it.
 #pragma once
 
@@ -50,6 +53,8 @@ public:
     static void syncSaves();
     // Tells the page the run is over, with its exit code.
     static void ended(int code);
+    // After a run the player left: the browser goes back to what came before the page.
+    static void leavePage();
 
 private:
     explicit WebPlatform(std::unique_ptr<SdlPlatform> sdl) : sdl_(std::move(sdl)) {}

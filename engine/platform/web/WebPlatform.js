@@ -7,6 +7,7 @@ mergeInto(LibraryManager.library, {
   tapstride_web_install: function() {
     history.pushState({tapstride: 1}, '');
     window.addEventListener('popstate', function() {
+      if (Module['tapstrideLeaving']) return history.back();  // on past the page's own entry
       history.pushState({tapstride: 1}, '');
       Module['_tapstride_back']();
     });
@@ -15,6 +16,20 @@ mergeInto(LibraryManager.library, {
       if (document.visibilityState === 'hidden') Module['_tapstride_sync_saves']();
     });
     window.addEventListener('pagehide', function() { Module['_tapstride_sync_saves'](); });
+  },
+  // The page hidden (another tab, the phone's home screen) or the window out of focus: the
+  // game goes to the background; shown and in focus again, it comes back.
+  tapstride_web_watch_focus: function() {
+    var report = function(away) { Module['_tapstride_in_background'](away ? 1 : 0); };
+    var hidden = function() { return document.visibilityState === 'hidden'; };
+    document.addEventListener('visibilitychange', function() { report(hidden()); });
+    window.addEventListener('blur', function() { report(true); });
+    window.addEventListener('focus', function() { report(hidden()); });
+  },
+  // The player left: back from our own entry, and the popstate handler goes back once more.
+  tapstride_web_leave: function() {
+    Module['tapstrideLeaving'] = true;
+    history.back();
   },
   // SDL's direct EGL calls name this one, which the browser's EGL lacks; SDL never needs an
   // offscreen surface here, and EGL_NO_SURFACE is its answer when there is none.

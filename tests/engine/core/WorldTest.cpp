@@ -1,4 +1,7 @@
 #include "engine/core/World.hpp"
+#include "engine/core/WorldSystem.hpp"
+#include "engine/platform/headless/HeadlessPlatform.hpp"
+#include "engine/services/AppLifecycle.hpp"
 #include "tests/support/Recorder.hpp"
 
 #include <gmock/gmock.h>
@@ -88,4 +91,46 @@ TEST(WorldEnd, EndHandlersRunFirstInTheDestructorWhileTheTreeStillStands) {
     }
     EXPECT_THAT(ended, ElementsAre("first, A there", "third"));
     EXPECT_FALSE(j.lines.empty()) << "the tear-down came after";
+}
+
+namespace {
+
+std::vector<std::string>* backgroundNotes = nullptr;
+
+struct BackgroundSystem : WorldSystem {
+    explicit BackgroundSystem(World&) {}
+    void appInBackground(bool away) override { backgroundNotes->push_back(away ? "system: away" : "system: back"); }
+};
+
+struct BackgroundListener : Component {
+    void away() { backgroundNotes->push_back("component: away"); }
+    void back() { backgroundNotes->push_back("component: back"); }
+};
+
+} // namespace
+
+// The platform's focus reports reach the systems first, then the lifecycle's listeners, once
+// per change; the count of trips to the background follows.
+TEST(WorldBackground, ChangesReachSystemsThenListenersOncePerChange) {
+    std::vector<std::string> notes;
+    backgroundNotes = &notes;
+    World w;
+    HeadlessPlatform platform;
+    platform.connect(w);
+    w.system<BackgroundSystem>();
+    auto& listener = w.createObject("Listener").addComponent<BackgroundListener>();
+    w.lifecycle().wentToBackground.subscribe(Event::Handler::of(listener, &BackgroundListener::away));
+    w.lifecycle().cameBack.subscribe(Event::Handler::of(listener, &BackgroundListener::back));
+    w.runFrame();
+    platform.loseFocus();
+    platform.loseFocus();  // minimised as well: still one trip
+    EXPECT_TRUE(w.lifecycle().inBackground());
+    platform.regainFocus();
+    platform.regainFocus();
+    platform.loseFocus();
+    EXPECT_THAT(notes, ElementsAre("system: away", "component: away", "system: back", "component: back", "system: away",
+                                   "component: away"));
+    EXPECT_EQ(w.lifecycle().timesInBackground(), 2u);
+    EXPECT_FALSE(w.lifecycle().leaveRequested());
+    backgroundNotes = nullptr;
 }

@@ -262,3 +262,53 @@ TEST_F(AudioTest, ScenesNameClipsByName) {
         EXPECT_THAT(errors[0], HasSubstr(b.error));
     }
 }
+
+// In the background every voice goes silent at once, the device told; back, each is heard as
+// the volumes say again, a mute the game set meanwhile included.
+TEST_F(AudioTest, TheBackgroundSilencesEverythingUntilTheGameComesBack) {
+    struct Case {
+        const char* what;
+        float mixerWhileAway;  // the game's own volume, set while in the background
+        float heardBack;
+    };
+    const Case cases[] = {
+        {"nothing changed meanwhile", 1.f, 0.5f},
+        {"muted by the game meanwhile (a paused race)", 0.f, 0.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        AudioSource* s = nullptr;
+        {
+            auto o = world.makeDetached("Music");
+            s = &o->addComponent<AudioSource>();
+            s->setClip("bed");
+            s->setVolume(0.5f);
+            s->setLoop(true);
+            s->setPlayOnCreate(true);
+            world.attach(std::move(o));
+        }
+        RecordingBackend device;
+        AudioMixer& m = world.system<AudioMixer>();
+        m.setBackend(&device);
+        world.runFrame();
+        world.setInBackground(true);
+        EXPECT_TRUE(m.silenced());
+        EXPECT_THAT(device.calls, ElementsAre("play bed 0.5 loop", "volume bed 0 loop")) << "told at once, between frames";
+        m.setVolume(c.mixerWhileAway);
+        world.runFrames(10);
+        EXPECT_FLOAT_EQ(m.voicesOf(*s).at(0)->volume, 0.f);
+        world.setInBackground(false);
+        EXPECT_FALSE(m.silenced());
+        EXPECT_FLOAT_EQ(m.voicesOf(*s).at(0)->volume, c.heardBack);
+        EXPECT_TRUE(s->isPlaying());
+        m.setBackend(nullptr);
+    }
+}
+
+// A mixer made while the game is away starts silent.
+TEST_F(AudioTest, AMixerMadeInTheBackgroundStartsSilent) {
+    World world;
+    world.setInBackground(true);
+    EXPECT_TRUE(world.system<AudioMixer>().silenced());
+}
