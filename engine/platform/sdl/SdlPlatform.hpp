@@ -45,6 +45,7 @@ public:
         bool keepLastFrame = false;   // read back every frame, for screenshot() after the loop
         bool fixedStep = false;       // every frame lasts 1/60 s, however long it really took
         std::string screenshotFolder; // where F12 saves; empty: the current folder
+        bool findRumble = true;       // false: the caller rumbles the device its own way
     };
 
     // Null with the reason when no window or GL context can be had.

@@ -4,16 +4,23 @@
 //   2. the canvas takes the size the page gives it, times the device pixel ratio (the shell
 //      page keeps it portrait);
 //   3. fingers are touches, and the browser's back (a history step) reaches the game as Escape;
-//   4. vibration goes through navigator.vibrate where the browser has it (else the camera
-//      shakes), links open in a new tab once Links has allowed them;
+//      while a text field is typed into, a hidden input of the page lies over it and has the
+//      focus, so a phone's keyboard opens; what it takes reaches the game as typed text and
+//      keys, the field's rule and limit deciding what stays;
+//   4. vibration goes through navigator.vibrate where the browser has it and agrees (else the
+//      camera shakes), links open in a new tab once Links has allowed them (a blocked popup
+//      counts as not opened);
 //   5. sound starts on the first touch end, click or key release (browsers hold audio back
 //      until a gesture, and a touch start is not one);
 //   6. saves: the shell page mounts the browser's persistent storage (IDBFS) on the data
-//      folder and reads it back before main() runs; every committed write of the store is
-//      synced back to it, and so is everything when the page is hidden.
+//      folder and reads it back before main() runs; every commit of the store puts the
+//      database and its journal into that storage in the same frame, and the store is told
+//      when the browser has kept them (confirmSaved); the whole folder is synced when the page
+//      is hidden. The page asks the browser to keep its storage under pressure.
 // The world handed to connect() must outlive the platform's use of it.
 #pragma once
 
+#include "engine/media/ui/UiRect.hpp"
 #include "engine/platform/Platform.hpp"
 #include "engine/platform/sdl/SdlPlatform.hpp"
 
@@ -22,6 +29,9 @@
 #include <string>
 
 namespace ts {
+
+class KeyValueStore;
+class Vibration;
 
 class WebPlatform : public Platform {
 public:
@@ -48,10 +58,22 @@ public:
 
 private:
     explicit WebPlatform(std::unique_ptr<SdlPlatform> sdl) : sdl_(std::move(sdl)) {}
+    void passPageTyping();
+    static void connectVibration(Vibration& vibration);
+    static void connectSaves(KeyValueStore& store);
+
+    // What the page's keyboard input was last told.
+    struct Entry {
+        bool on = false;
+        PixelRect rect;
+        glm::vec2 screen{0.f};
+        bool operator==(const Entry&) const = default;
+    };
 
     std::unique_ptr<SdlPlatform> sdl_;
     World* world_ = nullptr;
     bool drewFirst_ = false;
+    Entry entry_;
 };
 
 } // namespace ts
