@@ -15,6 +15,8 @@ target_link_options(tapstride PRIVATE
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
 file(GLOB_RECURSE web_content CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
 set_property(TARGET tapstride APPEND PROPERTY LINK_DEPENDS ${web_content})
+# The page's side of the platform goes in at the link too: a change to it links again.
+set_property(TARGET tapstride APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/engine/platform/web/WebPlatform.js)
 set(web_page_parts shell.html test-hooks.js service-worker.js manifest.webmanifest icon.svg make_page.py)
 list(TRANSFORM web_page_parts PREPEND ${PROJECT_SOURCE_DIR}/web/)
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/site.json

@@ -384,6 +384,7 @@ def check_phone_menu(base, check):
         url = f"{base}/test.html"
         start_page(browser, url, check, "the first frame of a first start")
         time.sleep(4.0)  # the splash, then the consent panel over the menu
+        panel = browser.screenshot()
         pages = len([t for t in browser.call("Target.getTargets")["targetInfos"] if t["type"] == "page"])
         tap(browser, 270, 725)  # "Privacy policy"
         time.sleep(1.5)
@@ -395,8 +396,13 @@ def check_phone_menu(base, check):
         other_tabs_closed(browser)
         start_page(browser, url, check, "the first frame after the consent")
         time.sleep(4.0)
-        # No consent panel over the menu: its "Race the clock" takes the tap.
-        tap(browser, 397, 345)
+        menu = browser.screenshot()
+        unlike = difference(panel, menu)
+        check(unlike > 0.1, f"after a reload the consent panel does not come back: {unlike:.1%} unlike it")
+        if unlike <= 0.1:
+            tap(browser, 270, 635)  # "I agree", so that what follows is seen all the same
+            time.sleep(2.0)
+        tap(browser, 397, 345)  # "Race the clock"
         time.sleep(2.0)
         keep(close_ad(browser, check, "race the clock"), "timed-menu")
         tap(browser, 270, 185)  # the name field

@@ -150,8 +150,7 @@ mergeInto(LibraryManager.library, {
   tapstride_web_save_files__deps: ['$IDBFS'],
   tapstride_web_save_files: function(database, commit) {
     var saves = Module['tapstrideSaves'] = Module['tapstrideSaves'] || {sent: 0, kept: 0, failed: 0, at: 0};
-    var path = UTF8ToString(database), mount = FS.lookupPath(path).node.mount.mountpoint;
-    var told = false;
+    var path = UTF8ToString(database), told = false;
     var tell = function(kept, why) {
       if (told) return;
       told = true;
@@ -164,6 +163,13 @@ mergeInto(LibraryManager.library, {
     };
     saves.sent = commit;
     saves.at = performance.now();
+    var mount;
+    try {
+      mount = FS.lookupPath(path).node.mount.mountpoint;
+    } catch (e) {
+      return tell(false, e);
+    }
+    // The folder's database is open since the saves were read back: this runs now, not later.
     IDBFS.getDB(mount, function(err, db) {
       if (err) return tell(false, err);
       var tx;
@@ -174,19 +180,20 @@ mergeInto(LibraryManager.library, {
       }
       tx.oncomplete = function() { tell(true); };
       tx.onabort = tx.onerror = function() { tell(false, tx.error); };
-      var store = tx.objectStore(IDBFS.DB_STORE_NAME);
-      [path, path + '-wal'].forEach(function(file) {
-        var local = FS.analyzePath(file);
-        if (!local.exists) {
-          store.delete(file);
-          return;
-        }
-        IDBFS.loadLocalEntry(file, function(err, entry) {
-          if (err) tell(false, err);
-          else store.put(entry, file);
+      try {
+        var store = tx.objectStore(IDBFS.DB_STORE_NAME);
+        [path, path + '-wal'].forEach(function(file) {
+          if (!FS.analyzePath(file).exists) return store.delete(file);
+          IDBFS.loadLocalEntry(file, function(err, entry) {
+            if (err) throw err;
+            store.put(entry, file);
+          });
         });
-      });
-      if (tx.commit) tx.commit();
+        if (tx.commit) tx.commit();
+      } catch (e) {
+        tell(false, e);
+        tx.abort();
+      }
     });
   },
 });
