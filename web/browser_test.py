@@ -18,6 +18,11 @@
   5. a setting the game refuses ends the run before its first frame, and the page says so;
   6. with the network off, the page loads again from its offline copy and draws; a new build's
      worker replaces that copy, and the old one is gone;
+  7. on a first start the privacy link opens a tab and records consent; the timed menu's name
+     field takes a soft keyboard's text and an IME's composition, and vibration rumbles;
+  8. a win is still saved when the page crashes a few ms after its commit;
+  9. a hidden page pauses its race until the player resumes, and two back presses on the main
+     menu leave the page;
   figures: time from load to the first frame, the game's own frames per second while racing,
   bytes on the wire.
 Usage: browser_test.py BUILD_FOLDER [--fps-sizes 540x960,1080x1920]. Exit 0 when all holds."""
@@ -110,11 +115,20 @@ def railing_moved(a, b, box=(0.0, 0.3, 0.4, 0.75), step=4):
 def saved(browser):
     """The page's saved store (its SQLite file in the browser's storage), as {key: value}."""
     data = browser.evaluate("Array.from(FS.readFile('/saves/save.db'))")
-    with tempfile.NamedTemporaryFile(suffix=".db") as f:
-        f.write(bytes(data))
-        f.flush()
-        db = sqlite3.connect(f.name)
-        return dict(db.execute("SELECT key, value FROM entries"))
+    # With its journal, when there is one: a running game's last commits are in there.
+    journal = browser.evaluate("FS.analyzePath('/saves/save.db-wal').exists ? "
+                               "Array.from(FS.readFile('/saves/save.db-wal')) : null")
+    with tempfile.TemporaryDirectory() as folder:
+        name = os.path.join(folder, "save.db")
+        for path, content in ((name, data), (name + "-wal", journal)):
+            if content is not None:
+                with open(path, "wb") as f:
+                    f.write(bytes(content))
+        db = sqlite3.connect(name)
+        try:
+            return dict(db.execute("SELECT key, value FROM entries"))
+        finally:
+            db.close()
 
 
 class Check:
@@ -472,6 +486,190 @@ def check_new_build(browser, folder, check):
             stop_server(server)
 
 
+def other_tabs_closed(browser):
+    """Closes every page but the game's (a link opened in a new tab) and brings the game's to the front."""
+    for target in browser.call("Target.getTargets")["targetInfos"]:
+        if target["type"] == "page" and "/test.html" not in target["url"]:
+            browser.call("Target.closeTarget", targetId=target["targetId"])
+    browser.call("Page.bringToFront")
+
+
+def key(browser, name, code, text=""):
+    """A key of a desktop keyboard pressed and released (text: the character it types)."""
+    browser.call("Input.dispatchKeyEvent", type="keyDown", key=name, code=code, text=text,
+                 windowsVirtualKeyCode=ord(text.upper()) if text else {"Backspace": 8, "Enter": 13}[name])
+    browser.call("Input.dispatchKeyEvent", type="keyUp", key=name, code=code, windowsVirtualKeyCode=0)
+
+
+def check_phone_menu(base, check):
+    """A first start as on a phone: the privacy link opens its page and that is the consent,
+    so the consent panel does not come back after a reload; the timed menu's name field takes
+    text as a soft keyboard sends it (inserted text, an IME composition) and a desktop's keys
+    (a letter, Backspace), and Play saves it; the buttons' vibration rumbles."""
+    browser = Browser(540, 960)
+    try:
+        url = f"{base}/test.html"
+        start_page(browser, url, check, "the first frame of a first start")
+        time.sleep(4.0)  # the splash, then the consent panel over the menu
+        panel = browser.screenshot()
+        pages = len([t for t in browser.call("Target.getTargets")["targetInfos"] if t["type"] == "page"])
+        tap(browser, 270, 725)  # "Privacy policy"
+        time.sleep(1.5)
+        opened = len([t for t in browser.call("Target.getTargets")["targetInfos"] if t["type"] == "page"]) - pages
+        log = browser.evaluate("FS.readFile('/saves/tapstride.log', {encoding: 'utf8'})")
+        consent = saved(browser).get("Consent")
+        check(opened == 1 and consent == 1 and "not opened" not in log,
+              f"the privacy page opens in a tab ({opened} opened) and records consent: \"Consent\" {consent}")
+        other_tabs_closed(browser)
+        start_page(browser, url, check, "the first frame after the consent")
+        time.sleep(4.0)
+        menu = browser.screenshot()
+        unlike = difference(panel, menu)
+        check(unlike > 0.1, f"after a reload the consent panel does not come back: {unlike:.1%} unlike it")
+        if unlike <= 0.1:
+            tap(browser, 270, 635)  # "I agree", so that what follows is seen all the same
+            time.sleep(2.0)
+        tap(browser, 397, 345)  # "Race the clock"
+        time.sleep(2.0)
+        keep(close_ad(browser, check, "race the clock"), "timed-menu")
+        tap(browser, 270, 185)  # the name field
+        time.sleep(0.5)
+        focused = browser.evaluate("document.activeElement && document.activeElement.id")
+        box = browser.evaluate("(function(r) { return [r.left, r.top, r.right, r.bottom]; })"
+                               "(document.getElementById('text-entry').getBoundingClientRect())") if focused else None
+        check(focused == "text-entry" and box[0] <= 270 <= box[2] and box[1] <= 185 <= box[3],
+              f"a tap on the name field gives the focus to the page's input over it: {focused}, at {box}")
+        browser.call("Input.insertText", text="Zoë")
+        time.sleep(0.2)
+        browser.call("Input.imeSetComposition", text="かな", selectionStart=2, selectionEnd=2)
+        time.sleep(0.2)
+        browser.call("Input.insertText", text=" Lee<>")  # ends the composition with this text
+        time.sleep(0.2)
+        key(browser, "x", "KeyX", "x")
+        time.sleep(0.2)
+        key(browser, "Backspace", "Backspace")
+        time.sleep(0.3)
+        keep(browser.screenshot(), "timed-menu-name")
+        tap(browser, 270, 715)  # Play
+        time.sleep(1.0)
+        name = saved(browser).get("PlayerName")
+        left = browser.evaluate("document.activeElement && document.activeElement.id")
+        check(name == "Zoë Lee" and left != "text-entry",
+              f"typed by a soft keyboard, an IME and keys, Play saves the name: {name!r} (focus then on {left!r})")
+        log = browser.evaluate("FS.readFile('/saves/tapstride.log', {encoding: 'utf8'})")
+        rumble = [line for line in log.splitlines() if line.startswith("vibration:")]
+        check("vibration: rumbled 90 ms" in rumble and not any("no device can rumble" in l for l in rumble),
+              f"the menu's buttons rumble the phone, and the log says so: {rumble}")
+    finally:
+        browser.close()
+
+
+# Installed before the page's scripts: tsCommitAfter(ms) arms a watch on the store's journal,
+# and window.tsCommitted is the time of the first write to it `ms` or more after the first
+# frame, set once the frame that wrote it is over (its commit complete, and whatever the
+# store's commit does after it done).
+kCommitWatch = """
+(function() {
+  var after = null;
+  window.tsCommitted = 0;
+  window.tsCommitAfter = function(ms) { after = ms; window.tsCommitted = 0; };
+  (function wrap() {
+    if (typeof FS === 'undefined' || !FS.write) return setTimeout(wrap, 1);
+    var write = FS.write;
+    FS.write = function(stream) {
+      var result = write.apply(this, arguments);
+      if (after !== null && /save\\.db-wal$/.test(stream.path || '') && Module.tapstrideFirstFrame &&
+          performance.now() >= Module.tapstrideFirstFrame + after) {
+        after = null;
+        Promise.resolve().then(function() { window.tsCommitted = performance.now(); });
+      }
+      return result;
+    };
+  })();
+})();
+"""
+
+
+def stored(browser, base):
+    """The store as the page's storage (IndexedDB) holds it, read from another document of the
+    folder, so that no game runs and writes: {key: value}, empty when nothing is there."""
+    browser.call("Page.navigate", url=f"{base}/icon.svg")
+    time.sleep(0.5)
+    files = browser.evaluate("""new Promise(function(done) {
+      var open = indexedDB.open('/saves');
+      open.onerror = function() { done({}); };
+      open.onsuccess = function() {
+        var db = open.result, out = {};
+        if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); return done({}); }
+        var tx = db.transaction(['FILE_DATA']), files = tx.objectStore('FILE_DATA');
+        ['/saves/save.db', '/saves/save.db-wal'].forEach(function(name) {
+          var get = files.get(name);
+          get.onsuccess = function() { if (get.result && get.result.contents) out[name] = Array.from(get.result.contents); };
+        });
+        tx.oncomplete = function() { db.close(); done(out); };
+      };
+    })""", wait=True)
+    if "/saves/save.db" not in files:
+        return {}
+    with tempfile.TemporaryDirectory() as folder:
+        name = os.path.join(folder, "save.db")
+        for path, content in ((name, files["/saves/save.db"]), (name + "-wal", files.get("/saves/save.db-wal"))):
+            if content is not None:
+                with open(path, "wb") as f:
+                    f.write(bytes(content))
+        db = sqlite3.connect(name)
+        try:
+            return dict(db.execute("SELECT key, value FROM entries"))
+        except sqlite3.DatabaseError:
+            return {}
+        finally:
+            db.close()
+
+
+def crash_after_commit(base, query, after_ms, delay_ms, how, profile):
+    """The page at test.html?query on a browser of that profile; `delay_ms` after the first
+    commit `after_ms` or more after its first frame, the page's renderer is crashed ("crash") or
+    the browser killed ("kill"); returns the ms from the commit to the order, measured here."""
+    browser = Browser(540, 960, profile=profile)
+    try:
+        browser.call("Page.addScriptToEvaluateOnNewDocument", source=kCommitWatch)
+        browser.call("Page.navigate", url=f"{base}/test.html?{query}")
+        browser.wait_for("typeof Module !== 'undefined' && Module.tapstrideFirstFrame && typeof tsCommitAfter === 'function'",
+                         timeout=60, what="the first frame")
+        browser.evaluate(f"tsCommitAfter({after_ms}); 0")
+        deadline = time.time() + 240
+        while not browser.evaluate("window.tsCommitted"):
+            if time.time() > deadline:
+                raise TimeoutError("no commit came")
+        seen = time.perf_counter()
+        time.sleep(max(0.0, delay_ms / 1000 - 0.0005))
+        late = (time.perf_counter() - seen) * 1000
+        if how == "crash":
+            browser.post("Page.crash")
+            time.sleep(0.5)
+        else:
+            browser.kill()
+        return late
+    finally:
+        browser.close()
+
+
+def check_win_survives_crash(base, check):
+    """A race won, and its page's renderer crashed a few ms after the win's commit: the browser
+    started again on its profile finds the win in the page's storage."""
+    with tempfile.TemporaryDirectory() as profile:
+        # The race's own writes at its start are well before 5 s; the win comes after 30 s.
+        late = crash_after_commit(base, "start-scene=Race&drive=careful&level=1&seed=1", 5000, 3, "crash", profile)
+        browser = Browser(540, 960, profile=profile)
+        try:
+            kept = stored(browser, base)
+        finally:
+            browser.close()
+        check(kept.get("TotalCoinsEarned", 0) > 0 and kept.get("TotalLevelsUnlocked", 0) >= 1,
+              f"a win, then the page crashed {late:.0f} ms after its commit: still saved, "
+              f"{kept.get('TotalCoinsEarned')} coins, level {kept.get('TotalLevelsUnlocked')} unlocked")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("folder")
@@ -553,7 +751,8 @@ def main():
             browser.call("Page.navigate", url=f"{base}/test.html?start-scene=Race&drive=careful&level=1&seed=1")
             browser.wait_for("typeof Module !== 'undefined' && Module.tapstrideExit !== undefined", timeout=240,
                              what="the end of the driven race")
-            browser.wait_for("Module.tapstrideSync && !Module.tapstrideSync.busy", timeout=30, what="the saves' sync")
+            browser.wait_for("Module.tapstrideSaves && Module.tapstrideSaves.kept >= Module.tapstrideSaves.sent", timeout=30,
+                             what="the browser keeping the saves")
             log = browser.evaluate("FS.readFile('/saves/tapstride.log', {encoding: 'utf8'})")
             before = saved(browser)
             check(before.get("TotalCoinsEarned", 0) > 0 and before.get("TotalLevelsUnlocked", 0) >= 1,
@@ -629,6 +828,10 @@ def main():
                 server, _ = start_server(args.folder, "--test", port=int(url.split("/")[2].rpartition(":")[2]))
             # 7. A new build replaces the offline copy.
             check_new_build(browser, args.folder, check)
+            # 8. A phone's first start: the privacy link's consent, typing a name, vibration.
+            check_phone_menu(base, check)
+            # 9. A win kept through a crash a few ms after its commit.
+            check_win_survives_crash(base, check)
         finally:
             browser.close()
         for size in [s for s in args.fps_sizes.split(",") if s and s != "540x960"]:

@@ -91,8 +91,11 @@ class Browser:
     """Headless Chromium with a throwaway profile and one page to drive. The browser's own rule
     for sound holds: an audio context starts suspended and runs after the first gesture."""
 
-    def __init__(self, width=540, height=960, binary="chromium"):
-        self.profile = tempfile.mkdtemp(prefix="tapstride-chromium-")
+    def __init__(self, width=540, height=960, binary="chromium", profile=None):
+        """`profile`: a profile folder of the caller's, which close() leaves (a browser started
+        on it again finds the storage of the last one); none: a new one, removed on close()."""
+        self.keep_profile = profile is not None
+        self.profile = profile or tempfile.mkdtemp(prefix="tapstride-chromium-")
         # WebGL on SwiftShader through the GPU process, so the page's canvas is composited as on a
         # phone; the software compositor (--disable-gpu) reads every frame back and warns about it.
         flags = ["--headless", "--no-first-run", "--disable-background-networking",
@@ -114,6 +117,8 @@ class Browser:
 
     def _connect(self, width, height):
         port_file = os.path.join(self.profile, "DevToolsActivePort")
+        if self.keep_profile and os.path.exists(port_file):
+            os.remove(port_file)  # the last browser's
         deadline = time.time() + 30
         while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
             if time.time() > deadline or self.process.poll() is not None:
@@ -143,6 +148,20 @@ class Browser:
                     raise RuntimeError(f"{method}: {message['error']}")
                 return message.get("result", {})
             self.events.append(message)
+
+    def post(self, method, **params):
+        """Sends a command without waiting for its answer (a crashed page never answers)."""
+        self.next_id += 1
+        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+
+    def kill(self):
+        """SIGKILL to the browser's main process, as when the system ends it; then close()."""
+        try:
+            os.kill(self.process.pid, signal.SIGKILL)
+            self.process.wait(timeout=10)
+        except (ProcessLookupError, subprocess.TimeoutExpired):
+            pass
+        self.close()
 
     def evaluate(self, expression, wait=False):
         """The expression's value; with `wait`, the value its promise settles to."""
@@ -230,4 +249,5 @@ class Browser:
             except ProcessLookupError:
                 pass
             break
-        shutil.rmtree(self.profile, ignore_errors=True)
+        if not self.keep_profile:
+            shutil.rmtree(self.profile, ignore_errors=True)

@@ -23,6 +23,11 @@ bool keyFromName(std::string_view name, Key& key) {
 
 const char* keyName(Key key) { return int(key) < int(Key::Count) ? kKeyNames[std::size_t(key)] : "?"; }
 
+void Input::setTextEntry(bool on, SceneObject* field) {
+    textEntry_ = on;
+    textEntryField_ = on ? field : nullptr;
+}
+
 void Input::click(SceneObject& object) { clickedObjects_.emplace_back(&object); }
 
 void Input::beginFrame() {

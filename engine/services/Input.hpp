@@ -32,9 +32,11 @@ public:
     // Text typed this frame (UTF-8), for the text field being typed into.
     const std::string& typed() const { return typed_; }
     // A text field is being typed into: the source opens the system keyboard (a phone) or
-    // passes typed text on (a desktop) while this is set. Kept across frames.
+    // passes typed text on (a desktop) while this is set. Kept across frames. `field` is the
+    // scene object typed into (a page puts the phone's keyboard input over it); none when off.
     bool textEntry() const { return textEntry_; }
-    void setTextEntry(bool on) { textEntry_ = on; }
+    void setTextEntry(bool on, SceneObject* field = nullptr);
+    SceneObject* textEntryField() const { return textEntryField_.get(); }
 
     // Object paths clicked this frame (a scripted click) and objects hit by the pointer.
     const std::vector<std::string>& clickedPaths() const { return clickedPaths_; }
@@ -58,6 +60,7 @@ private:
     glm::vec2 pointer_{0.f};
     std::string typed_;
     bool textEntry_ = false;
+    Ref<SceneObject> textEntryField_;
     std::vector<std::string> clickedPaths_;
     std::vector<Ref<SceneObject>> clickedObjects_;
 };

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -398,7 +399,7 @@ bool KeyValueStore::commitWrite(std::string_view key) {
         return false;
     }
     if (sqlite3_step(upsert_) == SQLITE_DONE) {
-        if (committed_ && !inMemory_ && depth_ == 0) committed_();
+        if (depth_ == 0) announceCommit();
         return true;
     }
     Log::errorf("save store: \"", key, "\" was not saved: ", sqlite3_errmsg(db_),
@@ -441,7 +442,7 @@ bool KeyValueStore::clearAll() {
         return !(doomed_ = fallback_);
     }
     kept_.clear();
-    if (committed_ && !inMemory_) committed_();
+    announceCommit();
     return !fallback_;
 }
 
@@ -454,7 +455,8 @@ void KeyValueStore::flush() {
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     // Busy: another process is reading; the journal is checkpointed by a later flush or close.
     if (rc != SQLITE_OK && rc != SQLITE_BUSY) Log::errorf("save store: checkpoint failed: ", sqlite3_errmsg(db_));
-    else if (committed_ && !inMemory_) committed_();
+    else
+        announceCommit();
 }
 
 bool KeyValueStore::transaction(const std::function<bool()>& body) {
@@ -510,10 +512,23 @@ bool KeyValueStore::endTransaction(bool commit) {
     for (const std::string& key : written_) kept_.erase(key);
     written_.clear();
     cleared_ = false;
-    if (committed_ && !inMemory_) committed_();
+    announceCommit();
     if (flush) this->flush();
     return true;
 }
+
+// A store in memory has nothing to copy or confirm. With no hook the file is the save itself,
+// safe on disk once the commit returned.
+void KeyValueStore::announceCommit() {
+    if (inMemory_) return;
+    ++commits_;
+    if (committed_)
+        committed_();
+    else
+        confirmed_ = commits_;
+}
+
+void KeyValueStore::confirmSaved(std::uint64_t upTo) { confirmed_ = std::clamp(upTo, confirmed_, commits_); }
 
 std::vector<KeyValueStore::Entry> KeyValueStore::entries() const {
     std::vector<Entry> result;

@@ -87,6 +87,14 @@ public:
     // Called after each write, clear or flush that reached the file (the browser build copies
     // the file to the page's storage then). Empty: nothing is called.
     void setCommitted(std::function<void()> hook) { committed_ = std::move(hook); }
+    // Commits that reached the file this run, counted from 1 (the hook's is commits() while it
+    // runs), and how many of them are safe. Without a hook a commit is safe when it returns;
+    // with one, the hook's owner says when its copy is kept: confirmSaved(n) for all up to n
+    // (a number past the last commit counts as the last, and confirmed ones stay confirmed).
+    std::uint64_t commits() const { return commits_; }
+    std::uint64_t confirmed() const { return confirmed_; }
+    bool allConfirmed() const { return confirmed_ == commits_; }
+    void confirmSaved(std::uint64_t upTo);
 
     // True when the file was unreadable and moved aside at open.
     bool movedAside() const { return movedAside_; }
@@ -111,6 +119,7 @@ private:
     const Kept* kept(std::string_view key) const;
     bool keep(std::string_view key, bool saved, Kept value);
     bool endTransaction(bool commit);
+    void announceCommit();
 
     std::string path_;
     sqlite3* db_ = nullptr;
@@ -124,6 +133,8 @@ private:
     bool fallback_ = false;  // in memory because the file could not be used
     std::map<std::string, Kept, std::less<>> kept_;
     std::function<void()> committed_;
+    std::uint64_t commits_ = 0;
+    std::uint64_t confirmed_ = 0;
     // The open transaction: how deep the bodies run, whether it can still commit, and what waits
     // for its commit.
     int depth_ = 0;

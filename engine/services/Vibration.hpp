@@ -13,6 +13,7 @@ public:
     const std::vector<int>& requests() const { return requests_; }
     void clearRequests() { requests_.clear(); }
     void setBackend(std::function<void(int)> backend) { backend_ = std::move(backend); }
+    const std::function<void(int)>& backend() const { return backend_; }
 
 private:
     std::vector<int> requests_;

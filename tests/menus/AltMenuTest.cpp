@@ -214,12 +214,14 @@ TEST(AltMenu, NamesKeepToLettersDigitsAndAFewMarksAndSixteenCharacters) {
     AltMenuRig rig;
     rig.field().BeginTyping();
     EXPECT_TRUE(rig.world.input().textEntry());
+    EXPECT_EQ(rig.world.input().textEntryField(), &rig.field().object()) << "a page puts its keyboard input over it";
     rig.frame({}, "Mo<>\x01 Farah the quickest runner");
     EXPECT_EQ(rig.field().text(), "Mo Farah the qui");
     rig.frame({Key::Backspace});
     rig.frame({Key::Enter});
     EXPECT_FALSE(rig.field().typing());
     EXPECT_FALSE(rig.world.input().textEntry());
+    EXPECT_EQ(rig.world.input().textEntryField(), nullptr);
     rig.menu().PlayButton();
     EXPECT_EQ(rig.world.store().readString(SavedKeys::PlayerName, ""), "Mo Farah the qu");
     // Leaving the panel while typing puts the keyboard away.

@@ -43,7 +43,7 @@ int TextField::characterCount(std::string_view utf8) {
 
 void TextField::BeginTyping() {
     typing_ = true;
-    world().input().setTextEntry(true);
+    world().input().setTextEntry(true, &object());
 }
 
 void TextField::EndTyping() {

@@ -29,7 +29,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const Config& config, std::stri
     if (!p->window_.open(options, why)) return nullptr;
     if (!p->renderer_.init(p->window_.gles(), why)) return nullptr;
     if (!p->ui_.init(p->window_.gles(), why)) return nullptr;
-    p->haptics_.open();
+    if (config.findRumble) p->haptics_.open();
     // The sound device is opened after the first frame (see draw), and never fails the window:
     // the game plays on without sound.
     return p;

@@ -53,6 +53,7 @@ public:
         bool sound = true;            // false: the platform above plays the sound its own way
         bool followFocus = true;      // the window's focus and minimising: the game's background
         std::string screenshotFolder; // where F12 saves; empty: the current folder
+        bool findRumble = true;       // false: the caller rumbles the device its own way
     };
 
     // Null with the reason when no window or GL context can be had.

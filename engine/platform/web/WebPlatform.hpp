@@ -4,8 +4,12 @@
 //   2. the canvas takes the size the page gives it, times the device pixel ratio (the shell
 //      page keeps it portrait);
 //   3. fingers are touches, and the browser's back (a history step) reaches the game as Escape;
-//   4. vibration goes through navigator.vibrate where the browser has it (else the camera
-//      shakes), links open in a new tab once Links has allowed them;
+//      while a text field is typed into, a hidden input of the page lies over it and has the
+//      focus, so a phone's keyboard opens; what it takes reaches the game as typed text and
+//      keys, the field's rule and limit deciding what stays;
+//   4. vibration goes through navigator.vibrate where the browser has it and agrees (else the
+//      camera shakes), links open in a new tab once Links has allowed them (a blocked popup
+//      counts as not opened);
 //   5. sound plays through an audio worklet of the page's: each frame, after the draw, the
 //      game's output stage renders ahead for it (AudioAhead) and posts the blocks to it. The
 //      browser holds audio back until a gesture: the audio context is made suspended with the
@@ -13,15 +17,18 @@
 //   6. the page can read the game's frame count and the length of its last frame
 //      (Module.tapstrideFrames()), and what the worklet got and played (Module.tapstrideAudio());
 //   7. saves: the shell page mounts the browser's persistent storage (IDBFS) on the data
-//      folder and reads it back before main() runs; every committed write of the store is
-//      synced back to it, and so is everything when the page is hidden;
-//   7. a hidden page or one out of focus puts the game in the background at once (a race
+//      folder and reads it back before main() runs; every commit of the store puts the
+//      database and its journal into that storage in the same frame, and the store is told
+//      when the browser has kept them (confirmSaved); the whole folder is synced when the page
+//      is hidden. The page asks the browser to keep its storage under pressure;
+//   8. a hidden page or one out of focus puts the game in the background at once (a race
 //      pauses, the sound goes), and a run the player left steps the browser back past the
 //      page's own history entry (leavePage).
 // The world handed to connect() must outlive the platform's use of it.
 #pragma once
 
 #include "engine/media/AudioAhead.hpp"
+#include "engine/media/ui/UiRect.hpp"
 #include "engine/platform/Platform.hpp"
 #include "engine/platform/sdl/SdlPlatform.hpp"
 
@@ -30,6 +37,9 @@
 #include <string>
 
 namespace ts {
+
+class KeyValueStore;
+class Vibration;
 
 class WebPlatform : public Platform {
 public:
@@ -58,12 +68,24 @@ public:
 
 private:
     explicit WebPlatform(std::unique_ptr<SdlPlatform> sdl) : sdl_(std::move(sdl)) {}
+    void passPageTyping();
+    static void connectVibration(Vibration& vibration);
+    static void connectSaves(KeyValueStore& store);
+
+    // What the page's keyboard input was last told.
+    struct Entry {
+        bool on = false;
+        PixelRect rect;
+        glm::vec2 screen{0.f};
+        bool operator==(const Entry&) const = default;
+    };
 
     std::unique_ptr<SdlPlatform> sdl_;
     World* world_ = nullptr;
     bool drewFirst_ = false;
     AudioAhead audio_;  // the mixer's backend once the audio context is made
     bool soundOpen_ = false;
+    Entry entry_;
 };
 
 } // namespace ts

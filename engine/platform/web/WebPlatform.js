@@ -56,10 +56,20 @@ mergeInto(LibraryManager.library, {
       Module['tapstrideFrames'] = function() { return {count: f.count, lastMs: f.lastMs}; };
   },
   tapstride_web_can_vibrate: function() { return typeof navigator.vibrate === 'function' ? 1 : 0; },
-  tapstride_web_vibrate: function(ms) { navigator.vibrate(ms); },
-  // A new tab with no way back to this page.
+  // False when the browser would not (no tap on the page yet, or vibration is off).
+  tapstride_web_vibrate: function(ms) { return navigator.vibrate(ms) ? 1 : 0; },
+  // A new tab with no way back to this page. Opened without 'noopener', which would make the
+  // answer null whether or not the tab opened; the way back is cut on the new tab instead. Null
+  // is a blocked popup.
   tapstride_web_open: function(url) {
-    return window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer') ? 1 : 0;
+    var tab = window.open(UTF8ToString(url), '_blank');
+    if (!tab) return 0;
+    try {
+      tab.opener = null;
+    } catch (e) {
+      // A tab that already left for another origin has no opener to cut.
+    }
+    return 1;
   },
   // One sync at a time; a request while one runs makes one more after it.
   tapstride_web_sync: function() {
@@ -218,5 +228,133 @@ mergeInto(LibraryManager.library, {
     var block = HEAPF32.slice(samples >> 2, (samples >> 2) + count);
     a.node.port.postMessage(block, [block.buffer]);
     a.posted += count / 2;
+  },
+
+  // The phone's keyboard opens only for an editable element: a hidden text input lies over the
+  // field being typed into and has the focus. What it takes goes to the game as typed text (a
+  // composition once it ends) and it is emptied again, so the field's own rule and limit decide
+  // what stays; Enter and Backspace go as keys, and the input losing the focus ends the typing
+  // as Enter does. Its key events stop at it: the window's listeners would type them twice.
+  // Focused from a frame, not from the tap itself: browsers allow that for a while after a tap.
+  $tapstrideEntry: {input: null, on: false},
+  tapstride_web_text_entry__deps: ['$tapstrideEntry', 'malloc', 'free'],
+  tapstride_web_text_entry: function(on, x, y, width, height, screenWidth, screenHeight) {
+    var entry = tapstrideEntry, input = entry.input;
+    if (!input) {
+      input = entry.input = document.createElement('input');
+      input.type = 'text';
+      input.id = 'text-entry';
+      input.autocomplete = 'off';
+      input.spellcheck = false;
+      input.setAttribute('autocorrect', 'off');
+      input.setAttribute('autocapitalize', 'words');
+      input.setAttribute('enterkeyhint', 'done');
+      input.setAttribute('aria-label', 'Your name');
+      // Seen by the keyboard, not by the player (a display:none input takes no focus); taps
+      // pass through to the game. 16px keeps a phone from zooming in on it.
+      input.style.cssText = 'position:absolute;opacity:0;border:0;padding:0;margin:0;outline:none;' +
+                            'background:transparent;color:transparent;caret-color:transparent;' +
+                            'font-size:16px;pointer-events:none;';
+      var composing = false;
+      var pass = function() {
+        var text = input.value;
+        input.value = '';
+        if (!text) return;
+        var p = allocateUTF8(text);
+        Module['_tapstride_typed'](p);
+        _free(p);
+      };
+      input.addEventListener('compositionstart', function() { composing = true; });
+      input.addEventListener('compositionend', function() { composing = false; pass(); });
+      input.addEventListener('input', function(e) { if (!composing && !e.isComposing) pass(); });
+      var key = function(e) {
+        if (e.key === 'Escape') return;  // the back key stays the game's
+        e.stopPropagation();
+        if (e.type !== 'keydown' || composing || e.isComposing) return;
+        if (e.key === 'Enter') {
+          e.preventDefault();
+          Module['_tapstride_entry_key'](0);
+        } else if (e.key === 'Backspace' && !input.value) {
+          Module['_tapstride_entry_key'](1);
+        }
+      };
+      ['keydown', 'keypress', 'keyup'].forEach(function(name) { input.addEventListener(name, key); });
+      input.addEventListener('blur', function() { if (entry.on) Module['_tapstride_entry_key'](0); });
+      document.body.appendChild(input);
+    }
+    entry.on = !!on;
+    if (!on) {
+      input.value = '';
+      if (document.activeElement === input) input.blur();
+      return;
+    }
+    var box = Module['canvas'].getBoundingClientRect();
+    var sx = screenWidth > 0 ? box.width / screenWidth : 1, sy = screenHeight > 0 ? box.height / screenHeight : 1;
+    input.style.left = (box.left + x * sx) + 'px';
+    input.style.top = (box.top + y * sy) + 'px';
+    input.style.width = Math.max(1, width * sx) + 'px';
+    input.style.height = Math.max(1, height * sy) + 'px';
+    if (document.activeElement !== input) input.focus({preventScroll: true});
+  },
+  // Asks the browser not to evict the saves when it runs short of space.
+  tapstride_web_keep_saves: function() {
+    if (!navigator.storage || !navigator.storage.persist) return;
+    navigator.storage.persist().then(function(kept) {
+      console.log('tapstride: saves ' + (kept ? 'kept under storage pressure' : 'may be evicted under storage pressure'));
+    }, function() {});
+  },
+  // One commit of the store: the database and its journal (never the -shm index or the log)
+  // into the folder's IndexedDB at once, without the whole-folder scan of a sync; a journal
+  // that is gone goes there too. Written with strict durability and committed right away, so
+  // nothing waits for this task to end; the game hears back by tapstride_saves_kept.
+  // Module.tapstrideSaves counts what was sent and kept, for the tests.
+  tapstride_web_save_files__deps: ['$IDBFS'],
+  tapstride_web_save_files: function(database, commit) {
+    var saves = Module['tapstrideSaves'] = Module['tapstrideSaves'] || {sent: 0, kept: 0, failed: 0, at: 0};
+    var path = UTF8ToString(database), told = false;
+    var tell = function(kept, why) {
+      if (told) return;
+      told = true;
+      if (kept) saves.kept = Math.max(saves.kept, commit);
+      else {
+        saves.failed++;
+        console.error('tapstride: commit ' + commit + ' not kept: ' + why);
+      }
+      Module['_tapstride_saves_kept'](commit, kept ? 1 : 0);
+    };
+    saves.sent = commit;
+    saves.at = performance.now();
+    var mount;
+    try {
+      mount = FS.lookupPath(path).node.mount.mountpoint;
+    } catch (e) {
+      return tell(false, e);
+    }
+    // The folder's database is open since the saves were read back: this runs now, not later.
+    IDBFS.getDB(mount, function(err, db) {
+      if (err) return tell(false, err);
+      var tx;
+      try {
+        tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite', {durability: 'strict'});
+      } catch (e) {
+        return tell(false, e);
+      }
+      tx.oncomplete = function() { tell(true); };
+      tx.onabort = tx.onerror = function() { tell(false, tx.error); };
+      try {
+        var store = tx.objectStore(IDBFS.DB_STORE_NAME);
+        [path, path + '-wal'].forEach(function(file) {
+          if (!FS.analyzePath(file).exists) return store.delete(file);
+          IDBFS.loadLocalEntry(file, function(err, entry) {
+            if (err) throw err;
+            store.put(entry, file);
+          });
+        });
+        if (tx.commit) tx.commit();
+      } catch (e) {
+        tell(false, e);
+        tx.abort();
+      }
+    });
   },
 });

@@ -536,6 +536,41 @@ TEST_F(KeyValueStoreTest, AStoreInMemoryAnnouncesNothing) {
     }
 }
 
+// The browser build's copy of the file is safe only when the browser says so: the hook is told
+// which commit it copies, and a confirmation covers that commit and every one before it.
+TEST_F(KeyValueStoreTest, ACommitIsSafeOnceItsCopyIsConfirmed) {
+    KeyValueStore store(file);
+    std::vector<std::uint64_t> announced;
+    store.setCommitted([&] { announced.push_back(store.commits()); });
+    EXPECT_TRUE(store.writeInt("a", 1));
+    EXPECT_FALSE(store.transaction([&] { return store.writeInt("b", 2) && false; })) << "rolled back: no commit";
+    EXPECT_TRUE(store.transaction([&] { return store.writeInt("b", 2) && store.writeInt("c", 3); }));
+    EXPECT_TRUE(store.writeString("d", "x"));
+    EXPECT_EQ(announced, (std::vector<std::uint64_t>{1, 2, 3}));
+    EXPECT_EQ(store.confirmed(), 0u);
+    EXPECT_FALSE(store.allConfirmed());
+
+    // Confirmations as the page sends them, in turn: late, repeated, out of order, past the end.
+    const std::pair<std::uint64_t, std::uint64_t> confirmations[] = {{2, 2}, {2, 2}, {1, 2}, {0, 2}, {99, 3}};
+    for (const auto& [upTo, confirmed] : confirmations) {
+        store.confirmSaved(upTo);
+        EXPECT_EQ(store.confirmed(), confirmed) << "after confirming " << upTo;
+    }
+    EXPECT_TRUE(store.allConfirmed());
+    EXPECT_TRUE(store.writeInt("a", 2));
+    EXPECT_FALSE(store.allConfirmed()) << "a new commit waits for its own confirmation";
+
+    // With no hook the file is the save: a commit is safe when it returns.
+    store.setCommitted({});
+    EXPECT_TRUE(store.writeInt("a", 3));
+    EXPECT_EQ(store.confirmed(), store.commits());
+    EXPECT_EQ(store.commits(), 5u);
+    KeyValueStore memory(":memory:");
+    memory.writeInt("a", 1);
+    EXPECT_EQ(memory.commits(), 0u) << "nothing reaches a file";
+    EXPECT_TRUE(memory.allConfirmed());
+}
+
 // --- Unreadable files ---------------------------------------------------------------------
 
 // A real store several pages long, closed (so all of it is in the main file).
