@@ -4,7 +4,7 @@
   // against its own pattern; nothing else of the address reaches the game.
   var query = new URLSearchParams(location.search);
   var allowed = {drive: /^(careful|careless|idle)$/, level: /^[0-9]{1,4}$/, seed: /^[0-9]{1,19}$/,
-                 'start-scene': /^(Splash|MenuScene|Race)$/};
+                 'start-scene': /^(Splash|MenuScene|Race|Demo)$/};
   Object.keys(allowed).forEach(function(name) {
     var value = query.get(name);
     if (value !== null && allowed[name].test(value)) args.push('--' + name, value);
