@@ -16,8 +16,8 @@ import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from race_levels import (AI_CANDIDATES, AI_LANE, AI_SPEED, CAMERA_BEHIND, CAMERA_LOOK, CHARACTERS, ENVIRONMENTS, RUN_SPEED,
-                         environment, level_part, level_part_file, level_shell, levels_path, load_levels, summary)
+from race_levels import (AI_CANDIDATES, AI_LANE, AI_SPEED, CAMERA_BEHIND, CAMERA_FAR, CAMERA_LOOK, CAMERA_NEAR, CHARACTERS,
+                         ENVIRONMENTS, RUN_SPEED, environment, level_part, level_part_file, level_shell, levels_path, load_levels, summary)
 from scene_json import obj, comp, mesh, call
 import level_fields
 import timed_content
@@ -148,7 +148,8 @@ def race_scene():
     objects = [
         *long_lived(),
         obj("RaceMusic", [comp("SoundCue", cue="GameplayMusic", volume=0.65)]),
-        obj("Main Camera", [comp("Camera", fieldOfView=60, isMain=True), comp("AudioListener")], position=CAMERA_BEHIND,
+        obj("Main Camera", [comp("Camera", fieldOfView=60, nearClip=CAMERA_NEAR, farClip=CAMERA_FAR, isMain=True), comp("AudioListener")],
+            position=CAMERA_BEHIND,
             rotation=(-15, 0, 0)),
         obj("CameraRig", [comp("CameraRig", target=["@Characters/Runner%d" % c for c in range(n_chars)],
                                cameras=["@Main Camera#Camera"], smoothing=0.15,

@@ -54,6 +54,15 @@ ENVIRONMENTS = {
 # track and its next hurdles above it, clear of the interface's top band.
 CAMERA_BEHIND = (0.0, 3.8, 7.0)
 CAMERA_LOOK = (0.0, 0.8, -10.0)
+# A depth buffer (16 bits on many phones) tells the track from the ground under it only where
+# their depths differ by a step of it. Its steps are finest at the near plane and coarsest at the
+# far one, so the race's cameras start drawing a metre out (nothing comes nearer them) and stop
+# well past the fog's end, and the ground (the water of the harbour levels) lies a hand's width
+# under the lane, as deep as the kerbs reach: far enough that even a camera high over the track
+# sees the two a few 16-bit steps apart at its far plane.
+CAMERA_NEAR = 1.0
+CAMERA_FAR = 300.0
+GROUND_Y = -0.2
 APRON = 15.0      # the track reaches this far back from the start line
 COUNTDOWN = 5.02  # a runner holding from the start control on leaves this long after the scene starts
 AI_HUB_OUT = 3.8  # a sweeper's hub stands this far beyond the AI lane
@@ -399,7 +408,7 @@ def prop_pieces(track, look, rng, busy):
                     break
             lateral = (-6.5 - rng.random() * 10.0) if side < 0 else (AI_LANE + 8.0 + rng.random() * 10.0)
             pos = track.place(d + rng.uniform(-1.5, 1.5), right=lateral)
-            ground = (pos[0], 0.0, pos[2])
+            ground = (pos[0], GROUND_Y, pos[2])
             size = 1.2 + rng.random() * 1.6
             colour = mix(colour, "#ffffff" if rng.random() < 0.5 else "#000000", rng.random() * 0.18)
             rot = (0, rng.random() * 360, 0)
@@ -413,12 +422,12 @@ def prop_pieces(track, look, rng, busy):
                 pieces.append(piece("cone", colour, ground, rot, (size * 2.2, size * 2.6, size * 2.2), True))
             elif name == "cylinder" and look["env"] == "desert":
                 # A cactus: a trunk and an arm.
-                pieces.append(piece("cylinder", colour, (ground[0], size, ground[2]), rot, (0.5, size * 2, 0.5), True))
-                pieces.append(piece("cylinder", colour, (ground[0] + 0.45, size * 1.2, ground[2]), rot, (0.35, size * 0.8, 0.35)))
+                pieces.append(piece("cylinder", colour, (ground[0], ground[1] + size, ground[2]), rot, (0.5, size * 2, 0.5), True))
+                pieces.append(piece("cylinder", colour, (ground[0] + 0.45, ground[1] + size * 1.2, ground[2]), rot, (0.35, size * 0.8, 0.35)))
             elif name == "cylinder":
-                pieces.append(piece("cylinder", colour, (ground[0], size * 1.5, ground[2]), rot, (0.6, size * 3, 0.6), True))
+                pieces.append(piece("cylinder", colour, (ground[0], ground[1] + size * 1.5, ground[2]), rot, (0.6, size * 3, 0.6), True))
             elif name == "sphere":
-                pieces.append(piece("sphere", colour, (ground[0], size * 0.4, ground[2]), rot, (size * 1.4, size * 0.9, size * 1.4)))
+                pieces.append(piece("sphere", colour, (ground[0], ground[1] + size * 0.4, ground[2]), rot, (size * 1.4, size * 0.9, size * 1.4)))
             else:
                 pieces.append(piece(name, colour, ground, rot, (size,) * 3, True))
         d += 4.0 + rng.random() * 3.0
@@ -590,7 +599,7 @@ def environment(key):
     e = ENVIRONMENTS[key]
     # The ground reaches past the fog wherever a track wanders.
     return obj(ENV_NAMES[key], children=[
-        obj("Ground", [mesh("plane", e["ground"])], position=(0, -0.01, -150), scale=(900, 1, 900)),
+        obj("Ground", [mesh("plane", e["ground"])], position=(0, GROUND_Y, -150), scale=(900, 1, 900)),
     ], active=False)
 
 

@@ -24,8 +24,8 @@ import sys
 import level_fields
 import race_timing
 import text_limits
-from race_levels import (CAMERA_BEHIND, CAMERA_LOOK, CHARACTERS, ENV_NAMES, RUN_SPEED, level_look, pendulum, rotator,
-                         track_pieces)
+from race_levels import (CAMERA_BEHIND, CAMERA_FAR, CAMERA_LOOK, CAMERA_NEAR, CHARACTERS, ENV_NAMES, GROUND_Y, RUN_SPEED, level_look,
+                         pendulum, rotator, track_pieces)
 from race_track import Track, TrackError
 from scene_json import call, comp, mesh, obj
 from alt_menu_content import LEVEL_NAME, MOST_LEVELS
@@ -215,7 +215,7 @@ def fly_over(root, track, duration):
     return obj("CutScene", [comp("ActiveSwitch")], [
         obj("FlyPath", [comp("WaypointPath", points=[[round(v, 3) for v in p] for p in points])]),
         obj("Fly", [comp("PathFollower", path="@%s/CutScene/FlyPath#WaypointPath" % root, speed=round(speed, 3), startOnEnable=True)],
-            [obj("Camera", [comp("Camera", fieldOfView=55, isMain=True)], rotation=(-55, 0, 0))], position=points[0]),
+            [obj("Camera", [comp("Camera", fieldOfView=55, nearClip=CAMERA_NEAR, farClip=CAMERA_FAR, isMain=True)], rotation=(-55, 0, 0))], position=points[0]),
     ])
 
 
@@ -227,7 +227,7 @@ def level_template(n, level, built):
         # Starts inactive: the objective dialog's button shows it, and the clock starts then.
         obj("Timer", [comp("TimerScript", time=1200, stopTimer=False, stopSpinner=False)], active=False),
         obj("PlayerPath", [comp("WaypointPath", points=[[round(v, 3) for v in p] for p in track.waypoints()])]),
-        obj("Ground", [mesh("plane", look["ground"])], position=(0, -0.01, -150), scale=(900, 1, 900)),
+        obj("Ground", [mesh("plane", look["ground"])], position=(0, GROUND_Y, -150), scale=(900, 1, 900)),
         obj("Scenery", [comp("Scenery", pieces=track_pieces(track, look))]),
     ]
     counts = {"pendulum": 0, "rotator": 0}
@@ -342,7 +342,8 @@ def demo_scene(ui, timed):
     ], figures, tag="Player")
     objects = [
         *ui.long_lived(),
-        obj("Main Camera", [comp("Camera", fieldOfView=60, isMain=True), comp("AudioListener")], position=CAMERA_BEHIND,
+        obj("Main Camera", [comp("Camera", fieldOfView=60, nearClip=CAMERA_NEAR, farClip=CAMERA_FAR, isMain=True), comp("AudioListener")],
+            position=CAMERA_BEHIND,
             rotation=(-15, 0, 0)),
         # One runner carries every character's figure: each index follows it.
         obj("CameraRig", [comp("CameraRig", target=["@Runner"] * CHARACTERS, cameras=["@Main Camera#Camera"], smoothing=0.15,

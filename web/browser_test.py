@@ -15,6 +15,8 @@
      its coins and the next level, and after a reload of the page they are still in the saved
      store; the shipped page given the same address plays no race: it shows the splash;
   4. with --native, driven races of a few levels end the same, headless, in the page and natively;
+     through a driven race and a timed one, the water never shows through the track ahead of the
+     runner;
   5. a setting the game refuses ends the run before its first frame, and the page says so;
   6. with the network off, the page loads again from its offline copy and draws; a new build's
      worker replaces that copy, and the old one is gone;
@@ -318,6 +320,91 @@ def check_no_warnings(browser, since, check, what):
     browser.evaluate("0")  # takes in the events that came meanwhile
     seen = browser.warnings(since)
     check(not seen, f"no warning from the page over {what}" + "".join(f"\n        {line}" for line in seen))
+
+
+def water_like(p):
+    """The harbour's water and the river under a bridge, lit and lightly fogged: blue, not sky."""
+    return p[2] > p[0] + 80 and p[1] > p[0] + 50 and p[2] > p[1] + 30
+
+
+def track_like(p):
+    """The harbour's sandy track and its bridges' deck, in sun or shadow (not the kerbs)."""
+    return p[0] > p[2] + 25 and p[1] > p[2] + 20
+
+
+def water_on_track(png, column=270, rows=(430, 640), lane=(500, 546)):
+    """Points of the ground drawn through the track just ahead of the runner. The race's cameras
+    look at a point 10 m ahead of the runner on its lane, which stays near the picture's middle:
+    there, a little under the centre (`lane` rows of `column`), the lane shows, or a racer or a
+    hurdle on it, never the water. And on each of `rows` walked out from that column while it
+    shows track, water with track on both sides counts; water beside the track lies past a kerb,
+    where the walk has stopped."""
+    w, _, image = png_pixels(png)
+    found = [(column, y) for y in range(lane[0], lane[1], 2) if water_like(image[y][column * 3:column * 3 + 3])]
+    for y in range(rows[0], rows[1], 2):
+        row = image[y]
+        if not track_like(row[column * 3:column * 3 + 3]):
+            continue
+        for step in (-1, 1):
+            x, water = column, []
+            while 0 <= x + step < w:
+                x += step
+                p = row[x * 3:x * 3 + 3]
+                if water_like(p):
+                    water.append(x)
+                elif track_like(p):
+                    found += [(v, y) for v in water]
+                    water = []
+                else:
+                    break
+    return found
+
+
+def progress(png, row=45, left=95, right=385):
+    """The race's progress bar at the top: the share of it filled green."""
+    _, _, image = png_pixels(png)
+    return sum(p[1] > p[0] + 60 and p[1] > p[2] + 60
+               for p in (image[row][x * 3:x * 3 + 3] for x in range(left, right))) / (right - left)
+
+
+def check_track_pixels(browser, base, check):
+    """The track's own pixels, on the software renderer: from the countdown of a driven race of
+    level 1 (a harbour level) to its line, and through a held run of the first timed level in
+    "Demo", no screenshot shows the water through the track ahead of the runner."""
+    def sample(what, until, seconds):
+        shots, bad, started = 0, [], time.time()
+        shot = None
+        while time.time() - started < seconds:
+            shot = browser.screenshot()
+            if until(shot):
+                break
+            shots += 1
+            hits = water_on_track(shot)
+            if hits:
+                bad.append(len(hits))
+                keep(shot, f"water-on-track-{what}-{shots}")
+        if shot:
+            keep(shot, f"track-{what}")
+        check(shots >= 10 and not bad, f"{what}: water through the track in {len(bad)} of {shots} screenshots"
+              + (f" ({max(bad)} points at most)" if bad else ""))
+
+    browser.call("Page.navigate", url=f"{base}/test.html?start-scene=Race&drive=careful&level=1&seed=1")
+    browser.wait_for("typeof Module !== 'undefined' && Module.tapstrideFirstFrame", timeout=60, what="the driven race")
+    # Near the line the cameras look past the track's end, over the water.
+    sample("level 1 from its start to the line",
+           lambda shot: progress(shot) > 0.85 or browser.evaluate("Module.tapstrideExit") is not None, 240)
+    browser.call("Page.navigate", url=f"{base}/test.html?start-scene=Demo&level=1")
+    browser.wait_for("typeof Module !== 'undefined' && Module.tapstrideFirstFrame", timeout=60, what="the timed race")
+    time.sleep(1.5 + kAdCloseAfter)  # the loading screen, then the interstitial it asks for
+    close_ad(browser, check, "the timed level's loading")
+    time.sleep(1.0)
+    tap(browser, 270, 600)  # Go! on the objective
+    time.sleep(1.0)
+    browser.touch("touchStart", 270, 800)
+    try:
+        sample("timed level 1, held", lambda shot: False, 20)  # the line is about 26 s away
+    finally:
+        browser.touch("touchEnd", 270, 800)
 
 
 def start_server(folder, *flags, port=0):
@@ -796,6 +883,9 @@ def main():
                                             capture_output=True, text=True, timeout=300).stdout.splitlines()
                 native = [line for line in native if line.startswith("tapstride: race ")]
                 check(page == native and len(page) == 1, f"level {level}: page {page}, native {native}")
+
+            # 4b. Nothing drawn through the track, at a race's start, through it and in the timed mode.
+            check_track_pixels(browser, base, check)
 
             # 5. A refused setting in the address ends the run before any frame: the page says
             # so in place of the loading bar, and does not wait for frames that never come.

@@ -3,6 +3,10 @@
 // Matrices are right-handed (glm), the projection maps depth to -1..1. `isMain` marks the camera
 // the game draws from; main() answers the first running one in tree order, so a scene should
 // mark one. A camera's object should not be scaled: the view ignores scale.
+//
+// The depth buffer's steps grow with the square of the depth and shrink as nearClip grows (a
+// phone's buffer may have 16 bits): a scene with surfaces close above one another, such as a
+// track over its ground, sets nearClip as far out and farClip as near as what it shows allows.
 #pragma once
 
 #include "engine/core/Component.hpp"
