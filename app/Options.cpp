@@ -114,7 +114,9 @@ int parseCommandLine(int argc, char** argv, Options& o, std::ostream& out, std::
     sim->add_option("--runs", o.simRuns,
                     "Seeds per level, each tapping the start at its own moment (careful, idle and full hold race the first 3)")
         ->check(CLI::Range(1, 1000));
-    sim->add_option("--seed", o.seed, "Seed of the first race (the next races take the next seeds)")->check(checkSeed);
+    sim->add_option("--seed", o.seed, "Seed of the first race (the next races take the next seeds; default 1)")
+        ->check(checkSeed)
+        ->each([&](const std::string&) { o.seedGiven = true; });
     sim->add_flag("--csv", o.simCsv, "Print CSV instead of a table");
     sim->add_option("--jobs", o.simJobs, "Worker processes racing side by side (default: one per hardware thread; 1: no workers)")
         ->check(CLI::Range(1, 1024));

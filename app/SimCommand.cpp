@@ -329,7 +329,7 @@ SimOptions simOptionsFrom(const Options& options) {
     SimOptions sim;
     sim.level = options.simLevel > 0 ? options.simLevel - 1 : -1;
     sim.runs = options.simRuns;
-    sim.seed = options.seed ? options.seed : 1;
+    sim.seed = options.seedGiven ? options.seed : 1;  // 0 is a seed like any other
     sim.csv = options.simCsv;
     sim.jobs = options.simJobs;
     sim.contentDir = options.contentDir;

@@ -276,7 +276,7 @@ TEST(RaceRun, ADrivenRunIsTheBalanceRaceOfItsSeed) {
     const struct {
         int level, seed;
         bool namesTheRace;  // --start-scene Race, or none (a driven run starts there)
-    } cases[] = {{25, 2, false}, {25, 3, true}, {25, 4, true}, {25, 5, false}, {1, 1, true}, {12, 7, false}};
+    } cases[] = {{25, 2, false}, {25, 3, true}, {25, 4, true}, {25, 5, false}, {1, 1, true}, {12, 7, false}, {3, 0, false}};
     for (const auto& c : cases) {
         // The sanitizer build races two of them: each case is six whole races there.
         if (kSanitized && !((c.level == 25 && c.seed == 3) || c.level == 12)) continue;
