@@ -10,11 +10,20 @@ target_link_options(tapstride PRIVATE
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,addRunDependency,removeRunDependency
   -sEXPORTED_FUNCTIONS=_main,_tapstride_back,_tapstride_sync_saves,_tapstride_typed,_tapstride_entry_key
-  "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
+  "SHELL:--preload-file ${CMAKE_CURRENT_BINARY_DIR}/content@/content"
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
   "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
+# The .data file carries the content as web/pack_content.py packs it (JSON without its spaces,
+# the tools' inputs left out): packed before the link, and a change to it links again.
 file(GLOB_RECURSE web_content CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
-set_property(TARGET tapstride APPEND PROPERTY LINK_DEPENDS ${web_content})
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/content.stamp
+  COMMAND python3 ${PROJECT_SOURCE_DIR}/web/pack_content.py ${PROJECT_SOURCE_DIR}/content ${CMAKE_CURRENT_BINARY_DIR}/content
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_CURRENT_BINARY_DIR}/content.stamp
+  DEPENDS ${web_content} ${PROJECT_SOURCE_DIR}/web/pack_content.py
+  COMMENT "Packing the page's content")
+add_custom_target(tapstride_content DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/content.stamp)
+add_dependencies(tapstride tapstride_content)
+set_property(TARGET tapstride APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/content.stamp)
 # The page's side of the platform comes in as a JavaScript library: a change to it links again.
 set_property(TARGET tapstride APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/engine/platform/web/WebPlatform.js)
 set(web_page_parts shell.html test-hooks.js service-worker.js manifest.webmanifest icon.svg make_page.py)

@@ -25,6 +25,8 @@
   8. a win is still saved when the page crashes a few ms after its commit;
   9. a hidden page pauses its race until the player resumes, and two back presses on the main
      menu leave the page;
+ 10. a phone's first visit over a mobile network (9 Mbit/s, 170 ms) takes at most 2.6 MB on
+     the wire, and its second visit, offline, starts from the offline copy;
   figures: time from load to the first frame, the game's own frames per second while racing,
   bytes on the wire.
 Usage: browser_test.py BUILD_FOLDER [--fps-sizes 540x960,1080x1920]. Exit 0 when all holds."""
@@ -757,6 +759,45 @@ def check_win_survives_crash(base, check):
               f"{kept.get('TotalCoinsEarned')} coins, level {kept.get('TotalLevelsUnlocked')} unlocked")
 
 
+# A phone on a middling mobile network: 9 Mbit/s down, 3 Mbit/s up, 170 ms round trip.
+kPhoneNetwork = {"latency": 170, "downloadThroughput": 9e6 / 8, "uploadThroughput": 3e6 / 8}
+kFirstVisitBytes = 2.6e6
+
+
+def phone_loads(folder, check):
+    """A phone's first visit over kPhoneNetwork, its cache empty, then a second visit in a
+    browser started again on the same profile with the network off (the server stopped too: the
+    offline worker alone serves it). Returns the ms to the first frame of each and the first
+    visit's bytes on the wire; the bytes must stay within kFirstVisitBytes."""
+    server, url = start_server(folder)
+    with tempfile.TemporaryDirectory() as profile:
+        try:
+            browser = Browser(540, 960, profile=profile)
+            try:
+                browser.call("Network.emulateNetworkConditions", offline=False, **kPhoneNetwork)
+                mark = len(browser.events)
+                first_ms, _ = start_page(browser, url, check, "the phone's first visit")
+                time.sleep(0.5)
+                total, parts = wire(browser, mark, folder, check)
+                check(total <= kFirstVisitBytes, f"a first visit takes {total / 1e6:.2f} MB on the wire, "
+                                                 f"at most {kFirstVisitBytes / 1e6:.1f} MB: {parts}")
+                offline_copy(browser)
+            finally:
+                browser.close()
+            stop_server(server)
+            server = None
+            browser = Browser(540, 960, profile=profile)
+            try:
+                set_offline(browser, True)
+                second_ms, _ = start_page(browser, url, check, "the phone's second visit, offline")
+            finally:
+                browser.close()
+            return first_ms, second_ms, total
+        finally:
+            if server:
+                stop_server(server)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("folder")
@@ -922,6 +963,8 @@ def main():
             check_phone_menu(base, check)
             # 9. A win kept through a crash a few ms after its commit.
             check_win_survives_crash(base, check)
+            # 10. A phone's first visit over a mobile network, then its second one offline.
+            phone = phone_loads(args.folder, check)
         finally:
             browser.close()
         for size in [s for s in args.fps_sizes.split(",") if s and s != "540x960"]:
@@ -935,6 +978,9 @@ def main():
                 b.close()
         print("      frames per second: " + ", ".join(f"{k}: {v:.1f}" for k, v in fps.items()))
         print(f"      first visit: {wire_bytes / 1e6:.2f} MB on the wire ({wire_parts})")
+        print(f"      on a phone's network ({kPhoneNetwork['downloadThroughput'] * 8 / 1e6:.0f} Mbit/s, "
+              f"{kPhoneNetwork['latency']} ms): first visit {phone[2] / 1e6:.2f} MB, first frame {phone[0]:.0f} ms; "
+              f"second visit offline: first frame {phone[1]:.0f} ms")
     finally:
         stop_server(server)
     print("browser test: " + ("passed" if not check.failed else f"{check.failed} failed"))

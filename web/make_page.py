@@ -4,7 +4,7 @@
 Each of the three is copied under a name that carries a hash of its content
 (tapstride.<hash>.wasm), so a page of one build never loads a file of another; the page
 (tapstride.html) and the test page (test.html, the same shell with the test hooks in) name
-those copies. The offline worker (service-worker.js) caches the shipped page's files in a cache
+those copies, and ask for the wasm and the data from their head. The offline worker (service-worker.js) caches the shipped page's files in a cache
 named after the build. Every file gets a gzip -9 copy beside it when that is smaller. site.json,
 written last, lists what the server may send; copies of an earlier build are removed after it.
 Usage: make_page.py FOLDER --shell shell.html --hooks test-hooks.js --worker service-worker.js
@@ -74,9 +74,14 @@ def main():
     files["icon.svg"] = read(args.icon)
     shell = read(args.shell).decode()
     script = f'<script async src="{names["tapstride.js"]}"></script>'
+    # The page's head asks for the wasm and the data at once: without it they are asked for only
+    # once the js has come and run. crossorigin makes these the same requests as the js's own
+    # (same-origin credentials), which the browser then answers from them.
+    preload = "\n".join(f'<link rel="preload" href="{names["tapstride." + ext]}" as="fetch" crossorigin>'
+                         for ext in ("wasm", "data"))
 
     def page(hooks):
-        return fill(shell, args.shell, SCRIPT=script, FILES=json.dumps(names), HOOKS=hooks).encode()
+        return fill(shell, args.shell, PRELOAD=preload, SCRIPT=script, FILES=json.dumps(names), HOOKS=hooks).encode()
     files[kPage] = page("")
     # The build's name covers everything the worker caches, so any change is a new cache.
     build = digest("".join(f"{n}:{digest(files[n])}\n" for n in sorted(files)).encode())
