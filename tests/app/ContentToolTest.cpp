@@ -4,6 +4,7 @@
 // command line is argparse's usage and exit 2.
 #include "core/StoreScriptHandler.hpp"
 #include "tests/support/RunProcess.hpp"
+#include "tests/support/Sanitized.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -103,6 +104,8 @@ TEST(ContentTool, ItsBoundOnCoinsIsTheWallets) {
 }
 
 TEST(ContentTool, TheShippedLevelsGiveStrictJson) {
+    // The tool is Python: it runs the same under the sanitizer build, so the release build runs it.
+    if (kSanitized) GTEST_SKIP() << "the release build runs the content tool";
     TempDir dir;
     std::ifstream in(std::string(TAPSTRIDE_FIXTURES_DIR) + "/../../content/levels.json");
     std::stringstream shipped;
@@ -148,6 +151,8 @@ std::map<std::string, std::pair<std::filesystem::file_time_type, std::uintmax_t>
 // in content/ is left over from an older run. Only its inputs and the hand-made example scene
 // are not the tool's.
 TEST(ContentTool, TheCommittedContentIsWhatTheToolWrites) {
+    // The tool is Python: it runs the same under the sanitizer build, so the release build runs it.
+    if (kSanitized) GTEST_SKIP() << "the release build runs the content tool";
     TempDir dir;
     auto r = runProcess("/usr/bin/env", {"python3", kTool, "--out", dir.file("out")});
     ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -14,6 +14,7 @@
 #include "race/CameraSwitch.hpp"
 #include "race/GamePlay.hpp"
 #include "race/LevelManager.hpp"
+#include "tests/support/Sanitized.hpp"
 
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
@@ -124,6 +125,8 @@ std::vector<Arrangement> raceLevels(World& world) {
     if (!follow) return out;
     const Pose start = poseOf("the camera at the start", follow, follow->object());
     for (std::size_t i = 0; i < GamePlay::instance->levels.size(); ++i) {
+        // The sanitizer build takes one level of each ten (each environment); the release build all.
+        if (test::kSanitized && i % 10 != 0) continue;
         SceneObject& level = *GamePlay::instance->levels[i];
         level.buildPendingContent();
         auto* manager = level.getComponent<LevelManager>();
