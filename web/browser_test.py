@@ -267,11 +267,13 @@ def start_page(browser, url, check, what):
     return ms, time.time() - started
 
 
-def frames_per_second(browser, windows=3, seconds=2.0):
+def frames_per_second(browser, windows=3, seconds=2.0, settle=3.0):
     """The game's frame rate, from the frames it counts itself (Module.tapstrideFrames()): the
     middle one of a few counted windows, so that one window with the machine busy elsewhere does
-    not make the figure."""
+    not make the figure. Counted after `settle` seconds: when frames run long the 3D pass steps
+    its resolution down, half a second a step."""
     count = "(function() { var f = Module.tapstrideFrames(); return [f.count, performance.now()]; })()"
+    time.sleep(settle)
     rates = []
     for _ in range(windows):
         frames, at = browser.evaluate(count)

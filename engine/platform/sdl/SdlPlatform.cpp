@@ -21,6 +21,8 @@ const auto kProcessStart = std::chrono::steady_clock::now();
 
 std::unique_ptr<SdlPlatform> SdlPlatform::create(const Config& config, std::string& why) {
     std::unique_ptr<SdlPlatform> p(new SdlPlatform(config));
+    // A run at a fixed step replays the same frames whatever the machine: at full resolution.
+    if (config.fixedStep && config.sceneScale <= 0.f) p->config_.sceneScale = 1.f;
     SdlWindow::Options options;
     options.width = config.width;
     options.height = config.height;
@@ -127,15 +129,34 @@ std::int64_t SdlPlatform::frameUnits() {
 
 void SdlPlatform::draw(World& world) {
     const glm::ivec2 size = window_.drawableSize();
+    const auto now = std::chrono::steady_clock::now();
+    if (config_.sceneScale <= 0.f && lastDraw_ != std::chrono::steady_clock::time_point{})
+        if (sceneScale_.frameTook(std::chrono::duration<double>(now - lastDraw_).count()))
+            Log::infof("render: the 3D pass now draws at ", sceneScale_.scale(), " of the screen's resolution");
+    lastDraw_ = now;
+    const float scale = config_.sceneScale > 0.f ? std::min(config_.sceneScale, 1.f) : sceneScale_.scale();
+    // Below full resolution the 3D pass, its warm-up included, draws into a target of its own,
+    // stretched onto the window before the interface draws (and warms up) there.
+    const glm::ivec2 sceneSize = scale < 1.f ? SceneTarget::sizeFor(size, scale) : size;
+    const bool offscreen = sceneSize != size && sceneTarget_.begin(sceneSize);
+    drawnScale_ = offscreen ? scale : 1.f;
     // The first frame of each scene warms every draw state up before it clears.
     if (const std::uint64_t swaps = world.scenes().swaps(); !warmed_ || swaps != warmedSwaps_) {
         ui_.prepare(world);  // the pictures made beside the 3D pass's warm-up
         renderer_.warmUp(world);
-        ui_.warmUp(world);
+        if (offscreen) {
+            // The interface's one pixel goes to the window, which the stretched picture covers.
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            ui_.warmUp(world);
+            sceneTarget_.begin(sceneSize);
+        } else {
+            ui_.warmUp(world);
+        }
         warmed_ = true;
         warmedSwaps_ = swaps;
     }
-    renderer_.drawScene(world, size, haptics_.shakeOffset(world.clock().unscaledTime()));
+    renderer_.drawScene(world, offscreen ? sceneSize : size, haptics_.shakeOffset(world.clock().unscaledTime()));
+    if (offscreen) sceneTarget_.present(size);
     drawInterface(world);
     if (input_.takeScreenshotRequest()) {
         const std::string path = Screenshot::timestampedPath(config_.screenshotFolder);

@@ -25,6 +25,8 @@
 #include "engine/platform/sdl/AdOverlay.hpp"
 #include "engine/platform/Platform.hpp"
 #include "engine/platform/sdl/GlRenderer.hpp"
+#include "engine/platform/sdl/RenderScaleController.hpp"
+#include "engine/platform/sdl/SceneTarget.hpp"
 #include "engine/platform/sdl/Screenshot.hpp"
 #include "engine/platform/sdl/SdlAudio.hpp"
 #include "engine/platform/sdl/SdlHaptics.hpp"
@@ -32,6 +34,7 @@
 #include "engine/platform/sdl/SdlWindow.hpp"
 #include "engine/platform/sdl/UiRenderer.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,6 +53,10 @@ public:
         bool feedInput = true;        // false when a script plays instead of the player
         bool keepLastFrame = false;   // read back every frame, for screenshot() after the loop
         bool fixedStep = false;       // every frame lasts 1/60 s, however long it really took
+        // The share of the screen's resolution the 3D pass draws at; 0: it follows the frame
+        // times (RenderScaleController), lower while frames run long. The interface is always
+        // drawn at full resolution.
+        float sceneScale = 0.f;
         bool sound = true;            // false: the platform above plays the sound its own way
         bool followFocus = true;      // the window's focus and minimising: the game's background
         std::string screenshotFolder; // where F12 saves; empty: the current folder
@@ -74,6 +81,8 @@ public:
     const SdlAudio& audio() const { return audio_; }
     // The picture of the last frame drawn, when Config::keepLastFrame is set.
     const FramePixels& lastFrame() const { return lastFrame_; }
+    // The share of the screen's resolution the 3D pass drew the last frame at.
+    float sceneScale() const { return drawnScale_; }
     // Clock units for `ticks` of a counter running at `frequency`, within 1 unit .. 0.1 s.
     static std::int64_t clampedUnits(std::uint64_t ticks, std::uint64_t frequency);
 
@@ -91,6 +100,10 @@ private:
     SdlWindow window_;
     GlRenderer renderer_;  // after the window: freed while its context still exists
     UiRenderer ui_;        // the same
+    SceneTarget sceneTarget_;  // the same
+    RenderScaleController sceneScale_;
+    std::chrono::steady_clock::time_point lastDraw_{};  // none before the first frame
+    float drawnScale_ = 1.f;
     SdlAudio audio_;
     SdlInput input_;
     SdlHaptics haptics_;
