@@ -122,6 +122,12 @@ def saved(browser):
     # With its journal, when there is one: a running game's last commits are in there.
     journal = browser.evaluate("FS.analyzePath('/saves/save.db-wal').exists ? "
                                "Array.from(FS.readFile('/saves/save.db-wal')) : null")
+    return store_entries(data, journal)
+
+
+def store_entries(data, journal):
+    """The entries of a store file given as bytes (and its journal's, when there is one), as
+    {key: value}; {} when the bytes are no store."""
     with tempfile.TemporaryDirectory() as folder:
         name = os.path.join(folder, "save.db")
         for path, content in ((name, data), (name + "-wal", journal)):
@@ -131,6 +137,8 @@ def saved(browser):
         db = sqlite3.connect(name)
         try:
             return dict(db.execute("SELECT key, value FROM entries"))
+        except sqlite3.DatabaseError:
+            return {}
         finally:
             db.close()
 
@@ -702,19 +710,7 @@ def stored(browser, base):
     })""", wait=True)
     if "/saves/save.db" not in files:
         return {}
-    with tempfile.TemporaryDirectory() as folder:
-        name = os.path.join(folder, "save.db")
-        for path, content in ((name, files["/saves/save.db"]), (name + "-wal", files.get("/saves/save.db-wal"))):
-            if content is not None:
-                with open(path, "wb") as f:
-                    f.write(bytes(content))
-        db = sqlite3.connect(name)
-        try:
-            return dict(db.execute("SELECT key, value FROM entries"))
-        except sqlite3.DatabaseError:
-            return {}
-        finally:
-            db.close()
+    return store_entries(files["/saves/save.db"], files.get("/saves/save.db-wal"))
 
 
 def crash_after_commit(base, query, after_ms, delay_ms, how, profile):

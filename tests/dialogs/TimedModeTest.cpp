@@ -349,10 +349,10 @@ TEST(TimedLevel, BackPausesOnlyDuringPlay) {
     EXPECT_FALSE(rig.pause->activeSelf());
 }
 
-// Each opening of the pause dialog asks for one video ad (the network's cap off); a press over
-// the open dialog asks for none.
-TEST(TimedLevel, BackOverTheOpenPauseAsksForNoSecondAd) {
-    TimedRig rig;
+namespace {
+
+// The ads manager of the shipped scenes, with ids the simulated network takes, made live.
+AdsManager& addAdsManager(TimedRig& rig) {
     registerAdsTypes();
     AdsManager::adsManager = nullptr;
     SceneObject& o = rig.world.createObject("AdsManager");
@@ -362,6 +362,16 @@ TEST(TimedLevel, BackOverTheOpenPauseAsksForNoSecondAd) {
     ads.AdMobIDInit = ads.AdmobBannerid = ads.nativeid = "ts-app-pub-1234567890123456/1111111111";
     ads.plumoAdID = "3904117";
     o.setActive(true);
+    return ads;
+}
+
+} // namespace
+
+// Each opening of the pause dialog asks for one video ad (the network's cap off); a press over
+// the open dialog asks for none.
+TEST(TimedLevel, BackOverTheOpenPauseAsksForNoSecondAd) {
+    TimedRig rig;
+    addAdsManager(rig);
     SimulatedAds& sim = rig.world.system<AdServices>().simulation();
     AdSettings uncapped;
     uncapped.frequencyCap = 0.f;
@@ -442,15 +452,7 @@ TEST(TimedLevel, PlayPausesInTheBackgroundAndStaysPausedUntilResumed) {
 // it. The pause the player asks for still does.
 TEST(TimedLevel, ABackgroundPauseAsksForNoAd) {
     TimedRig rig;
-    registerAdsTypes();
-    AdsManager::adsManager = nullptr;
-    SceneObject& o = rig.world.createObject("AdsManager");
-    o.setActive(false);
-    AdsManager& ads = addRegistered<AdsManager>(o);
-    ads.appId = "ts-app-pub-1234567890123456~1111111111";
-    ads.AdMobIDInit = ads.AdmobBannerid = ads.nativeid = "ts-app-pub-1234567890123456/1111111111";
-    ads.plumoAdID = "3904117";
-    o.setActive(true);
+    addAdsManager(rig);
     HeadlessPlatform platform;
     platform.connect(rig.world);
     SimulatedAds& sim = rig.world.system<AdServices>().simulation();
