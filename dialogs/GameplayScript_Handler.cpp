@@ -3,7 +3,6 @@
 #include "ads/AdsManager.hpp"
 #include "audio/SoundManager.hpp"
 #include "core/SavedKeys.hpp"
-#include "core/StoreScriptHandler.hpp"
 #include "dialogs/LevelModel_Handler.hpp"
 #include "dialogs/TimerScript.hpp"
 #include "engine/core/Log.hpp"
@@ -160,7 +159,7 @@ void GameplayScript_Handler::onPhysicsStep() {
 }
 
 bool GameplayScript_Handler::inPlay() const {
-    if (loading_ || ended_) return false;
+    if (loading_ || rules_.ended()) return false;
     if (pauseScreen && pauseScreen->activeSelf()) return false;
     const LevelModel_Handler* model = currentLevelModel.get();
     // The time-out offer is no play: its spinner runs in real time, under a pause too.
@@ -181,7 +180,7 @@ void GameplayScript_Handler::pauseGameDialoug() {
 
 void GameplayScript_Handler::showPause() {
     if (pauseScreen) pauseScreen->setActive(true);
-    world().setTimeScale(0.01f);
+    rules_.pause(world());
 }
 
 void GameplayScript_Handler::appToBackground() {
@@ -216,7 +215,7 @@ void GameplayScript_Handler::ShowRewardedVideo() {
 }
 
 void GameplayScript_Handler::HandleonRewardedVideoViewedSuccessfull() {
-    if (ended_ || !currentLevelModel || !currentLevelModel->timerScript) return;
+    if (rules_.ended() || !currentLevelModel || !currentLevelModel->timerScript) return;
     if (!currentLevelModel->timerScript->grantExtraTime(timeToBeAlotedAfterRewardedVideo)) return;
     if (rewardedAd) rewardedAd->setActive(false);
     if (spinnerImage) spinnerImage->setFillAmount(0.f);
@@ -229,13 +228,13 @@ void GameplayScript_Handler::showAds() {
 void GameplayScript_Handler::resumeGameplay() {
     playButtonSound();
     if (pauseScreen) pauseScreen->setActive(false);
-    world().setTimeScale(1.f);
+    rules_.resume(world());
 }
 
 void GameplayScript_Handler::leaveTo(bool restart) {
     playButtonSound();
     if (loadingScreen) loadingScreen->setActive(true);
-    world().setTimeScale(1.f);
+    rules_.leave(world());
     if (restart) world().scenes().load(world().scenes().activeName());
     else world().scenes().load(1);
 }
@@ -245,8 +244,7 @@ void GameplayScript_Handler::restartGame() { leaveTo(true); }
 void GameplayScript_Handler::home() { leaveTo(false); }
 
 void GameplayScript_Handler::levelFail_CompleteStatusEvent(bool temp) {
-    if (ended_) return;  // the first result stands
-    ended_ = true;
+    if (!rules_.takeResult(temp)) return;  // the first result stands
     if (currentLevelModel && currentLevelModel->timerScript) currentLevelModel->timerScript->endLevel();
     if (rewardedAd) rewardedAd->setActive(false);
     if (skipCutScene) skipCutScene->setActive(false);
@@ -262,16 +260,10 @@ Sequence GameplayScript_Handler::endOfLevel(bool temp) {
 
 void GameplayScript_Handler::levelCompleteDialoug() {
     if (completeScreen) completeScreen->setActive(true);
-    KeyValueStore& store = world().store();
-    const int selected = store.readInt(SavedKeys::SelectedLevel, 0);
-    const int unlocked = SavedKeys::readUnlockedLevel(world(), Levels.size());
-    if (selected == unlocked && unlocked < int(Levels.size()) - 1) {
-        SavedKeys::writeInt(world(), SavedKeys::TotalLevelsUnlocked, unlocked + 1);
-        unlockedLevel = unlocked + 1;
-    }
-    if (StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get()) {
-        wallet->creditCoins(wallet->getRewardOfLevel(selectedLevel));
-        totalCoins = wallet->getTotalEarnedCoins();
+    const RaceRules::Payout won = rules_.payWin(world(), Levels.size(), selectedLevel);
+    if (won.unlocked >= 0) unlockedLevel = won.unlocked;
+    if (won.paid) {
+        totalCoins = won.balance;
         startSequence(coinCountUp());
     }
     showAds();
@@ -290,16 +282,14 @@ Sequence GameplayScript_Handler::coinCountUp() {
 
 void GameplayScript_Handler::levelFailedDialoug() {
     if (failedScreen) failedScreen->setActive(true);
-    world().setTimeScale(0.01f);
+    rules_.pause(world());
     showAds();
 }
 
 void GameplayScript_Handler::next() {
     playButtonSound();
-    world().setTimeScale(1.f);
-    const int selected = world().store().readInt(SavedKeys::SelectedLevel, 0);
-    if (selected >= 0 && selected < int(Levels.size()) - 1) {
-        SavedKeys::writeInt(world(), SavedKeys::SelectedLevel, selected + 1);
+    rules_.leave(world());
+    if (rules_.toNextLevel(world(), Levels.size())) {
         world().scenes().load(world().scenes().activeName());
         return;
     }

@@ -11,6 +11,7 @@
 // enabled.
 #pragma once
 
+#include "core/RaceRules.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/media/ui/Image.hpp"
 #include "engine/media/ui/TextLabel.hpp"
@@ -88,7 +89,7 @@ public:
 
     // Play is under way: loaded, past the cut scene, not ended, no dialog over it.
     bool inPlay() const;
-    bool levelEnded() const { return ended_; }
+    bool levelEnded() const { return rules_.ended(); }
 
 private:
     Sequence endOfLevel(bool temp);
@@ -98,7 +99,7 @@ private:
     void appToBackground();
 
     bool loading_ = true;
-    bool ended_ = false;
+    RaceRules rules_{{.nextOnlyToOpen = false, .pauseMutes = false}};  // the result and the win's pay
 };
 
 } // namespace ts

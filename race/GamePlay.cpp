@@ -4,17 +4,14 @@
 #include "core/GameConstant.hpp"
 #include "core/RaceChoice.hpp"
 #include "core/SavedKeys.hpp"
-#include "core/StoreScriptHandler.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
-#include "engine/media/AudioMixer.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/AppLifecycle.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
-#include <algorithm>
 #include <string>
 
 namespace ts {
@@ -22,17 +19,6 @@ namespace {
 
 void setActive(const Ref<SceneObject>& o, bool active) {
     if (o) o->setActive(active);
-}
-
-// Leaving the race (Restart, next, home) ends a pause too: time back to 1 and, when the pause
-// panel had muted the game, the sound back as ResumeButton gives it. The mixer outlives the
-// scene, so nothing else would unmute the next one.
-// The player's own sound setting (the menu's toggle saves it): what ending a pause gives back.
-float playerVolume(World& world) { return world.store().readFloat(SavedKeys::Vol, 1.f) > 0.f ? 1.f : 0.f; }
-
-void leaveRace(World& world) {
-    if (world.timeScale() < 1.f) world.system<AudioMixer>().setVolume(playerVolume(world));
-    world.setTimeScale(1.f);
 }
 
 // An index past one of the scene's arrays is a fault of the scene: logged, and nothing happens.
@@ -53,16 +39,11 @@ int savedIndex(World& world, const char* key, std::size_t count, const char* wha
     return 0;
 }
 
-// The highest open level: "TotalLevelsUnlocked", kept within the race's levels.
-int highestOpen(World& world, std::size_t count) {
-    return std::clamp(world.store().readInt(SavedKeys::TotalLevelsUnlocked, 0), 0, int(count) - 1);
-}
-
 // A level still locked is not raced, whichever way in saved it (the timed menu, --level, a
 // hand edit): the highest open one is, saved, so the win's unlock, its reward and Next all
 // follow the race that was run.
 int openLevel(World& world, int level, std::size_t count) {
-    const int open = highestOpen(world, count);
+    const int open = RaceRules::highestOpen(world, count);
     if (level <= open) return level;
     Log::warningf("saved \"SelectedLevel\" ", level, " is a locked level: racing level ", open, ", the highest open one");
     SavedKeys::writeInt(world, SavedKeys::SelectedLevel, open);
@@ -160,8 +141,8 @@ void GamePlay::Init() {
     GameConstant::playerCheckPoint = 0;
     currentLevel = savedIndex(world(), SavedKeys::SelectedLevel, levels.size(), "level");
     const int asked = world().system<RaceChoice>().asked();
-    practice_ = currentLevel == asked && asked > highestOpen(world(), levels.size());
-    if (practice_)
+    rules_.begin(currentLevel == asked && asked > RaceRules::highestOpen(world(), levels.size()));
+    if (rules_.practice())
         Log::infof("GamePlay: level ", asked + 1, " is locked: a practice race, which pays nothing and unlocks nothing");
     else
         currentLevel = openLevel(world(), currentLevel, levels.size());
@@ -198,7 +179,7 @@ void GamePlay::PlayButton() {
 }
 
 void GamePlay::LevelComplete() {
-    if (isGameFinished) {
+    if (!rules_.takeResult(true)) {
         // The first result stands: a second end report (a flight landing past the line after a
         // win) must not pay the reward again.
         Log::info("GamePlay: the race has already ended; LevelComplete ignored");
@@ -206,29 +187,17 @@ void GamePlay::LevelComplete() {
     }
     GameConstant::playerWinValue = 1;
     isGameFinished = true;
-    if (practice_) {
-        if (StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get()) totalCoins = wallet->getTotalEarnedCoins();
-        if (totalCoinsEarned) totalCoinsEarned->text = std::to_string(totalCoins);
-        startSequence(WaitForCompletePanel());
-        return;
-    }
-    KeyValueStore& store = world().store();
-    const int selected = store.readInt(SavedKeys::SelectedLevel, 0);
-    const int unlocked = SavedKeys::readUnlockedLevel(world(), levels.size());
-    if (selected == unlocked && unlocked < int(levels.size()) - 1) {
-        SavedKeys::writeInt(world(), SavedKeys::TotalLevelsUnlocked, unlocked + 1);
-        unlockedLevel = unlocked + 1;
-    }
-    if (StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get()) {
-        wallet->creditCoins(wallet->getRewardOfLevel(currentLevel));
-        totalCoins = wallet->getTotalEarnedCoins();
+    const RaceRules::Payout won = rules_.payWin(world(), levels.size(), currentLevel);
+    if (won.unlocked >= 0) unlockedLevel = won.unlocked;
+    if (won.wallet) {
+        totalCoins = won.balance;
         if (totalCoinsEarned) totalCoinsEarned->text = std::to_string(totalCoins);
     }
     startSequence(WaitForCompletePanel());
 }
 
 void GamePlay::LevelFail() {
-    if (isGameFinished) {
+    if (!rules_.takeResult(false)) {
         // The first result stands: a hurdle hit after a win must not turn it into a loss.
         Log::info("GamePlay: the race has already ended; LevelFail ignored");
         return;
@@ -259,32 +228,27 @@ void GamePlay::PauseButton() {
 
 void GamePlay::pauseRace() {
     setActive(pausePanel, true);
-    world().setTimeScale(0.01f);
-    world().system<AudioMixer>().setVolume(0.f);
+    rules_.pause(world());
 }
 
 void GamePlay::ResumeButton() {
     clickSound();
     setActive(pausePanel, false);
-    world().setTimeScale(1.f);
-    world().system<AudioMixer>().setVolume(playerVolume(world()));
+    rules_.resume(world());
 }
 
 void GamePlay::Restart() {
     // The old race stays still behind the panel (no game time, no input) until the new one
     // replaces it, which starts at time scale 1: nothing moves, fails or plays meanwhile.
-    if (world().timeScale() < 1.f) world().system<AudioMixer>().setVolume(playerVolume(world()));
-    if (!world().scenes().loadInBackgroundHeld(world().scenes().activeName(), 1.f)) leaveRace(world());
+    rules_.unmute(world());
+    if (!world().scenes().loadInBackgroundHeld(world().scenes().activeName(), 1.f)) rules_.leave(world());
 }
 
 void GamePlay::next() {
     clickSound();
-    leaveRace(world());
-    KeyValueStore& store = world().store();
-    const int selected = store.readInt(SavedKeys::SelectedLevel, 0);
+    rules_.leave(world());
     // Only on to an open level: past the highest, home as after the last level.
-    if (selected < int(levels.size()) - 1 && selected < highestOpen(world(), levels.size())) {
-        SavedKeys::writeInt(world(), SavedKeys::SelectedLevel, selected + 1);
+    if (rules_.toNextLevel(world(), levels.size())) {
         world().scenes().load(world().scenes().activeName());
         return;
     }
@@ -293,7 +257,7 @@ void GamePlay::next() {
 
 void GamePlay::home() {
     clickSound();
-    leaveRace(world());
+    rules_.leave(world());
     world().scenes().load(1);
 }
 

@@ -18,6 +18,7 @@
 // the end of the race are left as they are. Heard while enabled.
 #pragma once
 
+#include "core/RaceRules.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/media/ui/TextLabel.hpp"
 #include "race/GameplayType.hpp"
@@ -79,7 +80,7 @@ public:
     void Menu();
 
 private:
-    bool practice_ = false;  // a locked level asked for: the win pays and unlocks nothing
+    RaceRules rules_{{.nextOnlyToOpen = true, .pauseMutes = true}};  // the result, the win's pay, a practice
     void Init();
     void HideNumbers();
     void clickSound();

@@ -21,6 +21,7 @@
 #include "engine/services/AppLifecycle.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
+#include "tests/race/RaceTestSupport.hpp"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -542,6 +543,26 @@ TEST(TimedLevel, NextPlaysTheFollowingLevelOrGoesHomeFromTheLast) {
     }
 }
 
+// The complete dialog is a bound operation: opened again it pays and opens nothing more, and
+// after a failed level it pays and opens nothing at all, since the first result stands.
+TEST(TimedLevel, ACompleteDialogOpenedAgainPaysAndOpensNothingMore) {
+    for (const bool won : {true, false}) {
+        SCOPED_TRACE(won ? "after the win's dialog" : "after the failed dialog");
+        TimedRig rig({LevelSpec{}, LevelSpec{}, LevelSpec{}});
+        rig.addWallet({100, 200, 300}, 1000);
+        rig.toPlay();
+        rig.gsh->levelFail_CompleteStatusEvent(won);
+        rig.world.runFrames(121);
+        rig.gsh->levelCompleteDialoug();
+        rig.world.runFrames(300);
+        EXPECT_EQ(rig.world.store().readInt(SavedKeys::TotalLevelsUnlocked, -1), won ? 1 : 0);
+        EXPECT_EQ(rig.world.store().readInt(SavedKeys::TotalCoinsEarned, -1), won ? 1100 : 1000);
+        if (won) {
+            EXPECT_EQ(rig.coins->text, "1100");
+        }
+    }
+}
+
 TEST(TimedLevel, ASavedLevelPastTheTemplatesPlaysTheFirst) {
     TimedRig rig({LevelSpec{}, LevelSpec{}}, 7);
     rig.world.runFrame();
@@ -566,6 +587,75 @@ TEST(TimedLevel, ASceneFileWiresTheControllerItsTemplateAndTheTimer) {
     EXPECT_EQ(gsh->timerText->text, "Time Left: 01:15");
     world.runFrames(30);
     EXPECT_EQ(gsh->objText->text, "Reach the line");
+}
+
+// The race and the timed mode keep one set of rules: the same saved progress and the same
+// reports (the first, then the other result, then the first again) end alike in both, and
+// Next goes to the same place.
+TEST(BothModes, TheSameReportsOnTheSameProgressEndAlike) {
+    struct Outcome {
+        int unlocked, balance, selectedAfterNext, sceneAfterNext;
+        bool operator==(const Outcome&) const = default;
+    };
+    struct Case {
+        const char* name;
+        int selected, unlocked;
+        bool won;
+        Outcome expected;
+    };
+    const Case cases[] = {
+        {"the frontier's win", 0, 0, true, {1, 1100, 1, 2}},
+        {"a replay's win", 0, 2, true, {2, 1100, 1, 2}},
+        {"the last level's win", 2, 2, true, {2, 1300, 2, 1}},
+        {"a win over a frontier below 0", 0, -4, true, {1, 1100, 1, 2}},
+        {"a loss on a replay", 0, 2, false, {2, 1000, 1, 2}},
+        {"a loss on the last level", 2, 2, false, {2, 1000, 2, 1}},
+    };
+    const std::vector<int> rewards = {100, 200, 300};
+    auto read = [](World& world) {
+        return Outcome{world.store().readInt(SavedKeys::TotalLevelsUnlocked, -99),
+                       world.store().readInt(SavedKeys::TotalCoinsEarned, -99), 0, 0};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome race{}, timed{};
+        {
+            RaceRig rig(3);
+            rig.store().writeInt(SavedKeys::SelectedLevel, c.selected);
+            rig.store().writeInt(SavedKeys::TotalLevelsUnlocked, c.unlocked);
+            rig.addWallet(rewards).setTotalEarnedCoins(1000);
+            rig.startRace();
+            auto report = [&](bool won) { won ? rig.game->LevelComplete() : rig.game->LevelFail(); };
+            report(c.won);
+            report(!c.won);
+            report(c.won);
+            rig.world.runFrames(160);
+            EXPECT_TRUE((c.won ? rig.completePanel : rig.failPanel)->activeSelf());
+            race = read(rig.world);
+            rig.game->next();
+            rig.world.runFrame();
+            race.selectedAfterNext = rig.store().readInt(SavedKeys::SelectedLevel, -99);
+            race.sceneAfterNext = rig.world.scenes().activeIndex();
+        }
+        {
+            TimedRig rig({LevelSpec{}, LevelSpec{}, LevelSpec{}}, c.selected, c.unlocked);
+            rig.addWallet(rewards, 1000);
+            rig.toPlay();
+            rig.gsh->levelFail_CompleteStatusEvent(c.won);
+            rig.gsh->levelFail_CompleteStatusEvent(!c.won);
+            rig.gsh->levelFail_CompleteStatusEvent(c.won);
+            rig.world.runFrames(121);
+            EXPECT_TRUE((c.won ? rig.complete : rig.failed)->activeSelf());
+            EXPECT_FALSE((c.won ? rig.failed : rig.complete)->activeSelf());
+            timed = read(rig.world);
+            rig.gsh->next();
+            rig.world.runFrame();
+            timed.selectedAfterNext = rig.world.store().readInt(SavedKeys::SelectedLevel, -99);
+            timed.sceneAfterNext = rig.world.scenes().activeIndex();
+        }
+        EXPECT_EQ(race, c.expected) << "the race";
+        EXPECT_EQ(timed, c.expected) << "the timed mode";
+    }
 }
 
 } // namespace ts::test
