@@ -3,10 +3,11 @@
 //
 // The followed character is target[characterIndex] (the game sets the index, or the rig reads
 // it from the store), or the rig's own object when that entry is missing or gone.
-// For camera i the rig makes, on creation, an anchor child object named `anchorName` followed
-// by i in decimal, at the camera's place. Each frame (onAfterFrame, after the
-// characters moved) it puts every anchor at the followed position plus that anchor's offset;
-// moving an anchor (ChangePlayerCamPosition, or any code) sets a new offset from where it was put.
+// For camera i the rig makes, on creation, an anchor child object named `anchorName` (a rig
+// with cameras must have one) followed by i in decimal, at the camera's place. Each frame
+// (onAfterFrame, after the characters moved) it puts every anchor at the followed position plus
+// that anchor's offset; moving an anchor (ChangePlayerCamPosition, or any code) sets a new
+// offset from where it was put.
 // With turnWithTarget the offset is kept in the character's heading (its yaw, not its pitch), so
 // the camera swings round behind it on a turning track; otherwise it is kept in world axes.
 // The cameras look at the character plus `lookOffset` (in the same axes), eased as they move:
