@@ -3,6 +3,7 @@
 #include "ads/AdsManager.hpp"
 #include "ads/AdsTestPanel.hpp"
 #include "ads/BannerAd.hpp"
+#include "ads/SimulatedAds.hpp"
 #include "engine/scene/Schema.hpp"
 
 namespace ts {
@@ -19,6 +20,8 @@ void registerAdsTypes() {
     registerComponent<AdsManager>("AdsManager");
     registerComponent<BannerAd>("BannerAd");
     registerComponent<AdsTestPanel>("AdsTestPanel");
+    // The ads these talk to: the simulated network, in every world made from now on.
+    registerSimulatedAds();
 }
 
 } // namespace ts

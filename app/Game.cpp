@@ -4,15 +4,13 @@
 #include "app/RaceDriver.hpp"
 #include "ads/AdsTypes.hpp"
 #include "audio/AudioTypes.hpp"
+#include "audio/SynthesizedClips.hpp"
 #include "core/CoreTypes.hpp"
 #include "core/GameConstant.hpp"
 #include "core/RaceChoice.hpp"
 #include "core/SavedKeys.hpp"
-#include "engine/media/GeneratedPictures.hpp"
 #include "engine/media/MediaTypes.hpp"
 #include "engine/media/RenderTypes.hpp"
-#include "engine/media/SynthesizedClips.hpp"
-#include "engine/motion/CameraRig.hpp"
 #include "engine/motion/MotionTypes.hpp"
 #include "engine/physics/PhysicsTypes.hpp"
 #include "engine/scene/ActiveSwitch.hpp"
@@ -20,8 +18,11 @@
 #include "engine/scene/EnableListener.hpp"
 #include "engine/scene/SceneSwitch.hpp"
 #include "dialogs/DialogTypes.hpp"
+#include "menus/GeneratedPictures.hpp"
 #include "menus/MenuTypes.hpp"
 #include "race/EnemyAI.hpp"
+#include "race/RaceAnimations.hpp"
+#include "race/RaceMeshes.hpp"
 #include "race/RaceTypes.hpp"
 #include "app/RaceContent.hpp"
 #include "app/SaveCommand.hpp"
@@ -33,7 +34,7 @@
 #include "engine/core/World.hpp"
 #include "engine/platform/headless/HeadlessPlatform.hpp"
 #include "engine/scene/SceneManager.hpp"
-#include "engine/services/AdServices.hpp"
+#include "ads/SimulatedAds.hpp"
 #include "engine/services/AppLifecycle.hpp"
 #include "engine/services/DataDirectory.hpp"
 #include "engine/services/KeyValueStore.hpp"
@@ -203,17 +204,17 @@ void Game::registerComponentTypes() {
     registerComponent<EnableListener>("EnableListener");
     registerComponent<ActiveSwitch>("ActiveSwitch");
     registerComponent<ExampleSpinner>("ExampleSpinner");
-    // The camera rig follows the race's character index.
-    CameraRig::characterIndex = &GameConstant::playerIndex;
 }
 
 void Game::registerTypes() {
     registerComponentTypes();
-    // Scenes name these pictures and clips, so they load (and validate) against them. Their
-    // names and sizes only: each is made when first drawn or played.
+    // Scenes name these pictures, clips, meshes and animations, so they load (and validate)
+    // against them. Their names and sizes only: each is made when first drawn or played.
     static const bool mediaMade = [] {
         registerGeneratedPictures();
         registerSynthesizedClips();
+        registerRaceMeshes();
+        registerRaceAnimations();
         return true;
     }();
     (void)mediaMade;
@@ -271,6 +272,9 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     const std::uint64_t seed = options.seedGiven ? options.seed : 0x7a95'11deULL;
     world.random().setSeed(seed);
     if (options.debugRays) EnemyAI::showScanRays = true;
+    // The game's types and content, the simulated ad network among them, before the world's
+    // ads are first asked for.
+    registerTypes();
     {
         // The simulated ads: the settings were checked with the arguments.
         AdSettings ads;
@@ -279,12 +283,11 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
             err << "tapstride: --ads: " << why << "\n";
             return 2;
         }
-        SimulatedAds& simulation = world.system<AdServices>().simulation();
+        SimulatedAds& simulation = SimulatedAds::of(world);
         simulation.setSettings(ads);
         simulation.setSeed(seed);
     }
 
-    registerTypes();
     if (!options.contentDir.empty()) world.scenes().setContentRoot(options.contentDir);
     if (!registerScenes(world, err)) return 1;
     // The race driver plays the race: a driven run starts there unless told otherwise.

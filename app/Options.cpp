@@ -1,6 +1,6 @@
 #include "app/Options.hpp"
 
-#include "engine/services/AdSettings.hpp"
+#include "ads/AdSettings.hpp"
 
 #include <CLI/CLI.hpp>
 #include <charconv>

@@ -1,11 +1,11 @@
 // The sound's costs: making each music loop (what the first play waits for if the background
 // thread has not finished it), registering every clip at start-up (music excluded: it is made
 // later), and the output stage mixing one device block of the race music under a jingle.
+#include "audio/SynthesizedClips.hpp"
 #include "engine/core/Clock.hpp"
 #include "engine/media/AudioClipLibrary.hpp"
 #include "engine/media/AudioMixer.hpp"
 #include "engine/media/AudioOutput.hpp"
-#include "engine/media/SynthesizedClips.hpp"
 
 #include <benchmark/benchmark.h>
 

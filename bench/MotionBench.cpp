@@ -5,6 +5,7 @@
 #include "engine/motion/CameraRig.hpp"
 #include "engine/motion/PathFollower.hpp"
 #include "engine/motion/WaypointPath.hpp"
+#include "race/RaceAnimations.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -34,6 +35,8 @@ BENCHMARK(BM_FrameWithFollowers)->Arg(1)->Arg(100)->Arg(1000);
 
 // Running figures with four limbs each.
 static void BM_FrameWithRunningFigures(benchmark::State& state) {
+    static const bool animationsAdded = (registerRaceAnimations(), true);
+    (void)animationsAdded;
     World w;
     for (int i = 0; i < state.range(0); ++i) {
         SceneObject& o = w.createObject("Figure");
@@ -54,6 +57,7 @@ static void BM_FrameWithFollowCamera(benchmark::State& state) {
     auto tree = w.makeDetached("CamControl");
     auto& rig = tree->addComponent<CameraRig>();
     rig.target = {&hero};
+    rig.anchorName = "anchor";
     for (int i = 0; i < 2; ++i) rig.cameras.push_back(&w.createObject("Cam").addComponent<Camera>());
     w.attach(std::move(tree));
     for (auto _ : state) {

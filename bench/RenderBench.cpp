@@ -16,6 +16,7 @@
 #include "engine/scene/SceneManager.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "race/GamePlay.hpp"
+#include "race/RaceMeshes.hpp"
 
 #include <algorithm>
 #include "bench/ShippedScenes.hpp"
@@ -66,6 +67,8 @@ MeshRenderer& addMesh(World& w, const char* mesh, Color color, glm::vec3 at, glm
 // A straight track 200 long with 20 hurdles (40 moving parts), scenery on both sides and two
 // runners near the start; about 600 renderers.
 int buildRace(World& w) {
+    static const bool meshesAdded = (registerRaceMeshes(), true);
+    (void)meshesAdded;
     SceneObject& camera = w.createObject("Camera");
     camera.transform().setPosition({0.f, 6.f, 12.f});
     camera.transform().setEulerAngles({-22.f, 0.f, 0.f});

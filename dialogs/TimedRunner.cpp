@@ -7,6 +7,7 @@
 #include "dialogs/TimerScript.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
+#include "engine/motion/CameraRig.hpp"
 #include "engine/motion/WaypointPath.hpp"
 #include "engine/physics/Collision.hpp"
 #include "engine/scene/Schema.hpp"
@@ -47,6 +48,7 @@ void TimedRunner::onFirstFrame() {
         character_ = 0;
     }
     GameConstant::playerIndex = character_;
+    if (CameraRig* rig = CameraRig::instance.get()) rig->characterIndex = character_;
     for (std::size_t i = 0; i < figures.size(); ++i)
         if (figures[i]) figures[i]->setActive(int(i) == character_);
     if (follower) follower->speed = runSpeed;

@@ -11,7 +11,7 @@
 #include "engine/media/ui/Button.hpp"
 #include "engine/media/ui/Image.hpp"
 #include "engine/media/ui/TextLabel.hpp"
-#include "engine/services/DailyRewardCalendar.hpp"
+#include "menus/DailyRewardCalendar.hpp"
 
 #include <memory>
 #include <vector>

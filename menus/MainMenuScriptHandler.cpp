@@ -13,7 +13,7 @@
 #include "engine/scene/SceneManager.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/AppLifecycle.hpp"
-#include "engine/services/DailyRewardCalendar.hpp"
+#include "menus/DailyRewardCalendar.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "engine/services/Vibration.hpp"

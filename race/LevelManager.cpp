@@ -85,7 +85,11 @@ void LevelManager::onCreate() {
 void LevelManager::onFirstFrame() {
     currentPlayer = world().store().readInt(SavedKeys::currentSelectedPlayer, 0);
     GameConstant::playerIndex = currentPlayer;
-    if (CameraRig* rig = CameraRig::instance.get()) rig->ChangePlayerCamPosition(at(startCamPosition, currentPlayer));
+    if (CameraRig* rig = CameraRig::instance.get()) {
+        // The rig follows the race's character from now on, whatever it read on creation.
+        rig->characterIndex = currentPlayer;
+        rig->ChangePlayerCamPosition(at(startCamPosition, currentPlayer));
+    }
     const bool held = GamePlay::instance && !GamePlay::instance->isGameStarted;
 
     if (SceneObject* me = at(player, currentPlayer)) {

@@ -16,8 +16,8 @@ import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from race_levels import (AI_CANDIDATES, AI_LANE, AI_SPEED, CAMERA_BEHIND, CAMERA_FAR, CAMERA_LOOK, CAMERA_NEAR, CHARACTERS,
-                         ENVIRONMENTS, RUN_SPEED, environment, level_part, level_part_file, level_shell, levels_path, load_levels, summary)
+from race_levels import (AI_CANDIDATES, AI_LANE, AI_SPEED, CAMERA_ANCHOR, CAMERA_BEHIND, CAMERA_FAR, CAMERA_LOOK, CAMERA_NEAR,
+                         CHARACTERS, ENVIRONMENTS, RUN_SPEED, environment, level_part, level_part_file, level_shell, levels_path, load_levels, summary)
 from scene_json import obj, comp, mesh, call
 import level_fields
 import timed_content
@@ -152,7 +152,8 @@ def race_scene():
             position=CAMERA_BEHIND,
             rotation=(-15, 0, 0)),
         obj("CameraRig", [comp("CameraRig", target=["@Characters/Runner%d" % c for c in range(n_chars)],
-                               cameras=["@Main Camera#Camera"], smoothing=0.15,
+                               cameras=["@Main Camera#Camera"], anchorName=CAMERA_ANCHOR,
+                               characterIndexKey="currentSelectedPlayer", smoothing=0.15,
                                turnWithTarget=True, lookOffset=list(CAMERA_LOOK))]),
         obj("Sun", [comp("Light", color="#fff4e0", intensity=1.0)], rotation=(-50, 30, 0)),
         # Before the racers: the runner's per-frame hook then runs before their followers', so a

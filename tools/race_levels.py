@@ -54,6 +54,8 @@ ENVIRONMENTS = {
 # track and its next hurdles above it, clear of the interface's top band.
 CAMERA_BEHIND = (0.0, 3.8, 7.0)
 CAMERA_LOOK = (0.0, 0.8, -10.0)
+# The follow camera's anchors are this name and the camera's number; the race moves the first.
+CAMERA_ANCHOR = "positionFollowPlayerCamera"
 # A depth buffer (16 bits on many phones) tells the track from the ground under it only where
 # their depths differ by a step of it. Its steps are finest at the near plane and coarsest at the
 # far one, so the race's cameras start drawing a metre out (nothing comes nearer them) and stop

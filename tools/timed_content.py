@@ -24,7 +24,7 @@ import sys
 import level_fields
 import race_timing
 import text_limits
-from race_levels import (CAMERA_BEHIND, CAMERA_FAR, CAMERA_LOOK, CAMERA_NEAR, CHARACTERS, ENV_NAMES, GROUND_Y, RUN_SPEED, level_look,
+from race_levels import (CAMERA_ANCHOR, CAMERA_BEHIND, CAMERA_FAR, CAMERA_LOOK, CAMERA_NEAR, CHARACTERS, ENV_NAMES, GROUND_Y, RUN_SPEED, level_look,
                          pendulum, rotator, track_pieces)
 from race_track import Track, TrackError
 from scene_json import call, comp, mesh, obj
@@ -346,7 +346,8 @@ def demo_scene(ui, timed):
             position=CAMERA_BEHIND,
             rotation=(-15, 0, 0)),
         # One runner carries every character's figure: each index follows it.
-        obj("CameraRig", [comp("CameraRig", target=["@Runner"] * CHARACTERS, cameras=["@Main Camera#Camera"], smoothing=0.15,
+        obj("CameraRig", [comp("CameraRig", target=["@Runner"] * CHARACTERS, cameras=["@Main Camera#Camera"],
+                               anchorName=CAMERA_ANCHOR, characterIndexKey="currentSelectedPlayer", smoothing=0.15,
                                turnWithTarget=True, lookOffset=list(CAMERA_LOOK))]),
         obj("Sun", [comp("Light", color="#fff4e0", intensity=1.0)], rotation=(-50, 30, 0)),
         # The level is copied here, at this pose.

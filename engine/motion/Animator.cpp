@@ -29,13 +29,14 @@ void Animator::describe(Schema<Animator>& s) {
 }
 
 void Animator::validate(Validation& v) const {
-    if (!AnimatorController::find(controller)) {
+    const AnimatorController* c = AnimatorController::find(controller);
+    if (!c) {
         std::string known;
         for (const auto& n : AnimatorController::names()) known += (known.empty() ? "" : ", ") + n;
         v.error("controller", "no controller named '" + controller + "' (known: " + known + ")");
     }
-    if (controller == "panel" && slideOffset == glm::vec3(0.f))
-        v.error("slideOffset", "a panel needs the offset it slides by");
+    if (c && c->slides && slideOffset == glm::vec3(0.f))
+        v.error("slideOffset", "a " + controller + " needs the offset it slides by");
 }
 
 bool Animator::resolve() {

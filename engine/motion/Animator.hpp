@@ -22,9 +22,9 @@ namespace ts {
 
 class Animator : public Component {
 public:
-    std::string controller;  // "runner", "walker", "panel" or "balloon"
+    std::string controller;  // the name of a controller the game added
     float speed = 1.f;       // clip time per second of game time; 0 or less holds the clip
-    glm::vec3 slideOffset{0.f};  // panel: where "on" and "closed" slide to, from its own place
+    glm::vec3 slideOffset{0.f};  // for a controller that slides: where its clips slide to, from its own place
 
     static void describe(Schema<Animator>& s);
     void validate(Validation& v) const;

@@ -1,10 +1,13 @@
-// AnimatorController: the animation controllers of the game, written in code.
+// AnimatorController: an animation controller written in code, and the process-wide list of
+// them that Animators name. The game adds its own (add()) at start-up, before any scene naming
+// them loads or is validated; the engine has none of its own.
 //
 // A controller names the bool flags an Animator may set, the parts of the figure its clips
 // move ("" is the animator's own object, other names are objects below it, found by name at any
 // depth), its clips, and which clip plays for which combination of flags. A clip is a
 // procedural pose: for a clip time in seconds it writes an offset for every part, applied on
 // top of the part's own placement. Controllers live for the whole run; callers keep pointers.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -39,12 +42,18 @@ struct AnimatorController {
     int (*choose)(std::uint32_t flagBits);
     // How long a change of clip takes to blend from the old pose to the new one.
     float blendSeconds = 0.f;
+    // Its clips move the figure by the animator's slideOffset, so that offset may not be 0.
+    bool slides = false;
 
     // Index of a flag, or -1.
     int flagIndex(std::string_view flag) const;
 
-    // "runner", "walker", "panel", "balloon"; null for any other name.
+    // Adds a controller; one of the same name is replaced for animators that resolve from now
+    // on (those playing the old one keep it).
+    static void add(AnimatorController controller);
+    // The controller added last under this name; null when none was.
     static const AnimatorController* find(std::string_view name);
+    // Every name added, in the order first added.
     static std::vector<std::string> names();
 };
 

@@ -13,7 +13,9 @@ namespace ts {
 void CameraRig::describe(Schema<CameraRig>& s) {
     s.field("target", &CameraRig::target)
         .field("cameras", &CameraRig::cameras)
+        .field("anchorName", &CameraRig::anchorName)
         .field("characterIndexKey", &CameraRig::characterIndexKey)
+        .field("characterIndex", &CameraRig::characterIndex)
         .field("smoothing", &CameraRig::smoothing)
         .field("turnWithTarget", &CameraRig::turnWithTarget)
         .field("lookOffset", &CameraRig::lookOffset)
@@ -22,15 +24,15 @@ void CameraRig::describe(Schema<CameraRig>& s) {
 
 void CameraRig::validate(Validation& v) const {
     if (smoothing < 0.f) v.error("smoothing", "must be 0 or more, is " + std::to_string(smoothing));
+    if (anchorName.empty() && !cameras.empty()) v.error("anchorName", "the cameras' anchors need a name");
 }
 
 void CameraRig::onCreate() {
     instance = this;
-    const int saved = world().store().readInt(characterIndexKey, 0);
-    if (characterIndex) *characterIndex = saved;
+    if (!characterIndexKey.empty()) characterIndex = world().store().readInt(characterIndexKey, 0);
     SceneObject& from = followed();
     for (std::size_t i = 0; i < cameras.size(); ++i) {
-        SceneObject& a = world().createObject("positionFollowPlayerCamera" + std::to_string(i), &object());
+        SceneObject& a = world().createObject(anchorName + std::to_string(i), &object());
         Anchor anchor;
         anchor.object = &a;
         if (Camera* cam = cameras[i].get()) {
@@ -43,9 +45,8 @@ void CameraRig::onCreate() {
 }
 
 SceneObject& CameraRig::followed() const {
-    const int index = characterIndex ? *characterIndex : 0;
-    if (index >= 0 && std::size_t(index) < target.size())
-        if (SceneObject* t = target[std::size_t(index)].get()) return *t;
+    if (characterIndex >= 0 && std::size_t(characterIndex) < target.size())
+        if (SceneObject* t = target[std::size_t(characterIndex)].get()) return *t;
     return object();
 }
 
@@ -101,7 +102,7 @@ void CameraRig::onAfterFrame() {
 
 void CameraRig::ChangePlayerCamPosition(SceneObject* ttp) {
     Log::info("hello from camControl");
-    SceneObject* found = world().find("positionFollowPlayerCamera0");
+    SceneObject* found = world().find(anchorName + "0");
     if (!found || !ttp) return;
     found->transform().setPosition(ttp->transform().position());
     found->transform().setRotation(ttp->transform().rotation());

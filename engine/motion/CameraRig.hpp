@@ -1,18 +1,19 @@
 // CameraRig: the follow camera. It keeps each of its cameras easing towards an anchor that
 // moves with the followed character, and turns it to look at that character.
 //
-// The followed character is target[index], index being *characterIndex (the game points it at
-// its shared index; null reads as 0), or the rig's own object when that entry is missing or gone.
-// For camera i the rig makes, on creation, an anchor child object named
-// "positionFollowPlayerCamera<i>" at the camera's place. Each frame (onAfterFrame, after the
-// characters moved) it puts every anchor at the followed position plus that anchor's offset;
-// moving an anchor (ChangePlayerCamPosition, or any code) sets a new offset from where it was put.
+// The followed character is target[characterIndex] (the game sets the index, or the rig reads
+// it from the store), or the rig's own object when that entry is missing or gone.
+// For camera i the rig makes, on creation, an anchor child object named `anchorName` (a rig
+// with cameras must have one) followed by i in decimal, at the camera's place. Each frame
+// (onAfterFrame, after the characters moved) it puts every anchor at the followed position plus
+// that anchor's offset; moving an anchor (ChangePlayerCamPosition, or any code) sets a new
+// offset from where it was put.
 // With turnWithTarget the offset is kept in the character's heading (its yaw, not its pitch), so
 // the camera swings round behind it on a turning track; otherwise it is kept in world axes.
 // The cameras look at the character plus `lookOffset` (in the same axes), eased as they move:
 // a point ahead of it puts the character low in the picture with the way ahead above it.
-// On creation the rig reads the store key `characterIndexKey` (default 0) into *characterIndex,
-// when that is set. The last rig created is `instance`.
+// On creation the rig reads the store key `characterIndexKey` (default 0) into characterIndex,
+// when the key is not empty. The last rig created is `instance`.
 #pragma once
 
 #include "engine/core/Component.hpp"
@@ -30,11 +31,12 @@ class Camera;
 class CameraRig : public Component {
 public:
     static inline Ref<CameraRig> instance;
-    static inline int* characterIndex = nullptr;
 
     std::vector<Ref<SceneObject>> target;  // one per character index
     std::vector<Ref<Camera>> cameras;
-    std::string characterIndexKey = "currentSelectedPlayer";
+    std::string anchorName;         // the anchors' names, before the camera's number
+    std::string characterIndexKey;  // empty: the index is the game's to set
+    int characterIndex = 0;         // which target is followed
     // Time constant of the easing, seconds: each frame the camera closes 1 - e^(-dt/smoothing)
     // of its gap to the anchor (about 63% in `smoothing` seconds). 0 puts it on the anchor.
     float smoothing = 0.2f;
@@ -47,7 +49,8 @@ public:
     void onCreate() override;
     void onAfterFrame() override;
 
-    // Moves anchor 0 to ttp's position and rotation; the camera keeps that offset from then on.
+    // Moves anchor 0 (the object named anchorName + "0") to ttp's position and rotation; the
+    // camera keeps that offset from then on.
     void ChangePlayerCamPosition(SceneObject* ttp);
     // Stops following: the cameras stay where they are until target is filled again.
     void ClearTargets();

@@ -1,7 +1,8 @@
 // AdSdk: the ad network's SDK for full-screen interstitials and banner views, as the game uses
-// it. SimulatedAds implements it here; a phone build would implement it over the network's own
-// SDK (see the README). Ids come in the network's published forms: an application id is the
-// publisher part, '~' and a number; an ad-unit id the publisher part, '/' and a number.
+// it. The game's simulated network implements it here; a phone build would implement it over
+// the network's own SDK (see the README). Ids come in the network's published forms: an
+// application id is the publisher part, '~' and a number; an ad-unit id the publisher part, '/'
+// and a number.
 //
 // Loads end later (never inside load()); their outcome reaches the ad's listener on the main
 // thread, between frames. Main thread only.

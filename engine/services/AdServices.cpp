@@ -1,13 +1,37 @@
 #include "engine/services/AdServices.hpp"
 
+#include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 
-namespace ts {
+#include <cstdlib>
 
-AdServices::AdServices(World& world)
-    : simulation_([&world] { return world.clock().unscaledTime(); }),
-      sdk_(&simulation_),
-      video_(&simulation_),
-      native_(&simulation_) {}
+namespace ts {
+namespace {
+
+AdServices::NetworkMaker& maker() {
+    static AdServices::NetworkMaker make;
+    return make;
+}
+
+} // namespace
+
+void AdServices::setNetworkMaker(NetworkMaker make) { maker() = std::move(make); }
+
+AdServices::AdServices(World& world) {
+    if (maker()) network_ = maker()(world);
+}
+
+AdNetwork& AdServices::need() {
+    if (!network_) {
+        Log::error("AdServices: no ad network (the game sets its maker before the first world)");
+        std::abort();
+    }
+    return *network_;
+}
+
+bool AdServices::showingFullScreen() const {
+    if (!network_) return false;
+    return network_->sdk().showingFullScreen() || network_->video().isShowing() || network_->native().showingFullScreen();
+}
 
 } // namespace ts

@@ -1,16 +1,20 @@
 // AdServices: the world's three ad back-ends (the ad SDK, the video ad service, the native-
-// banner plugin), reached by the ads code through their interfaces. Made on first use; in this
-// build all three are one SimulatedAds, which the command line's --ads settings and tests set
-// up through simulation(). A phone build would hand its real back-ends to use() before the
-// first scene loads; simulation() then still exists but nothing asks it.
+// banner plugin), reached by the ads code through their interfaces. Made on first use, with the
+// network that setNetworkMaker() says: the game sets its maker once at start-up, before the
+// first world asks for its ads (the command line's --ads settings then reach the network it
+// made). Without a maker a world has no network: asking it for a back-end is an error.
 //
-// Step 8 of every frame (endOfFrame) hands out the results and events that fell due, on the
-// unscaled clock: ads run on real time, also while the game's time stands still.
+// Step 8 of every frame (endOfFrame) lets the network hand out the results and events that
+// fell due, on its own clock: ads run on real time, also while the game's time stands still.
 #pragma once
 
 #include "engine/core/WorldSystem.hpp"
-#include "engine/services/SimulatedAds.hpp"
+#include "engine/services/AdNetwork.hpp"
+#include "engine/services/AdSdk.hpp"
+#include "engine/services/NativeBannerPlugin.hpp"
+#include "engine/services/VideoAdService.hpp"
 
+#include <functional>
 #include <memory>
 
 namespace ts {
@@ -19,27 +23,32 @@ class World;
 
 class AdServices : public WorldSystem {
 public:
+    using NetworkMaker = std::function<std::unique_ptr<AdNetwork>(World&)>;
+
+    // Process-wide; main thread, before the first world makes its AdServices.
+    static void setNetworkMaker(NetworkMaker make);
+
     explicit AdServices(World& world);
 
-    AdSdk& sdk() { return *sdk_; }
-    VideoAdService& video() { return *video_; }
-    NativeBannerPlugin& native() { return *native_; }
-    SimulatedAds& simulation() { return simulation_; }
-    // Real back-ends in place of the simulation; they must outlive this world.
-    void use(AdSdk& sdk, VideoAdService& video, NativeBannerPlugin& native) {
-        sdk_ = &sdk, video_ = &video, native_ = &native;
-    }
+    AdSdk& sdk() { return need().sdk(); }
+    VideoAdService& video() { return need().video(); }
+    NativeBannerPlugin& native() { return need().native(); }
+    // Null when no maker was set.
+    AdNetwork* network() { return network_.get(); }
+    // What the window draws over the interface; null for none.
+    OverlaySource* overlay() { return network_ ? network_->overlay() : nullptr; }
 
     // A full-screen ad of any of the three is on screen.
-    bool showingFullScreen() const { return sdk_->showingFullScreen() || video_->isShowing() || native_->showingFullScreen(); }
+    bool showingFullScreen() const;
 
-    void endOfFrame() override { simulation_.update(); }
+    void endOfFrame() override {
+        if (network_) network_->update();
+    }
 
 private:
-    SimulatedAds simulation_;
-    AdSdk* sdk_;
-    VideoAdService* video_;
-    NativeBannerPlugin* native_;
+    AdNetwork& need();
+
+    std::unique_ptr<AdNetwork> network_;
 };
 
 } // namespace ts

@@ -1,5 +1,5 @@
 // NativeBannerPlugin: the plugin that draws a native ad over the game at a box of the screen,
-// and has an interstitial of its own. SimulatedAds implements it here.
+// and has an interstitial of its own. The game's simulated network implements it here.
 //
 // Its events carry a name and a message and reach the listeners on the main thread, between
 // frames. showNativeBanner may raise an error (std::runtime_error) when it cannot show at all;

@@ -1,6 +1,6 @@
 // VideoAdService: the video ad service, for skippable videos and rewarded videos, as the game
-// uses it. SimulatedAds implements it here; a phone build would implement it over the
-// service's own SDK.
+// uses it. The game's simulated network implements it here; a phone build would implement it
+// over the service's own SDK.
 //
 // Placements are named; no placement means the service's default one. A service started with
 // an empty game id never has an ad ready. show() reports its result once, on the main thread,

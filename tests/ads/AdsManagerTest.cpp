@@ -7,7 +7,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 #include "engine/scene/Schema.hpp"
-#include "engine/services/AdServices.hpp"
+#include "ads/SimulatedAds.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
 #include <cmath>
@@ -50,7 +50,7 @@ struct AdsFixture {
         o.setActive(true);
         return m;
     }
-    SimulatedAds& ads() { return world.system<AdServices>().simulation(); }
+    SimulatedAds& ads() { return SimulatedAds::of(world); }
     void seconds(double s) { world.runFrames(int(std::lround(s * 60.0))); }
     // The first frame ran and every load of the start ended.
     void started() { seconds(ads().settings().loadDelay + 0.1); }

@@ -1,10 +1,10 @@
 // Pictures and sounds are made only where something is drawn or played: a headless run and a
 // balance race, through splash, menu and race, make none of them.
 #include "app/Game.hpp"
+#include "audio/SynthesizedClips.hpp"
 #include "engine/media/AudioClipLibrary.hpp"
-#include "engine/media/GeneratedPictures.hpp"
-#include "engine/media/SynthesizedClips.hpp"
 #include "engine/media/ui/PictureLibrary.hpp"
+#include "menus/GeneratedPictures.hpp"
 #include "tests/support/RunProcess.hpp"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "engine/media/AudioMixer.hpp"
 #include "engine/media/AudioOutput.hpp"
 #include "engine/media/PcmBuffer.hpp"
-#include "engine/media/SynthesizedClips.hpp"
+#include "audio/SynthesizedClips.hpp"
 #include "tests/race/RaceTestSupport.hpp"
 
 #include <gmock/gmock.h>

@@ -17,7 +17,7 @@
 #include "engine/platform/headless/HeadlessPlatform.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/scene/Schema.hpp"
-#include "engine/services/AdServices.hpp"
+#include "ads/SimulatedAds.hpp"
 #include "engine/services/AppLifecycle.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
@@ -373,7 +373,7 @@ AdsManager& addAdsManager(TimedRig& rig) {
 TEST(TimedLevel, BackOverTheOpenPauseAsksForNoSecondAd) {
     TimedRig rig;
     addAdsManager(rig);
-    SimulatedAds& sim = rig.world.system<AdServices>().simulation();
+    SimulatedAds& sim = SimulatedAds::of(rig.world);
     AdSettings uncapped;
     uncapped.frequencyCap = 0.f;
     sim.setSettings(uncapped);
@@ -456,7 +456,7 @@ TEST(TimedLevel, ABackgroundPauseAsksForNoAd) {
     addAdsManager(rig);
     HeadlessPlatform platform;
     platform.connect(rig.world);
-    SimulatedAds& sim = rig.world.system<AdServices>().simulation();
+    SimulatedAds& sim = SimulatedAds::of(rig.world);
     rig.toPlay();
     rig.world.runFrames(10 * 60);  // a video is ready
     ASSERT_TRUE(rig.gsh->inPlay());

@@ -15,9 +15,9 @@
 #include "engine/media/ui/Button.hpp"
 #include "engine/media/ui/TextLabel.hpp"
 #include "engine/media/ui/UiRect.hpp"
-#include "engine/platform/sdl/AdOverlay.hpp"
+#include "engine/platform/sdl/ScreenOverlay.hpp"
 #include "engine/scene/SceneManager.hpp"
-#include "engine/services/AdServices.hpp"
+#include "ads/SimulatedAds.hpp"
 #include "engine/services/AppLifecycle.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
@@ -28,7 +28,7 @@
 #include "menus/SelectionStoreHandler.hpp"
 #include "menus/Splash.hpp"
 #include "race/GamePlay.hpp"
-#include "engine/services/DailyRewardCalendar.hpp"
+#include "menus/DailyRewardCalendar.hpp"
 #include "engine/services/Notices.hpp"
 #include "tests/support/FrontEnd.hpp"
 #include "tests/support/RunProcess.hpp"
@@ -79,7 +79,7 @@ struct MenuRig {
         fill.interstitialFill = 1.f;
         fill.videoFill = 1.f;
         fill.frequencyCap = 0.f;
-        world.system<AdServices>().simulation().setSettings(fill);
+        SimulatedAds::of(world).setSettings(fill);
         if (before) before(world.store());
         world.setInputSource(&keys);
         std::vector<std::string> errors;
@@ -95,7 +95,7 @@ struct MenuRig {
     int balance() { return world.store().readInt(SavedKeys::TotalCoinsEarned, 0); }
     std::string coinLabel() { return world.find("Canvas/CoinBar/Coins")->getComponent<TextLabel>()->text; }
     int adsShown() {
-        auto& sim = world.system<AdServices>().simulation();
+        auto& sim = SimulatedAds::of(world);
         return sim.count("interstitial show") + sim.count("video show");
     }
     void back() {
@@ -303,7 +303,7 @@ TEST(MenuAds, TapsThroughTheMenuMeetOneFullScreenAdWithinTheCap) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MenuRig rig;
-        SimulatedAds& sim = rig.world.system<AdServices>().simulation();
+        SimulatedAds& sim = SimulatedAds::of(rig.world);
         AdSettings s = sim.settings();
         s.frequencyCap = c.cap;
         sim.setSettings(s);
@@ -873,7 +873,7 @@ TEST(CharacterStore, OpensAtTheSavedRunnerWhenItIsOwnedElseAtTheFirst) {
 namespace {
 
 bool onScreen(MenuRig& rig, SimulatedAds::Kind kind) {
-    for (const auto& shown : rig.world.system<AdServices>().simulation().onScreen())
+    for (const auto& shown : SimulatedAds::of(rig.world).onScreen())
         if (shown.kind == kind) return true;
     return false;
 }
@@ -905,7 +905,7 @@ TEST(MenuAds, TheBannerShowsOnTheMenuScreensTheNativeAdOnTheBarePanelAndNeitherI
          }, true, true},
     };
     MenuRig rig(agreed);
-    SimulatedAds& ads = rig.world.system<AdServices>().simulation();
+    SimulatedAds& ads = SimulatedAds::of(rig.world);
     for (const Step& s : steps) {
         s.act(rig);
         rig.adsReady();
@@ -929,7 +929,7 @@ TEST(MenuAds, NoNativeAdWithoutConsentOrAfterThePanelWasLeftWhileItLoaded) {
     {
         MenuRig rig;
         rig.adsReady();
-        EXPECT_EQ(rig.world.system<AdServices>().simulation().count("native show"), 0);
+        EXPECT_EQ(SimulatedAds::of(rig.world).count("native show"), 0);
         rig.menu().IAgree();
         rig.adsReady();
         EXPECT_TRUE(onScreen(rig, Kind::NativeBanner)) << "consent given on the panel";
@@ -944,7 +944,7 @@ TEST(MenuAds, NoNativeAdWithoutConsentOrAfterThePanelWasLeftWhileItLoaded) {
     };
     for (const auto& leave : leaves) {
         MenuRig rig(agreed);
-        ASSERT_EQ(rig.world.system<AdServices>().simulation().count("native show"), 1);
+        ASSERT_EQ(SimulatedAds::of(rig.world).count("native show"), 1);
         leave(rig);
         rig.adsReady();
         EXPECT_FALSE(onScreen(rig, Kind::NativeBanner)) << rig.world.scenes().activeName();
@@ -985,13 +985,13 @@ TEST(MenuAds, NoButtonOfAMenuScreenIsUnderAnAd) {
                 agreed(s);
                 s.writeInt(SavedKeys::TotalLevelsUnlocked, 39);
             });
-            SimulatedAds& ads = rig.world.system<AdServices>().simulation();
+            SimulatedAds& ads = SimulatedAds::of(rig.world);
             rig.adsReady();
             screen.show(rig);
             rig.adsReady();
             for (int i = 0; i < 1200 && ads.fullScreen(); ++i) rig.world.runFrame();  // the interstitial ends
             ASSERT_FALSE(ads.fullScreen());
-            const std::vector<UiRenderer::Box> boxes = AdOverlay(ads).boxes(size);
+            const std::vector<UiRenderer::Box> boxes = ScreenOverlay(ads.overlay()).boxes(size);
             ASSERT_FALSE(boxes.empty());
             std::vector<Button*> buttons;
             rig.at("Canvas").getComponentsInChildren(buttons);

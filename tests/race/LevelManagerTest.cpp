@@ -1,6 +1,8 @@
 // The level set-up: the level's environment alone, paths handed out and followers started on
-// the first frame, a landing back on the player's path, and the eased progress bar.
+// the first frame, the camera rig handed the character, a landing back on the player's path,
+// and the eased progress bar.
 #include "engine/core/Clock.hpp"
+#include "engine/media/Camera.hpp"
 #include "engine/media/ui/Image.hpp"
 #include "tests/race/RaceTestSupport.hpp"
 
@@ -113,6 +115,41 @@ TEST(RaceLevel, TheFirstFrameGivesEveryRacerItsPathAndStartsIt) {
     }
     l.w.runFrames(30);
     EXPECT_NEAR(l.player->transform().position().z, -5.f, 0.2f);  // half a second at 10
+}
+
+TEST(RaceLevel, TheFirstFrameHandsTheCameraRigTheSavedCharacterAndItsStartPose) {
+    freshRace();
+    World w;
+    w.store().writeInt(SavedKeys::currentSelectedPlayer, 1);
+    SceneObject& first = w.createObject("Runner0");
+    SceneObject& second = w.createObject("Runner1");
+    second.transform().setPosition({4.f, 0.f, 0.f});
+    SceneObject& camObject = w.createObject("FollowCam");
+    auto& cam = addRegistered<Camera>(camObject);
+    auto rigTree = w.makeDetached("CameraRig");
+    auto& rig = addRegistered<CameraRig>(*rigTree);
+    rig.target = {&first, &second};
+    rig.cameras = {&cam};
+    rig.anchorName = "positionFollowPlayerCamera";  // no key: the race hands it the index
+    w.attach(std::move(rigTree));
+    SceneObject& spot0 = w.createObject("Spot0");
+    SceneObject& spot1 = w.createObject("Spot1");
+    spot1.transform().setPosition({4.f, 3.f, 6.f});
+    auto o = w.makeDetached("Level");
+    auto& manager = addRegistered<LevelManager>(*o);
+    manager.player = {&first, &second};
+    manager.startCamPosition = {&spot0, &spot1};
+    w.attach(std::move(o));
+    EXPECT_EQ(rig.characterIndex, 0);
+
+    w.runFrame();
+    EXPECT_EQ(GameConstant::playerIndex, 1);
+    EXPECT_EQ(rig.characterIndex, 1);
+    EXPECT_EQ(&rig.followed(), &second);
+    second.transform().translate({0.f, 0.f, -2.f});
+    w.runFrame();
+    // The anchor took the second character's start pose, and keeps that offset to it.
+    EXPECT_LT(glm::distance(rig.anchor(0)->transform().position(), glm::vec3(4.f, 3.f, 4.f)), 1e-4f);
 }
 
 TEST(RaceLevel, ALandingContinuesAlongThePlayersPathFromTheGivenWaypoint) {

@@ -36,6 +36,7 @@ struct CameraTrack {
         auto o = world.makeDetached("CamControl");
         rig = &addRegistered<CameraRig>(*o);
         rig->cameras = {camera};
+        rig->anchorName = "positionFollowPlayerCamera";  // as the race scene names them
         world.attach(std::move(o));
         zone = &block(world, "Zone", "Untagged", {0.f, 0.f, -5.f}, {4.f, 4.f, 1.f}, true);
         player = &racer("Runner", "Player", 0.f);

@@ -29,6 +29,8 @@
 #include "race/LevelManager.hpp"
 #include "race/PlayerController.hpp"
 #include "race/PlayerMove.hpp"
+#include "race/RaceAnimations.hpp"
+#include "race/RaceMeshes.hpp"
 #include "race/RaceTypes.hpp"
 
 #include <gtest/gtest.h>
@@ -38,7 +40,7 @@
 
 namespace ts::test {
 
-// Registers every type a race uses and clears what an earlier test left in the statics.
+// Registers every type and model a race uses and clears what an earlier test left in the statics.
 inline void freshRace() {
     registerCoreTypes();
     registerAudioTypes();
@@ -53,8 +55,14 @@ inline void freshRace() {
     SoundManager::_SoundManager = nullptr;
     GameSoundManager::Instance = nullptr;
     CameraRig::instance = nullptr;
-    CameraRig::characterIndex = nullptr;
     GameConstant::resetForTests();
+    // The racers' figures and animations, as the game registers them at start-up.
+    static const bool contentAdded = [] {
+        registerRaceMeshes();
+        registerRaceAnimations();
+        return true;
+    }();
+    (void)contentAdded;
 }
 
 // The screen, held or not as the test says, sampled in step 1 of every frame.

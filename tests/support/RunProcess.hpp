@@ -16,9 +16,12 @@ struct ProcessResult {
 // With a time limit (seconds, 0: none), a run still going then is killed: a test of something
 // that used to hang fails instead of waiting.
 ProcessResult runProcess(const std::string& exe, const std::vector<std::string>& args, int timeLimit = 0);
+#ifdef TAPSTRIDE_GAME_EXE
+// The game's own tests only: the engine's have no game to run.
 inline ProcessResult runGame(const std::vector<std::string>& args, int timeLimit = 0) {
     return runProcess(TAPSTRIDE_GAME_EXE, args, timeLimit);
 }
+#endif
 
 // A fresh folder under the system's temporary folder, removed by the destructor.
 class TempDir {

@@ -59,7 +59,7 @@ void SdlPlatform::connect(World& world) {
     world.vibration().setBackend([this](int ms) { haptics_.vibrate(ms, world_->clock().unscaledTime()); });
     world.links().setOpener(&LinkOpener::open);
     if (audio_.isOpen()) world.system<AudioMixer>().setBackend(&audio_);
-    ads_ = std::make_unique<AdOverlay>(world.system<AdServices>().simulation());
+    ads_ = std::make_unique<ScreenOverlay>(world.system<AdServices>().overlay());
     // Whoever plays, the person at the window or a script in their place, reaches the game
     // through the ads.
     ads_->setSource(config_.feedInput ? &input_ : world.inputSource());

@@ -10,9 +10,9 @@
 // takes the backend's hooks out of the world handed to connect(); a world destroyed first
 // takes them out itself (World::addEndHandler), so either may go first.
 // Presses reach the world's buttons through a UiPointer in window pixels. The world's input
-// source is the AdOverlay, drawn over the interface: it polls the window's input, or the
-// script or driver that plays instead (Config::feedInput off: the world's source at connect()),
-// and a full-screen ad takes that input whoever gave it. The sound device opens on a
+// source is the ScreenOverlay of the world's ads, drawn over the interface: it polls the
+// window's input, or the script or driver that plays instead (Config::feedInput off: the
+// world's source at connect()), and a full-screen ad takes that input whoever gave it. The sound device opens on a
 // thread of its own once the first frame is drawn; the world's AudioMixer plays through
 // SdlAudio from the frame after it opened (a dummy device when there is none). With
 // Config::sound off no device is opened (the browser plays through its own audio).
@@ -22,11 +22,11 @@
 #pragma once
 
 #include "engine/media/ui/UiPointer.hpp"
-#include "engine/platform/sdl/AdOverlay.hpp"
 #include "engine/platform/Platform.hpp"
 #include "engine/platform/sdl/GlRenderer.hpp"
 #include "engine/platform/sdl/RenderScaleController.hpp"
 #include "engine/platform/sdl/SceneTarget.hpp"
+#include "engine/platform/sdl/ScreenOverlay.hpp"
 #include "engine/platform/sdl/Screenshot.hpp"
 #include "engine/platform/sdl/SdlAudio.hpp"
 #include "engine/platform/sdl/SdlHaptics.hpp"
@@ -110,7 +110,7 @@ private:
     World* world_ = nullptr;
     int endHandler_ = 0;  // in world_
     std::unique_ptr<UiPointer> pointer_;  // the world's buttons, from connect() on
-    std::unique_ptr<AdOverlay> ads_;      // the world's simulated ads, from connect() on
+    std::unique_ptr<ScreenOverlay> ads_;  // the overlay of the world's ads, from connect() on
     FramePixels lastFrame_;
     std::uint64_t lastCounter_ = 0;
     std::uint64_t lastSwap_ = 0;

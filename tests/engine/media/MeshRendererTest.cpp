@@ -56,7 +56,7 @@ TEST(MeshRenderer, SceneFilesNameKnownMeshesAndSensibleSettings) {
         const char* error;  // empty: loads
     };
     const Case cases[] = {
-        {R"([{"type": "MeshRenderer", "fields": {"mesh": "runner", "color": "#ff8000", "castShadow": true}}])", ""},
+        {R"([{"type": "MeshRenderer", "fields": {"mesh": "test-figure", "color": "#ff8000", "castShadow": true}}])", ""},
         {R"([{"type": "MeshRenderer", "fields": {"mesh": "teapot"}}])", "no mesh named \"teapot\""},
         {R"([{"type": "Light", "fields": {"color": [1, 0.9, 0.8], "intensity": 1.2}}])", ""},
         {R"([{"type": "Light", "fields": {"intensity": -1}}])", "intensity"},

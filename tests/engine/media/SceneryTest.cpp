@@ -19,8 +19,8 @@ constexpr const char* kLevel = R"({"objects": [{"name": "Level",
     "transform": {"position": [5, 1, 0], "rotation": [0, 90, 0]},
     "children": [{"name": "Scenery", "transform": {"position": [0, 0, 2]}, "components": [{"type": "Scenery", "fields": {"pieces": [
         {"mesh": "box", "color": "#aabbcc", "position": [0, -0.15, -10], "rotation": [0, 30, 0], "scale": [9, 0.3, 20], "castShadow": true},
-        {"mesh": "tree", "position": [12, 0, -4]},
-        {"mesh": "rock", "position": [1, 2, 3], "rotation": [20, 40, 60], "scale": [2, 3, 4]},
+        {"mesh": "test-tree", "position": [12, 0, -4]},
+        {"mesh": "test-rock", "position": [1, 2, 3], "rotation": [20, 40, 60], "scale": [2, 3, 4]},
         {"position": [0, 0, -1], "rotation": [0, 90, 0], "scale": [2, 1, 1]}
     ]}}]}]}]})";
 
@@ -76,7 +76,7 @@ TEST(Scenery, ScenesFromTextAndFromFilesGiveEveryPieceItsFieldsOrTheDefaults) {
         EXPECT_TRUE(slab.castShadow);
 
         const SceneryPiece& tree = s->pieces[1];  // only mesh and position given
-        EXPECT_EQ(tree.mesh, "tree");
+        EXPECT_EQ(tree.mesh, "test-tree");
         EXPECT_EQ(tree.color, Color{});
         expectNear(tree.rotation, glm::vec3(0.f));
         expectNear(tree.scale, glm::vec3(1.f));
@@ -85,7 +85,7 @@ TEST(Scenery, ScenesFromTextAndFromFilesGiveEveryPieceItsFieldsOrTheDefaults) {
 
         // Each piece found its mesh when the component started running.
         ASSERT_EQ(s->placed().size(), 4u);
-        EXPECT_EQ(s->placed()[1].mesh, MeshLibrary::find("tree"));
+        EXPECT_EQ(s->placed()[1].mesh, MeshLibrary::find("test-tree"));
         EXPECT_EQ(s->placed()[3].mesh, MeshLibrary::find("box"));
     }
 }
@@ -148,9 +148,9 @@ TEST(Scenery, SceneFilesNameTheFaultyPieceAndField) {
     const Case cases[] = {
         {R"([])", {}},
         {R"([{}])", {}},
-        {R"([{"mesh": "box"}, {"mesh": "cone"}, {"mesh": "tree"}, {"mesh": "teapot"}])",
+        {R"([{"mesh": "box"}, {"mesh": "cone"}, {"mesh": "test-tree"}, {"mesh": "teapot"}])",
          {"Scenery.pieces[3].mesh: no mesh named \"teapot\" (known: box,"}},
-        {R"([{"mesh": "Box"}, {"mesh": "rock"}, {"mesh": ""}])",
+        {R"([{"mesh": "Box"}, {"mesh": "test-rock"}, {"mesh": ""}])",
          {"Scenery.pieces[0].mesh: no mesh named \"Box\"", "Scenery.pieces[2].mesh: no mesh named \"\""}},
         {R"([{"mesh": "box", "rotation": [0, 30]}])", {"Scenery.pieces[0].rotation"}},
         {R"([{"position": [0, 0, 0]}, {"colour": "#ffffff"}])", {"Scenery.pieces[1].colour: unknown field"}},
@@ -201,7 +201,7 @@ TEST(Scenery, ListedExactlyWhileRunning) {
     // Levels loaded inactive (all but the one in play) are listed only once switched on; a copy
     // brings its pieces and runs on its own.
     const auto roots = test::loadScene(w, R"({"objects": [{"name": "Level2", "active": false, "components": [
-        {"type": "Scenery", "fields": {"pieces": [{"mesh": "rock", "position": [1, 2, 3]}]}}]}]})");
+        {"type": "Scenery", "fields": {"pieces": [{"mesh": "test-rock", "position": [1, 2, 3]}]}}]}]})");
     auto& later = *roots[0]->getComponent<Scenery>();
     EXPECT_FALSE(listed(w, later));
     roots[0]->setActive(true);
@@ -209,7 +209,7 @@ TEST(Scenery, ListedExactlyWhileRunning) {
     auto& copy = *w.instantiate(*roots[0]).getComponent<Scenery>();
     EXPECT_TRUE(listed(w, copy));
     ASSERT_EQ(copy.pieces.size(), 1u);
-    EXPECT_EQ(copy.pieces[0].mesh, "rock");
+    EXPECT_EQ(copy.pieces[0].mesh, "test-rock");
     expectNear(glm::vec3(copy.placed().at(0).local[3]), {1, 2, 3});
     EXPECT_EQ(w.system<SceneryList>().items.size(), 4u);
 }

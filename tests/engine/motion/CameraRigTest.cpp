@@ -20,7 +20,6 @@ namespace {
 class CameraRigTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CameraRig::characterIndex = &index;
         hero = &w.createObject("Hero");
         rival = &w.createObject("Rival");
         rival->transform().setPosition({50, 0, 0});
@@ -28,14 +27,13 @@ protected:
         camObject->transform().setPosition({0, 5, 10});
         cam = &camObject->addComponent<Camera>();
     }
-    void TearDown() override { CameraRig::characterIndex = nullptr; }
-
     // A rig with its fields set before it runs, as the loader makes it.
     CameraRig& makeRig(bool withCamera = true, float smoothing = 0.f, std::string key = "currentSelectedPlayer") {
         auto tree = w.makeDetached("CamControl");
         auto& rig = tree->addComponent<CameraRig>();
         rig.target = {hero, rival};
         if (withCamera) rig.cameras = {cam};
+        rig.anchorName = "followAnchor";
         rig.smoothing = smoothing;
         rig.characterIndexKey = std::move(key);
         w.attach(std::move(tree));
@@ -44,7 +42,6 @@ protected:
     glm::vec3 camPos() const { return camObject->transform().position(); }
 
     World w;
-    int index = -1;
     SceneObject* hero = nullptr;
     SceneObject* rival = nullptr;
     SceneObject* camObject = nullptr;
@@ -66,28 +63,26 @@ TEST_F(CameraRigTest, ReadsTheCharacterIndexFromTheStoreOnCreation) {
         {"saved second racer", "currentSelectedPlayer", 1, 1, "Rival"},
         {"another key", "pickedRacer", 1, 0, "Hero"},
         {"index past the targets", "currentSelectedPlayer", 5, 5, "CamControl"},
+        {"no key: the index is the game's", "", 1, 0, "Hero"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         w.store().clearAll();
         if (c.stored >= 0) w.store().writeInt("currentSelectedPlayer", c.stored);
-        index = -1;
         CameraRig& rig = makeRig(true, 0.f, c.key);
-        EXPECT_EQ(index, c.index);
+        EXPECT_EQ(rig.characterIndex, c.index);
         EXPECT_EQ(rig.followed().name(), c.followed);
         w.destroy(rig.object());
         w.runFrame();
     }
 }
 
-TEST_F(CameraRigTest, WithoutASharedIndexTheFirstTargetIsFollowed) {
-    CameraRig::characterIndex = nullptr;
+TEST_F(CameraRigTest, WithoutAKeyTheIndexTheGameSetsIsFollowed) {
     w.store().writeInt("currentSelectedPlayer", 1);
-    CameraRig& rig = makeRig();
+    CameraRig& rig = makeRig(true, 0.f, "");
     EXPECT_EQ(&rig.followed(), hero);
-    // The game changing its index later changes the followed character.
-    CameraRig::characterIndex = &index;
-    index = 1;
+    // The game changing the index later changes the followed character.
+    rig.characterIndex = 1;
     EXPECT_EQ(&rig.followed(), rival);
     w.destroy(*rival);
     w.runFrame();
@@ -109,7 +104,7 @@ TEST_F(CameraRigTest, AnchorsAreChildrenAtTheirCamerasPlace) {
     second.transform().setPosition({-4, 1, 0});
     CameraRig& rig = makeRig();
     ASSERT_NE(rig.anchor(0), nullptr);
-    EXPECT_EQ(rig.anchor(0)->name(), "positionFollowPlayerCamera0");
+    EXPECT_EQ(rig.anchor(0)->name(), "followAnchor0");
     EXPECT_EQ(rig.anchor(0)->parent(), &rig.object());
     EXPECT_TRUE(near3(rig.anchor(0)->transform().position(), {0, 5, 10}));
     EXPECT_EQ(rig.anchor(1), nullptr);
@@ -117,9 +112,11 @@ TEST_F(CameraRigTest, AnchorsAreChildrenAtTheirCamerasPlace) {
     auto detached = w.makeDetached("TwoCams");
     auto& two = detached->addComponent<CameraRig>();
     two.cameras = {cam, &second.addComponent<Camera>()};
+    two.anchorName = "side";
     w.attach(std::move(detached));
     ASSERT_NE(two.anchor(1), nullptr);
-    EXPECT_EQ(two.anchor(1)->name(), "positionFollowPlayerCamera1");
+    EXPECT_EQ(two.anchor(0)->name(), "side0");
+    EXPECT_EQ(two.anchor(1)->name(), "side1");
     EXPECT_TRUE(near3(two.anchor(1)->transform().position(), {-4, 1, 0}));
 }
 
@@ -202,24 +199,46 @@ TEST_F(CameraRigTest, ClearTargetsLeavesTheCamerasWhereTheyAre) {
 
 TEST(CameraRigScene, LoadsAndRunsFromTheScene) {
     World w;
-    int index = 0;
-    CameraRig::characterIndex = &index;
     w.store().writeInt("currentSelectedPlayer", 1);
     MotionScene s = loadMotionScene(w, R"({"objects": [
         {"name": "A"}, {"name": "B", "transform": {"position": [0, 0, -20]}},
         {"name": "Cam", "transform": {"position": [0, 2, 4]}, "components": [{"type": "Camera", "fields": {"isMain": true}}]},
         {"name": "CamControl", "components": [{"type": "CameraRig", "fields": {
-            "target": ["@A", "@B"], "cameras": ["@Cam#Camera"], "characterIndexKey": "currentSelectedPlayer",
-            "smoothing": 0}}]}]})");
+            "target": ["@A", "@B"], "cameras": ["@Cam#Camera"], "anchorName": "camAnchor",
+            "characterIndexKey": "currentSelectedPlayer", "smoothing": 0}}]}]})");
     ASSERT_THAT(s.errors, ::testing::IsEmpty());
-    EXPECT_EQ(index, 1);
+    ASSERT_TRUE(CameraRig::instance);
+    EXPECT_EQ(CameraRig::instance->characterIndex, 1);
+    EXPECT_NE(w.find("camAnchor0"), nullptr);
     w.runFrame();
     EXPECT_TRUE(near3(s.roots[2]->transform().position(), {0, 2, 4}));
     s.roots[0]->transform().translate({-9, 0, 0});
     s.roots[1]->transform().translate({5, 0, 0});  // B is the one followed
     w.runFrame();
     EXPECT_TRUE(near3(s.roots[2]->transform().position(), {5, 2, 4}));
-    CameraRig::characterIndex = nullptr;
+}
+
+TEST(CameraRigScene, CamerasNeedTheirAnchorsName) {
+    struct Case {
+        const char* fields;
+        bool loads;
+    };
+    const Case cases[] = {
+        {R"("cameras": ["@Cam#Camera"], "anchorName": "a")", true},
+        {R"("cameras": ["@Cam#Camera"])", false},
+        {R"("cameras": [])", true},  // no camera, no anchor
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        World w;
+        MotionScene s = loadMotionScene(w, std::string(R"({"objects": [
+            {"name": "Cam", "components": [{"type": "Camera"}]},
+            {"name": "CamControl", "components": [{"type": "CameraRig", "fields": {)") + c.fields + "}}]}]}");
+        if (c.loads)
+            EXPECT_THAT(s.errors, ::testing::IsEmpty());
+        else
+            EXPECT_THAT(s.errors, ::testing::ElementsAre(::testing::HasSubstr("anchorName: the cameras' anchors need a name")));
+    }
 }
 
 TEST_F(CameraRigTest, TurningWithTheTargetKeepsTheCameraBehindItOnATurn) {
@@ -262,7 +281,6 @@ TEST_F(CameraRigTest, CamerasLookAtThePointAheadOfTheCharacter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         World fresh;
-        CameraRig::characterIndex = nullptr;
         SceneObject& hero = fresh.createObject("Hero");
         hero.transform().setEulerAngles({0, c.yaw, 0});
         SceneObject& camObj = fresh.createObject("FollowCam");
@@ -272,6 +290,7 @@ TEST_F(CameraRigTest, CamerasLookAtThePointAheadOfTheCharacter) {
         auto& rig = tree->addComponent<CameraRig>();
         rig.target = {&hero};
         rig.cameras = {&camera};
+        rig.anchorName = "anchor";
         rig.smoothing = 0.f;
         rig.turnWithTarget = true;
         rig.lookOffset = c.offset;
@@ -282,5 +301,4 @@ TEST_F(CameraRigTest, CamerasLookAtThePointAheadOfTheCharacter) {
         const glm::vec3 wanted = glm::normalize(c.point - from);
         EXPECT_GT(glm::dot(looking, wanted), 0.9999f) << "looks along (" << looking.x << ", " << looking.y << ", " << looking.z << ")";
     }
-    CameraRig::characterIndex = &index;
 }

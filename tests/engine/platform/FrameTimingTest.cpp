@@ -1,6 +1,5 @@
 // Small pieces of the window backend that need no window: frame time, the window size option,
 // the camera shake, the link opener's search of PATH, and screenshot files.
-#include "app/Options.hpp"
 #include "engine/core/Clock.hpp"
 #include "engine/platform/sdl/CameraShake.hpp"
 #include "engine/platform/sdl/LinkOpener.hpp"
@@ -26,25 +25,6 @@ TEST(SdlPlatform, FrameTimeIsTheMeasuredTimeWithinOneUnitAndATenthOfASecond) {
                           Case{std::uint64_t(1) << 62, 1'000'000'000, second / 10}, Case{10, 0, Clock::kHeadlessFrame}}) {
         SCOPED_TRACE(testing::Message() << c.ticks << " / " << c.frequency);
         EXPECT_EQ(SdlPlatform::clampedUnits(c.ticks, c.frequency), c.units);
-    }
-}
-
-TEST(SdlPlatform, WindowSizeOptionReadsWidthByHeight) {
-    struct Case {
-        const char* text;
-        bool ok;
-        int w, h;
-    };
-    for (const Case& c : {Case{"540x960", true, 540, 960}, Case{"1x1", true, 1, 1}, Case{"720X1280", false, 0, 0},
-                          Case{"540", false, 0, 0}, Case{"x960", false, 0, 0}, Case{"540x", false, 0, 0},
-                          Case{"0x960", false, 0, 0}, Case{"-5x10", false, 0, 0}, Case{"99999x10", false, 0, 0},
-                          Case{"540x960x3", false, 0, 0}}) {
-        SCOPED_TRACE(c.text);
-        int w = 0, h = 0;
-        EXPECT_EQ(parseWindowSize(c.text, w, h), c.ok);
-        if (c.ok) {
-            EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.w, c.h));
-        }
     }
 }
 

@@ -47,17 +47,17 @@ TEST(MeshBatcher, OneBatchPerMeshWithOnlyTheVisibleRunningRenderers) {
 
 TEST(MeshBatcher, FarThingsTakeTheCoarseMeshAndThoseInTheFullFogAreLeftOut) {
     Scene s;
-    s.renderer("tree", {0, -1, -4});
-    s.renderer("tree", {0, -1, -60});
-    s.renderer("tree", {0, -1, -60}, glm::vec3(10.f));  // as far, but big: still full
-    s.renderer("tree", {0, -1, -95});
+    s.renderer("test-tree", {0, -1, -4});
+    s.renderer("test-tree", {0, -1, -60});
+    s.renderer("test-tree", {0, -1, -60}, glm::vec3(10.f));  // as far, but big: still full
+    s.renderer("test-tree", {0, -1, -95});
     const MeshBatcher all = s.batch();
-    EXPECT_EQ(Scene::count(all, "tree"), 2u);
-    EXPECT_EQ(Scene::count(all, "tree", MeshDetail::Coarse), 2u);
+    EXPECT_EQ(Scene::count(all, "test-tree"), 2u);
+    EXPECT_EQ(Scene::count(all, "test-tree", MeshDetail::Coarse), 2u);
     for (const auto& b : all.batches()) {
         ASSERT_NE(b.shape, nullptr);
         if (b.detail == MeshDetail::Coarse) {
-            EXPECT_LT(b.shape->triangleCount(), MeshLibrary::find("tree")->triangleCount());
+            EXPECT_LT(b.shape->triangleCount(), MeshLibrary::find("test-tree")->triangleCount());
         }
     }
     const MeshBatcher fogged = s.batch(80.f);
@@ -124,7 +124,7 @@ TEST(MeshBatcher, ShadowsLieOnTheHighestGroundBelowTheCaster) {
         Scene s;
         s.renderer("box", {0, -0.5f, -8}, {20, 1, 20});
         s.renderer("box", {3, 0.5f, -8}, {2, 1, 4});
-        s.renderer("runner", c.caster, glm::vec3(1.f), true);
+        s.renderer("test-figure", c.caster, glm::vec3(1.f), true);
         s.renderer("box", {-3, 0, -8});  // not a caster: no shadow of its own
         const MeshBatcher b = s.batch();
         ASSERT_EQ(b.shadows().size(), c.shadow ? 1u : 0u);
@@ -138,8 +138,8 @@ TEST(MeshBatcher, ShadowsLieOnTheHighestGroundBelowTheCaster) {
     // Higher above the ground: a wider, fainter shadow.
     Scene low, high;
     for (Scene* s : {&low, &high}) s->renderer("box", {0, -0.5f, -8}, {20, 1, 20});
-    low.renderer("runner", {0, 0, -8}, glm::vec3(1.f), true);
-    high.renderer("runner", {0, 3, -8}, glm::vec3(1.f), true);
+    low.renderer("test-figure", {0, 0, -8}, glm::vec3(1.f), true);
+    high.renderer("test-figure", {0, 3, -8}, glm::vec3(1.f), true);
     const ShadowSpot a = low.batch().shadows().at(0), b = high.batch().shadows().at(0);
     EXPECT_GT(b.radius, a.radius);
     EXPECT_LT(b.strength, a.strength);

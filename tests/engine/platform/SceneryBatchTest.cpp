@@ -57,13 +57,13 @@ TEST(MeshBatcherScenery, PiecesShareTheRenderersBatchesAndAreLeftOutAlike) {
 
 TEST(MeshBatcherScenery, FarPiecesTakeTheCoarseMeshAndComeInDistanceOrderWithRenderers) {
     Scene s;
-    s.piece("tree", {0, -1, -4});
-    s.piece("tree", {0, -1, -60});
-    s.piece("tree", {0, -1, -60}, glm::vec3(10.f));  // as far, but big: still full
-    s.renderer("tree", {0, -1, -95});
+    s.piece("test-tree", {0, -1, -4});
+    s.piece("test-tree", {0, -1, -60});
+    s.piece("test-tree", {0, -1, -60}, glm::vec3(10.f));  // as far, but big: still full
+    s.renderer("test-tree", {0, -1, -95});
     const MeshBatcher all = s.batch();
-    EXPECT_EQ(Scene::count(all, "tree"), 2u);
-    EXPECT_EQ(Scene::count(all, "tree", MeshDetail::Coarse), 2u);
+    EXPECT_EQ(Scene::count(all, "test-tree"), 2u);
+    EXPECT_EQ(Scene::count(all, "test-tree", MeshDetail::Coarse), 2u);
     const MeshBatcher fogged = s.batch(80.f);
     EXPECT_EQ(fogged.drawnCount(), 3u);
     EXPECT_EQ(fogged.culledCount(), 1u);
@@ -87,7 +87,7 @@ TEST(MeshBatcherScenery, InstancesStandWhereTheMovingObjectPutsItsPieces) {
     level.transform().setEulerAngles({0, 30, 0});
     s.scenery().object().setParent(&level, false);
     s.scenery().object().transform().setLocalPosition({0, 1, 3});
-    s.piece("rock", {1, 0, -2}, {2, 3, 1}).rotation = {10, 45, 0};
+    s.piece("test-rock", {1, 0, -2}, {2, 3, 1}).rotation = {10, 45, 0};
     s.piece("cone", {-1, 0, 0}).rotation = {0, 0, 90};
     s.scenery().pieces[0].color = {0.25f, 0.5f, 0.75f, 1.f};
     const SceneryPiece &rock = s.scenery().pieces[0], &cone = s.scenery().pieces[1];
@@ -107,12 +107,12 @@ TEST(MeshBatcherScenery, InstancesStandWhereTheMovingObjectPutsItsPieces) {
         EXPECT_EQ(batch->instances[0].color, glm::vec4(p.color.r, p.color.g, p.color.b, p.color.a));
         s.world.destroy(twin);
     };
-    expectPlaced("rock", rock);
+    expectPlaced("test-rock", rock);
     expectPlaced("cone", cone);
     level.transform().setPosition({-4, 2, -30});
     level.transform().setEulerAngles({0, -60, 10});
     s.scenery().object().transform().setLocalScale({1, 1.5f, 1});
-    expectPlaced("rock", rock);
+    expectPlaced("test-rock", rock);
     expectPlaced("cone", cone);
 }
 
@@ -147,7 +147,7 @@ TEST(MeshBatcherScenery, ShadowsFallFromPiecesAndRenderersOntoEitherKind) {
         };
         add(c.floor, "box", {0, -0.5f, -8}, {20, 1, 20}, false);
         add(c.step, "box", {3, 0.5f, -8}, {2, 1, 4}, false);
-        add(c.caster, "runner", c.at, glm::vec3(1.f), c.casts);
+        add(c.caster, "test-figure", c.at, glm::vec3(1.f), c.casts);
         const MeshBatcher b = s.batch();
         ASSERT_EQ(b.shadows().size(), c.shadow ? 1u : 0u);
         if (!c.shadow) continue;
@@ -160,6 +160,6 @@ TEST(MeshBatcherScenery, ShadowsFallFromPiecesAndRenderersOntoEitherKind) {
     // slab, with nothing below it, has none either.
     Scene s;
     s.piece("box", {0, -0.5f, -8}, {20, 1, 20}, true);
-    s.piece("runner", {0, 0, -8}, glm::vec3(1.f), true);
+    s.piece("test-figure", {0, 0, -8}, glm::vec3(1.f), true);
     EXPECT_TRUE(s.batch().shadows().empty());
 }

@@ -3,7 +3,6 @@
 // caches of picture and text textures.
 #include "engine/core/World.hpp"
 #include "engine/media/Camera.hpp"
-#include "engine/media/GeneratedPictures.hpp"
 #include "engine/media/PixelImage.hpp"
 #include "engine/media/RenderSettings.hpp"
 #include "engine/media/ui/Button.hpp"
@@ -25,6 +24,25 @@ using namespace ts;
 
 namespace {
 
+// A disc 100 across in the middle of a clear 128 x 128 picture, as an icon is drawn.
+PixelImage disc(Color colour) {
+    PixelImage img = PixelImage::blank(128, 128);
+    img.fillCircle({64.f, 64.f}, 50.f, colour);
+    return img;
+}
+
+PixelImage giftPicture() { return disc({1.f, 0.9f, 0.6f, 1.f}); }
+
+// The pictures these tests draw, each with a maker (made when first drawn); again after a test
+// replaced one.
+void addTestPictures() {
+    PictureLibrary& library = PictureLibrary::global();
+    library.add({"ui-test-play", 128, 128, nullptr, 0, [] { return disc({1.f, 1.f, 1.f, 1.f}); }});
+    library.add({"ui-test-star", 128, 128, nullptr, 0, [] { return disc({1.f, 1.f, 1.f, 1.f}); }});
+    library.add({"ui-test-gift", 128, 128, nullptr, 0, [] { return giftPicture(); }});
+    library.add({"ui-test-white", 64, 64, nullptr, 0, [] { return PixelImage::blank(64, 64, {1.f, 1.f, 1.f, 1.f}); }});
+}
+
 struct Pixel {
     int r, g, b;
 };
@@ -32,7 +50,7 @@ struct Pixel {
 // The layout's reference is the window itself (100 x 200), so rects are window pixels.
 class UiRendererTest : public testing::TestWithParam<bool> {
 protected:
-    static void SetUpTestSuite() { registerGeneratedPictures(); }
+    static void SetUpTestSuite() { addTestPictures(); }
 
     void SetUp() override {
         std::string why;
@@ -105,14 +123,14 @@ void expectPixel(Pixel got, Pixel want, const std::string& where, int tolerance 
 } // namespace
 
 TEST_P(UiRendererTest, ImagesDrawTheirPicturesTintedAndPlainRectanglesTheirColour) {
-    image({10, 10}, {80, 80}, {1, 1, 0, 1}, "IconPlay");  // white on clear, tinted yellow
+    image({10, 10}, {80, 80}, {1, 1, 0, 1}, "ui-test-play");  // white on clear, tinted yellow
     image({10, 100}, {30, 30}, {1, 0, 0, 1});              // no picture
     PictureLibrary::global().add({"ui-test-name-only", 64, 64});
     image({60, 100}, {30, 30}, {0, 0, 1, 1}, "ui-test-name-only");
     image({10, 150}, {30, 30}, {0, 1, 0, 0.5f});          // half see-through
     world.runFrame();
 
-    expectPixel(at(50, 50), {255, 255, 0}, "the play sign's middle, tinted");
+    expectPixel(at(50, 50), {255, 255, 0}, "the disc's middle, tinted");
     expectPixel(at(12, 12), {0, 0, 0}, "the icon's clear corner shows the sky");
     expectPixel(at(25, 115), {255, 0, 0}, "plain rectangle");
     expectPixel(at(75, 115), {0, 0, 255}, "a picture with no pixels draws plain");
@@ -140,7 +158,7 @@ TEST_P(UiRendererTest, FillsCutTheImage) {
         {"empty", FillMethod::Horizontal, 0, 0.f, {}, {{50, 50}, {5, 5}}},
         {"no fill ignores the amount", FillMethod::None, 0, 0.1f, {{95, 50}, {5, 50}}, {}},
     };
-    Image& img = image({20, 40}, {60, 60}, {1, 1, 1, 1}, "White");
+    Image& img = image({20, 40}, {60, 60}, {1, 1, 1, 1}, "ui-test-white");
     for (const Case& c : cases) {
         img.fillMethod = c.method;
         img.fillOrigin = c.origin;
@@ -275,39 +293,39 @@ TEST_P(UiRendererTest, TextFieldsShowTheirTextOrADimmerPlaceholder) {
 }
 
 TEST_P(UiRendererTest, EachPictureIsUploadedOnceUntilItChanges) {
-    image({0, 0}, {40, 40}, {1, 1, 1, 1}, "IconStar");
-    image({50, 0}, {40, 40}, {1, 1, 1, 1}, "IconStar");
+    image({0, 0}, {40, 40}, {1, 1, 1, 1}, "ui-test-star");
+    image({50, 0}, {40, 40}, {1, 1, 1, 1}, "ui-test-star");
     world.runFrames(3);
     EXPECT_EQ(platform->ui().pictureTextures(), 1u);
 
     // A picture replaced in the library is drawn with its new pixels; the old texture goes.
     auto red = std::make_shared<const PixelImage>(PixelImage::blank(8, 8, {1, 0, 0, 1}));
-    PictureLibrary::global().add({"IconStar", 8, 8, red});
+    PictureLibrary::global().add({"ui-test-star", 8, 8, red});
     world.runFrame();
     EXPECT_EQ(platform->ui().pictureTextures(), 1u);
     expectPixel(at(20, 20), {255, 0, 0}, "the new pixels");
-    registerGeneratedPictures();  // the star back for the other tests
+    addTestPictures();  // the star back for the other tests
 }
 
 TEST_P(UiRendererTest, APictureFirstNeededInPlayDrawsAsOneMadeBeforehand) {
-    Image& shown = image({10, 10}, {80, 80}, {1, 1, 1, 1}, "White");
+    Image& shown = image({10, 10}, {80, 80}, {1, 1, 1, 1}, "ui-test-white");
     world.runFrames(2);
-    registerGeneratedPictures();  // none drawn yet
-    ASSERT_EQ(PictureLibrary::global().find("IconGift")->pixels, nullptr);
+    addTestPictures();  // none drawn yet
+    ASSERT_EQ(PictureLibrary::global().find("ui-test-gift")->pixels, nullptr);
     const std::size_t coldBefore = platform->ui().coldUses();
 
     // Drawn, uploaded and shrunk (80 of its 128 pixels) in the middle of play...
-    shown.picture = "IconGift";
+    shown.picture = "ui-test-gift";
     world.runFrame();
     EXPECT_EQ(platform->ui().coldUses(), coldBefore + 1);
     const FramePixels lazily = platform->lastFrame();
     // ...looks as it does drawn before the run.
-    const PixelImage drawn = GeneratedPictures::draw("IconGift");
-    PictureLibrary::global().add({"IconGift", drawn.width, drawn.height, std::make_shared<const PixelImage>(drawn)});
+    const PixelImage drawn = giftPicture();
+    PictureLibrary::global().add({"ui-test-gift", drawn.width, drawn.height, std::make_shared<const PixelImage>(drawn)});
     world.runFrame();
     EXPECT_GT(lit(10, 10, 90, 90).count, 500) << "the gift shows";
     EXPECT_EQ(platform->lastFrame().rgba, lazily.rgba);
-    registerGeneratedPictures();
+    addTestPictures();
 }
 
 INSTANTIATE_TEST_SUITE_P(GlFlavours, UiRendererTest, testing::Values(false, true),

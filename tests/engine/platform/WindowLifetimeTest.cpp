@@ -1,9 +1,9 @@
 // The window and the world it shows may go in either order: a world destroyed first takes the
 // window's hooks out of itself, and the window then touches nothing of it (its ads, its mixer,
-// its input) as it polls or closes. Run under the sanitizers, a stale reach is a failure.
+// its input) as it polls or closes. Run under the sanitizers, a stale reach is a failure. (The
+// game's tests see the window become the simulated ads' viewer and stop being it.)
 #include "engine/core/World.hpp"
 #include "engine/media/AudioMixer.hpp"
-#include "engine/services/AdServices.hpp"
 #include "tests/support/OffscreenGl.hpp"
 
 #include <SDL2/SDL.h>
@@ -26,7 +26,6 @@ TEST(WindowLifetime, AWorldDestroyedBeforeItsWindowLeavesTheWindowNothingOfIt) {
         SDL_Delay(5);
     }
     EXPECT_NE(world->system<AudioMixer>().backend(), nullptr);
-    EXPECT_TRUE(world->system<AdServices>().simulation().viewer());
 
     world.reset();
     EXPECT_TRUE(platform->pollEvents());
@@ -34,8 +33,8 @@ TEST(WindowLifetime, AWorldDestroyedBeforeItsWindowLeavesTheWindowNothingOfIt) {
     // The same window takes another world, and lets go of it as it closes.
     World next;
     platform->connect(next);
-    EXPECT_TRUE(next.system<AdServices>().simulation().viewer());
+    EXPECT_NE(next.inputSource(), nullptr) << "the window's overlay feeds the world";
     EXPECT_TRUE(platform->pollEvents());
     platform.reset();
-    EXPECT_FALSE(next.system<AdServices>().simulation().viewer());
+    EXPECT_EQ(next.inputSource(), nullptr) << "and goes with the window";
 }

@@ -1,8 +1,12 @@
-#include "engine/services/SimulatedAds.hpp"
+#include "ads/SimulatedAds.hpp"
 
+#include "ads/AdOverlay.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+#include "engine/services/AdServices.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace ts {
@@ -93,9 +97,27 @@ private:
 
 // ---- The simulation ----
 
-SimulatedAds::SimulatedAds(std::function<double()> now) : now_(std::move(now)) {}
+SimulatedAds::SimulatedAds(std::function<double()> now)
+    : now_(std::move(now)), overlay_(std::make_unique<AdOverlay>(*this)) {}
 
 SimulatedAds::~SimulatedAds() { alive_.reset(); }
+
+SimulatedAds& SimulatedAds::of(World& world) {
+    auto* simulation = dynamic_cast<SimulatedAds*>(world.system<AdServices>().network());
+    if (!simulation) {
+        Log::error("SimulatedAds: this world's ads are not the simulation (registerSimulatedAds() comes first)");
+        std::abort();
+    }
+    return *simulation;
+}
+
+OverlaySource* SimulatedAds::overlay() { return overlay_.get(); }
+
+void registerSimulatedAds() {
+    AdServices::setNetworkMaker([](World& world) -> std::unique_ptr<AdNetwork> {
+        return std::make_unique<SimulatedAds>([&world] { return world.clock().unscaledTime(); });
+    });
+}
 
 void SimulatedAds::record(std::string what, std::string detail) {
     if (requests_.size() >= kMaxRequests) requests_.erase(requests_.begin(), requests_.begin() + kMaxRequests / 10);

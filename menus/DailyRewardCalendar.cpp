@@ -1,4 +1,4 @@
-#include "engine/services/DailyRewardCalendar.hpp"
+#include "menus/DailyRewardCalendar.hpp"
 
 #include "engine/services/KeyValueStore.hpp"
 

@@ -1,4 +1,4 @@
-#include "engine/media/SynthesizedClips.hpp"
+#include "audio/SynthesizedClips.hpp"
 
 #include "engine/media/AudioClipLibrary.hpp"
 #include "engine/media/Loudness.hpp"

@@ -1,6 +1,6 @@
 // The daily reward: one claim per day, the next day's reward the day after, seven days round,
 // a missed day back to day one, and nothing but the store remembers.
-#include "engine/services/DailyRewardCalendar.hpp"
+#include "menus/DailyRewardCalendar.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/services/AdSettings.hpp"
+#include "ads/AdSettings.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -1,19 +1,22 @@
 // A full-screen ad in the window takes every press and key: the game underneath gets neither
 // clicks nor touches until the ad is closed by its close button or the back key.
+#include "ads/AdOverlay.hpp"
+#include "ads/SimulatedAds.hpp"
 #include "engine/core/World.hpp"
 #include "engine/media/MediaTypes.hpp"
 #include "engine/media/ui/Button.hpp"
 #include "engine/media/ui/Canvas.hpp"
 #include "engine/media/ui/UiPointer.hpp"
 #include "engine/media/ui/UiRect.hpp"
-#include "engine/platform/sdl/AdOverlay.hpp"
+#include "engine/platform/sdl/ScreenOverlay.hpp"
 #include "engine/platform/sdl/SdlInput.hpp"
 #include "engine/scene/Schema.hpp"
-#include "engine/services/AdServices.hpp"
 #include "engine/services/ScriptedInput.hpp"
+#include "tests/support/OffscreenGl.hpp"
 
 #include <SDL2/SDL.h>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 #include <gtest/gtest.h>
@@ -68,7 +71,7 @@ struct WindowFixture {
         interstitial->load();
         seconds(1.1);
     }
-    SimulatedAds& ads() { return world.system<AdServices>().simulation(); }
+    SimulatedAds& ads() { return SimulatedAds::of(world); }
     // One frame as the window runs it: the ad first, then the game's input, then the frame.
     void frame(const std::vector<SDL_Event>& events = {}) {
         overlay.watch(source);
@@ -84,7 +87,7 @@ struct WindowFixture {
     World world;
     SdlInput source;
     UiPointer router{world, glm::vec2(kScreen)};
-    AdOverlay overlay{ads()};
+    ScreenOverlay overlay{ads().overlay()};
     ClickCounter* counter = nullptr;
     std::shared_ptr<AdSdk::Interstitial> interstitial;
 };
@@ -243,4 +246,28 @@ TEST(AdOverlay, ATouchHeldThroughTheAdIsTheGamesAgainOnlyOnceLetGo) {
     EXPECT_FALSE(f.world.input().touching());  // let go
     f.frame();
     EXPECT_TRUE(f.world.input().touching());  // a new touch
+}
+
+TEST(AdOverlay, AWindowIsTheSimulationsViewerOnlyWhileItShowsTheWorld) {
+    std::string why;
+    auto platform = test::openOffscreen(90, 160, false, why);
+    if (!platform) GTEST_SKIP() << "no GL context on this machine: " << why;
+    auto world = std::make_unique<World>();
+    EXPECT_FALSE(SimulatedAds::of(*world).viewer()) << "headless: full-screen ads close themselves";
+    platform->connect(*world);
+    world->setDraw([&] { platform->draw(*world); });
+    platform->pollEvents();
+    world->runFrame();
+    EXPECT_TRUE(SimulatedAds::of(*world).viewer());
+
+    world.reset();
+    EXPECT_TRUE(platform->pollEvents());
+
+    // The same window takes another world, and lets go of it as it closes.
+    World next;
+    platform->connect(next);
+    EXPECT_TRUE(SimulatedAds::of(next).viewer());
+    EXPECT_TRUE(platform->pollEvents());
+    platform.reset();
+    EXPECT_FALSE(SimulatedAds::of(next).viewer());
 }

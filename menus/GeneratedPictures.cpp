@@ -1,4 +1,4 @@
-#include "engine/media/GeneratedPictures.hpp"
+#include "menus/GeneratedPictures.hpp"
 
 #include "engine/media/ui/PictureLibrary.hpp"
 

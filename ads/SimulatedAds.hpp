@@ -22,11 +22,16 @@
 //   - Banners show as a strip at their position while their view lives; native banners at
 //     their box until removed by name (a removal also ends a show of that name still loading).
 // Results and events are handed out by update() (step 8 of each frame, from AdServices), in
-// the order they fell due. Every request is recorded with the time it was made.
+// the order they fell due. Every request is recorded with the time it was made. In the window
+// the ads on screen are drawn by its AdOverlay (overlay()).
+//
+// registerSimulatedAds() makes every world's ad network a SimulatedAds on the world's unscaled
+// clock; the game calls it at start-up, before the first world asks for its ads.
 #pragma once
 
+#include "ads/AdSettings.hpp"
+#include "engine/services/AdNetwork.hpp"
 #include "engine/services/AdSdk.hpp"
-#include "engine/services/AdSettings.hpp"
 #include "engine/services/NativeBannerPlugin.hpp"
 #include "engine/services/Random.hpp"
 #include "engine/services/VideoAdService.hpp"
@@ -41,7 +46,10 @@
 
 namespace ts {
 
-class SimulatedAds : public AdSdk, public VideoAdService, public NativeBannerPlugin {
+class AdOverlay;
+class World;
+
+class SimulatedAds : public AdSdk, public VideoAdService, public NativeBannerPlugin, public AdNetwork {
 public:
     struct Request {
         double at;            // seconds of real time
@@ -64,6 +72,10 @@ public:
     explicit SimulatedAds(std::function<double()> now);
     ~SimulatedAds() override;
 
+    // The world's ad network, which must be the simulation (registerSimulatedAds() ran before
+    // the world first asked for its ads).
+    static SimulatedAds& of(World& world);
+
     void setSettings(const AdSettings& settings) { settings_ = settings; }
     const AdSettings& settings() const { return settings_; }
     void setSeed(std::uint64_t seed) { random_.setSeed(seed); }
@@ -72,7 +84,7 @@ public:
     bool viewer() const { return viewer_; }
 
     // Hands out what fell due by now.
-    void update();
+    void update() override;
 
     const std::vector<Request>& requests() const { return requests_; }
     int count(std::string_view what) const;
@@ -89,6 +101,12 @@ public:
     bool close();
     // The frequency cap holds back the full-screen ads nobody asked for, now.
     bool capped() const;
+
+    // ---- AdNetwork ----
+    AdSdk& sdk() override { return *this; }
+    VideoAdService& video() override { return *this; }
+    NativeBannerPlugin& native() override { return *this; }
+    OverlaySource* overlay() override;
 
     // ---- AdSdk ----
     void initialize(const std::string& appId) override;
@@ -175,6 +193,10 @@ private:
     bool pluginInterstitialLoaded_ = false;
     // Lets a pending step see that this object is gone (tests make and drop simulations).
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::unique_ptr<AdOverlay> overlay_;
 };
+
+// Every world's ads from now on are a simulation (see AdServices::setNetworkMaker).
+void registerSimulatedAds();
 
 } // namespace ts

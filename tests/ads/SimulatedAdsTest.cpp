@@ -1,7 +1,7 @@
 // The simulated ad services: settings from text, fills from the seed, what a request records,
 // and how shown videos end.
+#include "ads/SimulatedAds.hpp"
 #include "engine/core/World.hpp"
-#include "engine/services/AdServices.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ struct SimFixture {
         ads().setSettings(s);
         ads().setSeed(seed);
     }
-    SimulatedAds& ads() { return world.system<AdServices>().simulation(); }
+    SimulatedAds& ads() { return SimulatedAds::of(world); }
     void seconds(double s) { world.runFrames(int(std::lround(s * 60.0))); }
     World world;
 };
