@@ -33,6 +33,7 @@
 #include "engine/core/World.hpp"
 #include "engine/platform/headless/HeadlessPlatform.hpp"
 #include "engine/scene/SceneManager.hpp"
+#include "engine/scene/SchemaJson.hpp"
 #include "engine/services/AdServices.hpp"
 #include "engine/services/AppLifecycle.hpp"
 #include "engine/services/DataDirectory.hpp"
@@ -252,6 +253,13 @@ int Game::validate(const Options& options, std::ostream& out, std::ostream& err)
     return bad == 0 ? 0 : 1;
 }
 
+int Game::schema(std::ostream& out) {
+    registerComponentTypes();
+    out << SchemaJson::text(TypeRegistry::global());
+    out.flush();
+    return out ? 0 : 1;
+}
+
 int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     Log::setEcho(options.printLog ? Log::Echo::All : Log::Echo::Problems);
 
@@ -433,6 +441,7 @@ static int runCommand(int argc, char** argv) {
     }
     Game game;
     if (options.validate) return game.validate(options, std::cout, std::cerr);
+    if (options.schema) return Game::schema(std::cout);
 #ifdef TAPSTRIDE_WEB
     if (options.sim) {
         std::cerr << "tapstride: the sim command is not in the web build\n";
