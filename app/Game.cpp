@@ -56,7 +56,6 @@ namespace {
 
 constexpr const char* kRegistryFile = "scenes.json";
 constexpr const char* kLogFileName = "tapstride.log";
-constexpr int kRaceScene = 2;
 
 bool parseIndex(const std::string& s, int& out) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -297,7 +296,7 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     if (!registerScenes(world, err)) return 1;
     // The race driver plays the race: a driven run starts there unless told otherwise.
     const std::string startScene =
-        options.startScene.empty() && !options.drive.empty() ? std::to_string(kRaceScene) : options.startScene;
+        options.startScene.empty() && !options.drive.empty() ? std::string(RaceContent::kSceneName) : options.startScene;
     if (int code = checkStartChoices(options, startScene, world.scenes(), err); code >= 0) return code;
     if (options.level > 0) {
         // Raced even while locked, as a practice that pays and unlocks nothing.
