@@ -5,8 +5,12 @@
 #include "engine/scene/SchemaJson.hpp"
 #include "tests/support/RunProcess.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 using namespace ts;
 using namespace ts::test;
@@ -19,6 +23,30 @@ ProcessResult runSchema(const TempDir& home, const std::vector<std::string>& arg
                                     "XDG_DATA_HOME=" + home.file("data"), TAPSTRIDE_GAME_EXE};
     all.insert(all.end(), args.begin(), args.end());
     return runProcess("/usr/bin/env", all, 60);
+}
+
+// The component types the shipped scenes, parts and templates name.
+std::set<std::string> contentTypes() {
+    std::set<std::string> types;
+    const std::filesystem::path content = std::filesystem::path(TAPSTRIDE_FIXTURES_DIR) / "../../content";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(content)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        std::vector<Json> open = {Json::parse(in, nullptr, false)};
+        while (!open.empty()) {
+            Json j = std::move(open.back());
+            open.pop_back();
+            if (j.is_object()) {
+                if (auto c = j.find("components"); c != j.end() && c->is_array())
+                    for (const Json& comp : *c)
+                        if (comp.is_object() && comp.contains("type") && comp["type"].is_string()) types.insert(comp["type"]);
+                for (auto& [key, value] : j.items()) open.push_back(value);
+            } else if (j.is_array()) {
+                for (const Json& value : j) open.push_back(value);
+            }
+        }
+    }
+    return types;
 }
 
 } // namespace
@@ -35,10 +63,6 @@ TEST(SchemaCommand, ListsEveryRegisteredTypeWithItsFieldsAndOperationsInOrder) {
     const std::vector<const TypeInfo*> registered = TypeRegistry::global().all();
     std::map<std::string, const TypeInfo*> byName;
     for (const TypeInfo* t : registered) byName[t->name] = t;
-    // The shipped content's types, and not one test type of this process.
-    for (const char* name : {"GamePlay", "Button", "Scenery", "MenuScript", "GameplayScript_Handler", "TimedRunner"})
-        EXPECT_TRUE(byName.count(name)) << name;
-
     std::vector<std::string> printed;
     for (const Json& c : doc["components"]) {
         const std::string name = c["name"];
@@ -64,10 +88,11 @@ TEST(SchemaCommand, ListsEveryRegisteredTypeWithItsFieldsAndOperationsInOrder) {
         for (std::size_t i = 0; i < ops.size(); ++i) EXPECT_EQ(c["ops"][i], (Json{{"name", ops[i].first}, {"arg", ops[i].second}}));
     }
     EXPECT_TRUE(std::is_sorted(printed.begin(), printed.end()));
-    std::set<std::string> game;
-    for (const auto& [name, info] : byName)
-        if (!name.starts_with("Sj") && !name.starts_with("Sb")) game.insert(name);
-    for (const std::string& name : game) EXPECT_NE(std::find(printed.begin(), printed.end(), name), printed.end()) << name;
+    EXPECT_EQ(std::adjacent_find(printed.begin(), printed.end()), printed.end()) << "a type printed twice";
+    // Every type the shipped content names is there.
+    const std::set<std::string> named = contentTypes();
+    EXPECT_GT(named.size(), 40u);
+    for (const std::string& name : named) EXPECT_NE(std::find(printed.begin(), printed.end(), name), printed.end()) << name;
 
     // A few the tools lean on, as the loader reads them.
     const auto field = [&](const std::string& type, const std::string& name) {
