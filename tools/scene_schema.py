@@ -165,7 +165,8 @@ class SceneSchema:
             type_ = c.get("type") if isinstance(c, dict) else None
             info = self.types.get(type_) if isinstance(type_, str) else None
             if info is None:
-                what = "unknown component type %s" % json.dumps(type_) if isinstance(type_, str) else "expected {\"type\": ..., \"fields\": {...}}"
+                what = ("unknown component type %s" % json.dumps(type_) if isinstance(type_, str)
+                        else "expected {\"type\": ..., \"fields\": {...}}")
                 faults.append("%s: %s: components[%d]: %s" % (file, path, i, what))
                 continue
             for key in c:

@@ -46,7 +46,8 @@ TEST(SceneNames, TheRaceIsFoundByItsNameWhereverTheRegistryListsIt) {
     const std::string data = dir.file("data");
 
     // A driven run starts in the race.
-    auto driven = runGame({"--headless", "--content", content, "--data-dir", data, "--drive", "careful", "--level", "1", "--seed", "1"}, 120);
+    auto driven =
+        runGame({"--headless", "--content", content, "--data-dir", data, "--drive", "careful", "--level", "1", "--seed", "1"}, 120);
     EXPECT_EQ(driven.exitCode, 0) << driven.err;
     EXPECT_NE(driven.out.find("tapstride: race won after"), std::string::npos) << driven.out << driven.err;
 

@@ -104,7 +104,8 @@ TEST(SchemaCommand, ListsEveryRegisteredTypeWithItsFieldsAndOperationsInOrder) {
     };
     EXPECT_EQ(field("GamePlay", "levels"), (Json{{"name", "levels"}, {"type", "array"}, {"of", {{"type", "object"}}}}));
     EXPECT_EQ(field("Button", "onClick"), (Json{{"name", "onClick"}, {"type", "array"}, {"of", {{"type", "call"}}}}));
-    EXPECT_EQ(field("GamePlay", "gamePlayType")["values"], Json::parse(R"([{"name": "normal", "value": 0}, {"name": "powerUp", "value": 1}])"));
+    EXPECT_EQ(field("GamePlay", "gamePlayType")["values"],
+              Json::parse(R"([{"name": "normal", "value": 0}, {"name": "powerUp", "value": 1}])"));
     EXPECT_EQ(field("Scenery", "pieces")["of"]["type"], "struct");
     EXPECT_EQ(field("GamePlay", "levelNoTextLeft"), (Json{{"name", "levelNoTextLeft"}, {"type", "component"}, {"component", "TextLabel"}}));
 
