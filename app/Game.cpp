@@ -35,6 +35,7 @@
 #include "engine/platform/headless/HeadlessPlatform.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "ads/SimulatedAds.hpp"
+#include "engine/scene/SchemaJson.hpp"
 #include "engine/services/AppLifecycle.hpp"
 #include "engine/services/DataDirectory.hpp"
 #include "engine/services/KeyValueStore.hpp"
@@ -56,7 +57,6 @@ namespace {
 
 constexpr const char* kRegistryFile = "scenes.json";
 constexpr const char* kLogFileName = "tapstride.log";
-constexpr int kRaceScene = 2;
 
 bool parseIndex(const std::string& s, int& out) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -253,6 +253,13 @@ int Game::validate(const Options& options, std::ostream& out, std::ostream& err)
     return bad == 0 ? 0 : 1;
 }
 
+int Game::schema(std::ostream& out) {
+    registerComponentTypes();
+    out << SchemaJson::text(TypeRegistry::global());
+    out.flush();
+    return out ? 0 : 1;
+}
+
 int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     Log::setEcho(options.printLog ? Log::Echo::All : Log::Echo::Problems);
 
@@ -292,7 +299,7 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     if (!registerScenes(world, err)) return 1;
     // The race driver plays the race: a driven run starts there unless told otherwise.
     const std::string startScene =
-        options.startScene.empty() && !options.drive.empty() ? std::to_string(kRaceScene) : options.startScene;
+        options.startScene.empty() && !options.drive.empty() ? std::string(RaceContent::kSceneName) : options.startScene;
     if (int code = checkStartChoices(options, startScene, world.scenes(), err); code >= 0) return code;
     if (options.level > 0) {
         // Raced even while locked, as a practice that pays and unlocks nothing.
@@ -436,6 +443,7 @@ static int runCommand(int argc, char** argv) {
     }
     Game game;
     if (options.validate) return game.validate(options, std::cout, std::cerr);
+    if (options.schema) return Game::schema(std::cout);
 #ifdef TAPSTRIDE_WEB
     if (options.sim) {
         std::cerr << "tapstride: the sim command is not in the web build\n";

@@ -28,6 +28,9 @@ public:
 
     int run(const Options& options, std::ostream& out, std::ostream& err);
     int validate(const Options& options, std::ostream& out, std::ostream& err);
+    // The component types' schema as JSON (SchemaJson) on `out`: no world, window, content or
+    // data folder is touched.
+    static int schema(std::ostream& out);
 
 private:
     struct RunLoop;

@@ -126,6 +126,11 @@ int parseCommandLine(int argc, char** argv, Options& o, std::ostream& out, std::
     auto* validate = app.add_subcommand("validate", "Check scene and template files and exit");
     validate->add_option("files", o.validateFiles, "Files under the content folder (default: every registered scene)");
 
+    auto* schema = app.add_subcommand("schema", "Print every component type's fields and operations, as the scene files write them");
+    // JSON is the one form; the flag says so at the call, so another form can come beside it.
+    bool json = false;
+    schema->add_flag("--json", json, "As JSON (the content tools read it)")->required();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -142,6 +147,7 @@ int parseCommandLine(int argc, char** argv, Options& o, std::ostream& out, std::
         }
     }
     o.validate = validate->parsed();
+    o.schema = schema->parsed();
     o.sim = sim->parsed();
     return -1;
 }

@@ -42,6 +42,8 @@ struct Options {
     // The validate subcommand: check scene files and exit.
     bool validate = false;
     std::vector<std::string> validateFiles;
+    // The schema subcommand: every component type's fields and operations, as JSON.
+    bool schema = false;
 };
 
 // "540x960" into 540 and 960; false unless both are whole numbers from 1 to 16384.

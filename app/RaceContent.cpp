@@ -48,10 +48,9 @@ bool RaceContent::read(const std::string& path, Scene& scene, std::string& why) 
 }
 
 bool RaceContent::count(const SceneManager& scenes, int& levels, int& characters, std::string& why) {
-    constexpr int kRaceScene = 2;
-    const std::string file = scenes.fileOf(kRaceScene);
+    const std::string file = scenes.fileOf(scenes.indexOf(kSceneName));
     if (file.empty()) {
-        why = "the content has no race scene (scene 2)";
+        why = std::string("the content has no race scene (\"") + kSceneName + "\")";
         return false;
     }
     Scene scene;

@@ -11,6 +11,10 @@ class SceneManager;
 
 class RaceContent {
 public:
+    // The race's scene in the registry: the command line, the race driver and the balance run
+    // find it by this name.
+    static constexpr const char* kSceneName = "Race";
+
     enum class Plays { Neither, Race, Timed };
     struct Scene {
         Plays plays = Plays::Neither;
@@ -21,8 +25,8 @@ public:
     // The scene file at `path` (as the scene loader finds it). False with a reason when it cannot
     // be read; a scene with neither controller reads as Plays::Neither.
     static bool read(const std::string& path, Scene& scene, std::string& why);
-    // The race scene is scene 2 of the registry. False with a reason when it has no race
-    // controller to count from.
+    // From the race scene (kSceneName). False with a reason when it has no race controller to
+    // count from.
     static bool count(const SceneManager& scenes, int& levels, int& characters, std::string& why);
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/Game.hpp"
 #include "app/Options.hpp"
+#include "app/RaceContent.hpp"
 #include "app/RaceDriver.hpp"
 #include "app/SimWorkers.hpp"
 #include "app/TerminalOutput.hpp"
@@ -32,7 +33,6 @@
 namespace ts {
 namespace {
 
-constexpr int kRaceScene = 2;
 constexpr int kMaxFrames = 60 * 180;
 
 // The races of one seed, in the order a unit runs them. Reaction is the careful driver with a
@@ -91,7 +91,7 @@ Outcome race(const std::string& contentDir, int level, Run run, std::uint64_t se
     world.store().writeInt(SavedKeys::SelectedLevel, level);
     world.store().writeInt(SavedKeys::TotalLevelsUnlocked, level);  // open, as after winning the ones before
     Outcome o;
-    if (!world.scenes().loadNow(kRaceScene)) return o;
+    if (!world.scenes().loadNow(RaceContent::kSceneName)) return o;
     // A race at full hold: the player's character alone, through the level's hurdles, which no
     // longer count. The level is built here, before it shows on the first frame, so its
     // hurdles are there to untag. Without the AI racer it is timed to the line however close
@@ -172,7 +172,7 @@ std::vector<LevelInfo> raceLevels(const std::string& contentDir) {
     std::ostringstream quiet;
     Game::registerScenes(world, quiet);
     std::vector<LevelInfo> levels;
-    if (!world.scenes().loadNow(kRaceScene) || !GamePlay::instance) return levels;
+    if (!world.scenes().loadNow(RaceContent::kSceneName) || !GamePlay::instance) return levels;
     const EnumRegistry::Entry* names = EnumRegistry::global().find(std::type_index(typeid(LevelManager::LevelsTypes)));
     for (const auto& entry : GamePlay::instance->levels) {
         LevelInfo info{"?"};

@@ -325,7 +325,7 @@ void MainMenuScriptHandler::CancelClearData() { setActive(clearDataConfirm, fals
 void MainMenuScriptHandler::ClearData() {
     world().store().clearAll();
     setActive(clearDataConfirm, false);
-    world().scenes().load(1);
+    world().scenes().load(kMenuScene);
 }
 
 void MainMenuScriptHandler::BackKey() {

@@ -68,6 +68,7 @@ public:
     static constexpr float kLoadingStep = 0.006f;
     static constexpr int kVibrateMs = 90;
     static constexpr const char* kTimedModeMenu = "AltMenu";
+    static constexpr const char* kMenuScene = "MenuScene";  // this menu's own scene, loaded again after clearing
     static constexpr double kLeaveSeconds = 2.0;
     static constexpr const char* kLeaveNotice = "Press back again to leave";
 

@@ -4,9 +4,11 @@ the splash and the main menu.
 The levels come from content/levels.json (their sections are told in race_track.py); edit it, or
 the builders, and run this again:
 
-    python3 tools/make_race_content.py [--summary] [--out DIR] [--levels FILE] [--timed FILE]
+    python3 tools/make_race_content.py [--summary] [--out DIR] [--levels FILE] [--timed FILE] [--schema FILE]
 
-The scene files it writes are checked in; `tapstride validate` checks them.
+Every component it writes is checked against the game's component types (scene_schema.py, from
+the schema.json the build writes) before any file is written. The scene files it writes are
+checked in; `tapstride validate` checks them.
 """
 import argparse
 import json
@@ -20,6 +22,7 @@ from race_levels import (AI_CANDIDATES, AI_LANE, AI_SPEED, CAMERA_ANCHOR, CAMERA
                          CHARACTERS, ENVIRONMENTS, RUN_SPEED, environment, level_part, level_part_file, level_shell, levels_path, load_levels, summary)
 from scene_json import obj, comp, mesh, call
 import level_fields
+import scene_schema
 import timed_content
 import alt_menu_content
 
@@ -499,21 +502,46 @@ def menu_scene():
 
 
 OUT = ROOT
+SCHEMA_FILE = os.path.join(ROOT, "..", "build", "release", "schema.json")  # the release build writes it
+SCHEMA = None   # the game's component types (scene_schema.SceneSchema), set before anything is built
+PENDING = []    # (path, text) of every file checked so far: write_pending() writes them
 
 
-def write(path, doc, compact=False):
-    full_path = os.path.join(OUT, path)
-    os.makedirs(os.path.dirname(full_path), exist_ok=True)
+def write(path, doc, compact=False, root=None):
+    """Checks the document against the game's component types (a part as the content of the object at
+    `root`) and keeps its text for write_pending(); a fault ends the run before any file is written."""
+    if SCHEMA is None:
+        raise SystemExit("%s: no schema to check it against (scene_schema.load)" % path)
+    faults = SCHEMA.check(doc, path, root)
+    if faults:
+        raise SystemExit("\n".join(faults))
     # The race scene is large: one object a line keeps it diffable without the indent. NaN and
     # infinity are no JSON: writing one fails here rather than in the game's loader.
     try:
         text = compact_json(doc) if compact else json.dumps(doc, indent=1, allow_nan=False)
     except ValueError as e:
         raise SystemExit("%s: %s" % (path, e)) from None
-    # Written beside it and moved over it, so a failed run leaves the last good file.
-    with open(full_path + ".part", "w") as f:
-        f.write(text + "\n")
-    os.replace(full_path + ".part", full_path)
+    PENDING.append((path, text))
+
+
+def write_pending():
+    """Writes the files write() checked, in order, each beside its place and moved over it, so a
+    failed run leaves the last good file."""
+    for path, text in PENDING:
+        full_path = os.path.join(OUT, path)
+        os.makedirs(os.path.dirname(full_path), exist_ok=True)
+        with open(full_path + ".part", "w") as f:
+            f.write(text + "\n")
+        os.replace(full_path + ".part", full_path)
+    PENDING.clear()
+
+
+def load_schema(path):
+    """The game's component types, from the file `tapstride schema --json` wrote."""
+    if not os.path.exists(path):
+        raise SystemExit("%s: no such file: build the game (cmake --build --preset release writes it), or give "
+                         "--schema FILE with a file written by tapstride schema --json" % os.path.normpath(path))
+    return scene_schema.load(path)
 
 
 def compact_json(doc):
@@ -536,12 +564,14 @@ def compact_json(doc):
 
 
 def write_level_parts():
-    """Each level's content in a part file of its own; parts of levels no longer listed go."""
-    written = set()
+    """Each level's content in a part file of its own (written by write_pending())."""
     for i, level in enumerate(LEVELS):
-        path = level_part_file(i)
-        write(path, level_part(i, level), compact=True)
-        written.add(os.path.basename(path))
+        write(level_part_file(i), level_part(i, level), compact=True, root="Levels/" + level_shell(i)["name"])
+
+
+def remove_old_parts():
+    """Parts of levels no longer listed go, once the others are written."""
+    written = set(os.path.basename(level_part_file(i)) for i in range(len(LEVELS)))
     folder = os.path.join(OUT, os.path.dirname(level_part_file(0)))
     for name in os.listdir(folder):
         if name.startswith("Level") and name.endswith(".json") and name not in written:
@@ -566,12 +596,16 @@ def parse_args(argv=None):
                         help="the race levels (default: content/levels.json)")
     parser.add_argument("--timed", metavar="FILE", default=None,
                         help="the timed levels (default: content/timed_levels.json)")
+    parser.add_argument("--schema", metavar="FILE", default=SCHEMA_FILE,
+                        help="the game's component types, as tapstride schema --json prints them "
+                             "(default: build/release/schema.json, which the build writes)")
     return parser.parse_args(argv)
 
 
 def main(args):
-    global OUT
+    global OUT, SCHEMA
     OUT = args.out
+    SCHEMA = load_schema(args.schema)
     path = args.levels
     # Types and ranges of every field first, so that nothing below meets a value it cannot use.
     level_fields.read(path)
@@ -584,6 +618,8 @@ def main(args):
     write("scenes/Ads.json", ads_scene())
     write("templates/HitEffect.json", hit_effect())
     alt_menu_content.main(sys.modules[__name__], timed)
+    # The registry is the same text whatever the levels say; the timed tool reads it back.
+    os.makedirs(OUT, exist_ok=True)
     with open(os.path.join(OUT, "scenes.json"), "w") as f:
         f.write('[\n'
                 '  {"index": 0, "name": "Splash", "file": "scenes/Splash.json"},\n'
@@ -595,6 +631,8 @@ def main(args):
                 '  {"index": 6, "name": "AltMenu", "file": "scenes/AltMenu.json"}\n'
                 ']\n')
     timed_content.write_content(write, OUT, timed)
+    write_pending()
+    remove_old_parts()
     if args.summary:
         print(timed_content.summary(timed))
         print(summary(LEVELS))

@@ -182,6 +182,15 @@ bool SceneManager::loadNow(int index, std::vector<std::string>* errors) {
     return buildAndSwap(index, errors);
 }
 
+bool SceneManager::loadNow(std::string_view name, std::vector<std::string>* errors) {
+    const int index = indexOf(name);
+    if (index < 0) {
+        if (errors) errors->push_back("scene \"" + std::string(name) + "\" is not in the build");
+        return false;
+    }
+    return loadNow(index, errors);
+}
+
 bool SceneManager::buildAndSwap(int index, std::vector<std::string>* errors) {
     if (!scenes_.count(index)) {
         if (errors) errors->push_back("scene " + std::to_string(index) + " is not in the build");

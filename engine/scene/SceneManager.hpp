@@ -68,6 +68,7 @@ public:
     // Builds the scene now and swaps it in at once: for start-up and tests. Called from inside
     // a frame, or from a hook of an unload, it becomes load(index), applied in step 8.
     bool loadNow(int index, std::vector<std::string>* errors = nullptr);
+    bool loadNow(std::string_view name, std::vector<std::string>* errors = nullptr);
     // Builds over the coming frames; null for an unknown scene.
     std::shared_ptr<const SceneLoadProgress> loadInBackground(int index);
     std::shared_ptr<const SceneLoadProgress> loadInBackground(std::string_view name);

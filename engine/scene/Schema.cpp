@@ -69,6 +69,20 @@ bool readEnumValue(std::type_index type, const Json& j, int& out, ReadContext& c
     return false;
 }
 
+Json enumShape(std::type_index type) {
+    // An enumeration without names reads nothing (readEnumValue): it shows with none.
+    const EnumRegistry::Entry* e = EnumRegistry::global().find(type);
+    Json values = Json::array();
+    if (e)
+        for (const auto& [name, value] : e->values) values.push_back({{"name", name}, {"value", value}});
+    return Json{{"type", "enum"}, {"enum", e ? e->typeName : std::string()}, {"values", std::move(values)}};
+}
+
+Json componentRefShape(std::type_index type) {
+    // "component" when the wanted type is no registered one (a base): any component may do.
+    return Json{{"type", "component"}, {"component", componentTypeName(type)}};
+}
+
 std::string componentTypeName(std::type_index type) {
     const TypeInfo* t = TypeRegistry::global().byType(type);
     return t ? t->name : std::string("component");

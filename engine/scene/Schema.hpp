@@ -13,8 +13,10 @@
 // A field reads from JSON through its Codec (bool, int, float, string, vec2/3/4, Color, enums,
 // Ref<SceneObject>, Ref<SomeComponent>, std::vector of any of these, BoundCallList, and structs
 // that have a static describe(StructSchema<S>&)). The same codecs copy fields when an object tree
-// is copied, re-pointing references through a CopyMap. Operations take no argument or one int,
-// float or bool. A type may also have `void validate(Validation&) const` for its own limits.
+// is copied, re-pointing references through a CopyMap, and describe the field's shape for
+// `tapstride schema --json` (SchemaJson), which the content tools check what they write against.
+// Operations take no argument or one int, float or bool. A type may also have
+// `void validate(Validation&) const` for its own limits.
 #pragma once
 
 #include "engine/core/Component.hpp"
@@ -140,37 +142,52 @@ bool readObjectRef(const Json& j, SceneObject*& out, ReadContext& ctx);
 bool readComponentRef(const Json& j, Component*& out, ReadContext& ctx, const std::string& wanted,
                       const std::function<bool(Component*)>& accepts);
 bool readBoundCall(const Json& j, BoundCall& out, ReadContext& ctx);
+// Shapes of the fields whose names are registered at run time: an enumeration's values
+// ({"type": "enum", "enum", "values"}) and the component type a reference wants. Call them once
+// every type is registered (they read the registries as they stand).
+Json enumShape(std::type_index type);
+Json componentRefShape(std::type_index type);
+inline Json plainShape(const char* type) { return Json{{"type", type}}; }
 
 template <class F> struct PlainCopy {
     static void copy(const F& src, F& dst, const CopyMap&) { dst = src; }
 };
 
 template <> struct Codec<bool> : PlainCopy<bool> {
+    static Json shape() { return plainShape("bool"); }
     static bool read(const Json& j, bool& out, ReadContext& ctx) { return readBool(j, out, ctx); }
 };
 template <> struct Codec<int> : PlainCopy<int> {
+    static Json shape() { return plainShape("int"); }
     static bool read(const Json& j, int& out, ReadContext& ctx) { return readInt(j, out, ctx); }
 };
 template <> struct Codec<float> : PlainCopy<float> {
+    static Json shape() { return plainShape("float"); }
     static bool read(const Json& j, float& out, ReadContext& ctx) { return readFloat(j, out, ctx); }
 };
 template <> struct Codec<std::string> : PlainCopy<std::string> {
+    static Json shape() { return plainShape("string"); }
     static bool read(const Json& j, std::string& out, ReadContext& ctx) { return readString(j, out, ctx); }
 };
 template <> struct Codec<glm::vec2> : PlainCopy<glm::vec2> {
+    static Json shape() { return plainShape("vec2"); }
     static bool read(const Json& j, glm::vec2& out, ReadContext& ctx) { return readFloats(j, &out.x, 2, ctx); }
 };
 template <> struct Codec<glm::vec3> : PlainCopy<glm::vec3> {
+    static Json shape() { return plainShape("vec3"); }
     static bool read(const Json& j, glm::vec3& out, ReadContext& ctx) { return readFloats(j, &out.x, 3, ctx); }
 };
 template <> struct Codec<glm::vec4> : PlainCopy<glm::vec4> {
+    static Json shape() { return plainShape("vec4"); }
     static bool read(const Json& j, glm::vec4& out, ReadContext& ctx) { return readFloats(j, &out.x, 4, ctx); }
 };
 template <> struct Codec<Color> : PlainCopy<Color> {
+    static Json shape() { return plainShape("color"); }
     static bool read(const Json& j, Color& out, ReadContext& ctx) { return readColor(j, out, ctx); }
 };
 
 template <class E> struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> : PlainCopy<E> {
+    static Json shape() { return enumShape(std::type_index(typeid(E))); }
     static bool read(const Json& j, E& out, ReadContext& ctx) {
         int v = 0;
         if (!readEnumValue(std::type_index(typeid(E)), j, v, ctx)) return false;
@@ -180,6 +197,8 @@ template <class E> struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> : PlainC
 };
 
 template <> struct Codec<Ref<SceneObject>> {
+    // "@Path", "$templates/X.json" or null.
+    static Json shape() { return plainShape("object"); }
     static bool read(const Json& j, Ref<SceneObject>& out, ReadContext& ctx) {
         SceneObject* o = nullptr;
         if (!readObjectRef(j, o, ctx)) return false;
@@ -190,6 +209,7 @@ template <> struct Codec<Ref<SceneObject>> {
 };
 
 template <class T> struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static Json shape() { return componentRefShape(std::type_index(typeid(T))); }
     static bool read(const Json& j, Ref<T>& out, ReadContext& ctx) {
         Component* c = nullptr;
         if (!readComponentRef(j, c, ctx, componentTypeName(std::type_index(typeid(T))), [](Component* p) { return dynamic_cast<T*>(p) != nullptr; }))
@@ -203,6 +223,7 @@ template <class T> struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Compo
 };
 
 template <> struct Codec<BoundCall> {
+    static Json shape() { return plainShape("call"); }
     static bool read(const Json& j, BoundCall& out, ReadContext& ctx) { return readBoundCall(j, out, ctx); }
     static void copy(const BoundCall& src, BoundCall& dst, const CopyMap& map) {
         dst = src;
@@ -211,6 +232,7 @@ template <> struct Codec<BoundCall> {
 };
 
 template <class F> struct Codec<std::vector<F>> {
+    static Json shape() { return Json{{"type", "array"}, {"of", Codec<F>::shape()}}; }
     static bool read(const Json& j, std::vector<F>& out, ReadContext& ctx) {
         if (!j.is_array()) {
             ctx.error("expected an array, got " + jsonKind(j));
@@ -241,10 +263,12 @@ public:
         std::string name;
         std::function<bool(S&, const Json&, ReadContext&)> read;
         std::function<void(const S&, S&, const CopyMap&)> copy;
+        Json (*shape)() = nullptr;
     };
     template <class F> StructSchema& field(const char* name, F S::*member) {
         fields_.push_back({name, [member](S& s, const Json& j, ReadContext& ctx) { return Codec<F>::read(j, s.*member, ctx); },
-                           [member](const S& a, S& b, const CopyMap& m) { Codec<F>::copy(a.*member, b.*member, m); }});
+                           [member](const S& a, S& b, const CopyMap& m) { Codec<F>::copy(a.*member, b.*member, m); },
+                           &Codec<F>::shape});
         return *this;
     }
     const std::vector<Field>& fields() const { return fields_; }
@@ -263,6 +287,16 @@ template <class S> const StructSchema<S>& structSchemaOf() {
 }
 
 template <DescribedStruct S> struct Codec<S> {
+    // Its fields in declaration order, each {"name", <its shape>}.
+    static Json shape() {
+        Json fields = Json::array();
+        for (const auto& f : structSchemaOf<S>().fields()) {
+            Json field = f.shape();
+            field["name"] = f.name;
+            fields.push_back(std::move(field));
+        }
+        return Json{{"type", "struct"}, {"fields", std::move(fields)}};
+    }
     static bool read(const Json& j, S& out, ReadContext& ctx) {
         if (!j.is_object()) {
             ctx.error("expected an object, got " + jsonKind(j));
@@ -300,6 +334,7 @@ struct FieldInfo {
     std::string name;
     std::function<bool(Component&, const Json&, ReadContext&)> read;
     std::function<void(const Component&, Component&, const CopyMap&)> copy;
+    Json (*shape)() = nullptr;  // as SchemaJson prints it
 };
 
 struct OpInfo {
@@ -348,7 +383,8 @@ public:
                                 },
                                 [member](const Component& a, Component& b, const CopyMap& m) {
                                     Codec<F>::copy(static_cast<const T&>(a).*member, static_cast<T&>(b).*member, m);
-                                }});
+                                },
+                                &Codec<F>::shape});
         return *this;
     }
     Schema& op(const char* name, void (T::*fn)()) {

@@ -1,6 +1,7 @@
 // The content tool (tools/make_race_content.py) on a levels file a person edited badly: every
 // fault is one line "level N: field: reason" and exit 1, never a traceback, and nothing is
-// written; what it does write is strict JSON, and what is committed is what it writes. A bad
+// written; what it does write is strict JSON, and what is committed is what it writes. Every
+// component it writes is checked against the game's schema (the build's schema.json) first. A bad
 // command line is argparse's usage and exit 2.
 #include "core/StoreScriptHandler.hpp"
 #include "tests/support/RunProcess.hpp"
@@ -21,10 +22,13 @@ using namespace ts::test;
 namespace {
 
 const std::string kTool = std::string(TAPSTRIDE_FIXTURES_DIR) + "/../../tools/make_race_content.py";
+// The component types of this build, as `tapstride schema --json` wrote them.
+const std::string kSchema = TAPSTRIDE_SCHEMA_FILE;
 
 ProcessResult runTool(const TempDir& dir, const std::string& levels) {
     dir.write("levels.json", levels);
-    return runProcess("/usr/bin/env", {"python3", kTool, "--levels", dir.file("levels.json"), "--out", dir.file("out")});
+    return runProcess("/usr/bin/env",
+                      {"python3", kTool, "--levels", dir.file("levels.json"), "--out", dir.file("out"), "--schema", kSchema});
 }
 
 // A shipped level with one field replaced (or removed, for an empty value).
@@ -154,7 +158,7 @@ TEST(ContentTool, TheCommittedContentIsWhatTheToolWrites) {
     // The tool is Python: it runs the same under the sanitizer build, so the release build runs it.
     if (kSanitized) GTEST_SKIP() << "the release build runs the content tool";
     TempDir dir;
-    auto r = runProcess("/usr/bin/env", {"python3", kTool, "--out", dir.file("out")});
+    auto r = runProcess("/usr/bin/env", {"python3", kTool, "--out", dir.file("out"), "--schema", kSchema});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto written = snapshot(dir.file("out"));
     for (const auto& [file, stamp] : written) {
@@ -211,4 +215,92 @@ TEST(ContentTool, ABadCommandLineGetsTheUsageAndWritesNothing) {
         EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
     }
     EXPECT_TRUE(snapshot(kContent) == before) << "a bad command line or --help wrote into content/";
+}
+
+namespace {
+
+const std::string kTools = kContent.string() + "/../tools";
+const std::string kWrongFields = std::string(TAPSTRIDE_FIXTURES_DIR) + "/tools/wrong_fields.py";
+
+} // namespace
+
+// A builder that names a field the component does not have, or gives a field a value of another
+// type (or an unknown type, operation or argument), stops at that component: one line naming the
+// file, the object's path, the type and the field, as the game's validate names it, and no file
+// is written. The same document written unchecked, the game refuses with the same words.
+TEST(ContentTool, ABuilderNamingAWrongFieldOrTypeStopsWithItsPlaceAndWritesNothing) {
+    const struct {
+        const char* fault;
+        std::string message;
+    } cases[] = {
+        {"field", "Canvas/Title: TextLabel.txt: unknown field"},
+        {"type", "Canvas/Title: TextLabel.fontSize: expected a number, got a string"},
+        {"enum", "Canvas/Title: TextLabel.alignment: \"Middle\" is not a value of TextAlignment"},
+        {"component", "Canvas/Title: components[1]: unknown component type \"Picture\""},
+        {"op", "Canvas/Banner: Button.onClick[0]: unknown operation \"ShowBanners\" of AdsTestPanel"},
+        {"arg", "Canvas/Banner: Button.onClick[0]: AdsTestPanel.ShowBanner takes no argument"},
+        {"ref", "Canvas: AdsTestPanel.rewardText: expected a component reference \"@Path#TextLabel\", got \"Canvas/Title\""},
+        {"struct", "Ground: Scenery.pieces[0].colour: unknown field"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        TempDir dir;
+        auto r = runProcess("/usr/bin/env", {"python3", "-B", kWrongFields, kTools, kSchema, dir.file("out"), c.fault});
+        EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+        EXPECT_EQ(r.err, "scenes/Test.json: " + c.message + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out"))) << "the tool wrote a file";
+        auto raw = runProcess("/usr/bin/env", {"python3", "-B", kWrongFields, kTools, kSchema, dir.file("raw"), c.fault, "unchecked"});
+        ASSERT_EQ(raw.exitCode, 0) << raw.err;
+        auto game = runGame({"validate", dir.file("raw/scenes/Test.json")});
+        EXPECT_EQ(game.exitCode, 1);
+        EXPECT_NE(game.err.find(c.message), std::string::npos) << game.err;
+    }
+    // Without a fault the same builder writes its scene, and the game takes it.
+    TempDir dir;
+    auto r = runProcess("/usr/bin/env", {"python3", "-B", kWrongFields, kTools, kSchema, dir.file("out"), "none"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto game = runGame({"validate", dir.file("out/scenes/Test.json")});
+    EXPECT_EQ(game.exitCode, 0) << game.err;
+}
+
+// The schema file is the build's, but it is read as any input is: one that is missing, too
+// large, not JSON or not a schema stops the tool with its name and the reason, before a level
+// is read or a file written.
+TEST(ContentTool, ABadSchemaFileStopsTheToolBeforeAnythingIsWritten) {
+    TempDir dir;
+    const struct {
+        std::string text;  // empty: no file
+        std::string message;
+    } cases[] = {
+        {"", "schema.json: no such file: build the game (cmake --build --preset release writes it), or give --schema FILE"},
+        {"{\"components\": [", "schema.json: not valid JSON: line 1, column 17"},
+        {std::string(5 * 1024 * 1024, ' '), "schema.json: larger than 4194304 bytes"},
+        {"[]", "schema.json: expected an object with a list \"components\""},
+        {R"({"components": [{"name": "A", "fields": [{"name": "x", "type": "number"}], "ops": []}]})",
+         "schema.json: A.x: unknown type \"number\""},
+        {R"({"components": [{"name": "A", "fields": [], "ops": [{"name": "go", "arg": "string"}]}]})",
+         "schema.json: A: ops[0]: expected {\"name\", \"arg\"} with arg one of none, int, float, bool"},
+        {R"({"components": [{"name": "A", "fields": [{"name": "x", "type": "enum", "values": [{"name": "a", "value": NaN}]}], "ops": []}]})",
+         "schema.json: NaN is not a number JSON allows"},
+        {R"({"components": [{"name": "A", "fields": [], "ops": []}, {"name": "A", "fields": [], "ops": []}]})",
+         "schema.json: components[1]: A is there twice"},
+        {"{\"components\": [{\"name\": \"A\", \"ops\": [], \"fields\": [{\"name\": \"x\", \"type\": \"array\", \"of\": " +
+             [] {
+                 std::string deep;
+                 for (int i = 0; i < 20; ++i) deep += "{\"type\": \"array\", \"of\": ";
+                 return deep + "{\"type\": \"int\"}" + std::string(20, '}');
+             }() + "}]}]}",
+         "schema.json: A.x[][][][][][][][][][][][][][][][][]: nested deeper than 16"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::filesystem::remove(dir.file("schema.json"));
+        if (!c.text.empty()) dir.write("schema.json", c.text);
+        auto r = runProcess("/usr/bin/env", {"python3", "-B", kTool, "--out", dir.file("out"), "--schema", dir.file("schema.json")});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Traceback"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
+    }
 }

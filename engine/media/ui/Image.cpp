@@ -8,6 +8,8 @@ namespace ts {
 // Loading clamps instead of refusing: the field means "how full", and a designer's 1.2 is
 // a full bar. Only Image.cpp reads this type, so the codec lives here.
 template <> struct Codec<UnitFloat> : PlainCopy<UnitFloat> {
+    // Any number reads (clamped), so the tools see a float.
+    static Json shape() { return plainShape("float"); }
     static bool read(const Json& j, UnitFloat& out, ReadContext& ctx) {
         float v = 0.f;
         if (!readFloat(j, v, ctx)) return false;

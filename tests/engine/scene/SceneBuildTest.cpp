@@ -129,6 +129,7 @@ std::vector<std::string>& sbSeenOrder() {
 
 namespace ts {
 template <> struct Codec<SbSeen> : PlainCopy<SbSeen> {
+    static Json shape() { return plainShape("int"); }
     static bool read(const Json& j, SbSeen& out, ReadContext& ctx) {
         sbSeenOrder().push_back(ctx.field);
         return readInt(j, out.value, ctx);
