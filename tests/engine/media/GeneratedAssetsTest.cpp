@@ -216,7 +216,7 @@ TEST(PicturesMadeWhenNeeded, NoneIsDrawnAtRegistrationAndEachOnlyOnce) {
     EXPECT_EQ(library.pixels("known-by-size"), nullptr);
 }
 
-TEST(PicturesMadeWhenNeeded, ThePictureTheBackgroundHasInHandIsWaitedForNotDrawnAgain) {
+TEST(PicturesMadeWhenNeeded, ThePictureTheBackgroundThreadHasInHandIsWaitedForNotDrawnAgain) {
     std::atomic<int> heldMade{0}, nextMade{0};
     std::promise<void> started, release;
     std::shared_future<void> held = release.get_future().share();
@@ -250,7 +250,7 @@ TEST(PicturesMadeWhenNeeded, ThePictureTheBackgroundHasInHandIsWaitedForNotDrawn
     EXPECT_EQ(nextMade.load(), 1);
 }
 
-TEST(PicturesMadeWhenNeeded, PicturesAskedForSoonAreMadeOnceWhoeverComesFirst) {
+TEST(PicturesMadeWhenNeeded, PicturesAskedForSoonAreMadeOnceWhicheverThreadComesFirst) {
     // A frame about to draw these has another thread make them, last first, while it goes
     // through them first to last: the two meet, and neither draws one the other drew.
     std::array<std::atomic<int>, 24> made{};
@@ -273,7 +273,7 @@ TEST(PicturesMadeWhenNeeded, PicturesAskedForSoonAreMadeOnceWhoeverComesFirst) {
     for (std::size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i].load(), 1) << names[i];
 }
 
-TEST(PicturesMadeWhenNeeded, MadeInTheBackgroundTheyAreTheSamePixels) {
+TEST(PicturesMadeWhenNeeded, MadeOnTheBackgroundThreadTheyAreTheSamePixels) {
     PictureLibrary library;
     registerGeneratedPictures(library);
     library.makeInBackground();
@@ -398,7 +398,7 @@ TEST(SynthesizedClipsMaking, EachClipIsMadeOnlyWhenFirstAskedFor) {
     EXPECT_EQ(library.samples("NoSuchClip"), nullptr);
 }
 
-TEST(SynthesizedClipsMaking, AClipReplacedWhileBeingMadeHoldsNothingUp) {
+TEST(SynthesizedClipsMaking, AClipReplacedWhileTheBackgroundThreadMakesItHoldsNothingUp) {
     AudioClipLibrary library;
     library.makeInBackground();
     std::promise<void> release;
