@@ -24,7 +24,7 @@ import sys
 import level_fields
 import race_timing
 import text_limits
-from race_levels import (CAMERA_ANCHOR, CAMERA_BEHIND, CAMERA_FAR, CAMERA_LOOK, CAMERA_NEAR, CHARACTERS, ENV_NAMES, GROUND_Y, RUN_SPEED, level_look,
+from race_levels import (CAMERA_ANCHOR, CAMERA_BEHIND, CAMERA_FAR, CAMERA_LOOK, CAMERA_NEAR, CHARACTERS, GROUND_Y, RUN_SPEED, level_look,
                          pendulum, rotator, track_pieces)
 from race_track import Track, TrackError
 from scene_json import call, comp, mesh, obj

@@ -950,7 +950,7 @@ def main():
                 served = browser.network(mark)
                 check(colours(shot) > 1 and served and all(r["from_worker"] and r["worker_source"] == "cache-storage"
                                                            for r in served.values()),
-                      f"offline, the page draws from its offline copy: " +
+                      "offline, the page draws from its offline copy: " +
                       ", ".join(f"{u.rsplit('/', 1)[1]} from {r['worker_source']}" for u, r in sorted(served.items())))
             finally:
                 set_offline(browser, False)

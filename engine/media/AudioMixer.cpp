@@ -18,7 +18,6 @@ float clampUnit(float v) { return v > 0.f ? std::min(v, 1.f) : 0.f; }  // NaN re
 } // namespace
 
 double AudioVoice::positionSeconds() const { return Clock::toSeconds(position); }
-double AudioVoice::lengthSeconds() const { return Clock::toSeconds(length); }
 
 AudioMixer::AudioMixer(World& world) : world_(world), silenced_(world.lifecycle().inBackground()) {}
 

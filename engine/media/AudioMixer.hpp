@@ -45,7 +45,6 @@ struct AudioVoice {
     float volume = 0.f;         // heard: source volume x scale x mixer volume (x the duck, music)
 
     double positionSeconds() const;
-    double lengthSeconds() const;
 };
 
 class AudioMixer : public WorldSystem {

@@ -228,18 +228,6 @@ float PixelImage::textWidth(std::string_view text, float height) {
     return (float(text.size()) * (kGlyphWidth + kGlyphGap) - kGlyphGap) * unit;
 }
 
-float PixelImage::textDistance(glm::vec2 p, std::string_view text, glm::vec2 lo, float height) {
-    const float unit = height / kGlyphHeight;
-    float d2 = 1e18f;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (const Glyph* g = glyphFor(text[i])) {
-            // In the glyph's own grid, then back to pixels.
-            const glm::vec2 q = (p - lo) / unit - glm::vec2{float(i) * (kGlyphWidth + kGlyphGap), 0.f};
-            d2 = std::min(d2, glyphDistance2(*g, q));
-        }
-    return std::sqrt(d2) * unit;
-}
-
 float PixelImage::strokeText(std::string_view text, glm::vec2 lo, float height, float thickness, Color colour) {
     const float r = thickness * 0.5f;
     const float unit = height / kGlyphHeight;

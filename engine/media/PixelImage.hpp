@@ -112,8 +112,6 @@ struct PixelImage {
     static float segmentDistance(glm::vec2 p, glm::vec2 a, glm::vec2 b);
     static float polygonDistance(glm::vec2 p, std::span<const glm::vec2> points);
     static float polylineDistance(glm::vec2 p, std::span<const glm::vec2> points, bool closed = false);
-    // Distance to the centre line of the text's strokes (subtract half a thickness).
-    static float textDistance(glm::vec2 p, std::string_view text, glm::vec2 lo, float height);
 
 private:
     static std::uint8_t toByte(float v) { return std::uint8_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }

@@ -81,7 +81,7 @@ void ScriptedInput::poll(Input& input, std::uint64_t frame) {
         case Action::Kind::TouchUp: touching_ = false; break;
         case Action::Kind::Key: input.pressKey(a.key); break;
         case Action::Kind::Click: input.click(a.path); break;
-        case Action::Kind::Quit: quit_ = true; break;
+        case Action::Kind::Quit: break;  // the run ends before its frame (quitFrame)
         case Action::Kind::Type: input.type(a.path); break;
         }
     }

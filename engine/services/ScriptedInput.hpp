@@ -40,7 +40,6 @@ public:
     bool loadFile(const std::string& path, std::string& error);
 
     void poll(Input& input, std::uint64_t frame) override;
-    bool quitRequested() const { return quit_; }
     // The frame of the first "quit": the run ends before that frame (-1: no quit).
     std::int64_t quitFrame() const;
     const std::vector<Action>& actions() const { return actions_; }
@@ -49,7 +48,6 @@ private:
     std::vector<Action> actions_;
     std::size_t next_ = 0;
     bool touching_ = false;
-    bool quit_ = false;
 };
 
 } // namespace ts

@@ -117,7 +117,7 @@ TEST(PicturesMadeWhenNeeded, NoneIsDrawnAtRegistrationAndEachOnlyOnce) {
     EXPECT_EQ(library.pixels("known-by-size"), nullptr);
 }
 
-TEST(PicturesMadeWhenNeeded, MadeInTheBackgroundTheyAreTheSamePixels) {
+TEST(PicturesMadeWhenNeeded, MadeOnTheBackgroundThreadTheyAreTheSamePixels) {
     PictureLibrary library;
     registerGeneratedPictures(library);
     library.makeInBackground();

@@ -46,8 +46,6 @@ public:
 
     // A press that started off the buttons is held.
     bool touching() const { return touching_; }
-    // The button whose press is held; null when none (or it is gone).
-    Button* pressedButton() const { return pressed_.get(); }
     // The topmost running, interactable button under p; null when none.
     Button* buttonAt(glm::vec2 p) const;
 

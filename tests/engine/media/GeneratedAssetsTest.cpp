@@ -112,7 +112,7 @@ TEST(PcmBufferFormats, ConvertsBetweenFormatsAndChannels) {
 
 // ---- Pictures made when first needed ----
 
-TEST(PicturesMadeWhenNeeded, ThePictureTheBackgroundHasInHandIsWaitedForNotDrawnAgain) {
+TEST(PicturesMadeWhenNeeded, ThePictureTheBackgroundThreadHasInHandIsWaitedForNotDrawnAgain) {
     std::atomic<int> heldMade{0}, nextMade{0};
     std::promise<void> started, release;
     std::shared_future<void> held = release.get_future().share();
@@ -146,7 +146,7 @@ TEST(PicturesMadeWhenNeeded, ThePictureTheBackgroundHasInHandIsWaitedForNotDrawn
     EXPECT_EQ(nextMade.load(), 1);
 }
 
-TEST(PicturesMadeWhenNeeded, PicturesAskedForSoonAreMadeOnceWhoeverComesFirst) {
+TEST(PicturesMadeWhenNeeded, PicturesAskedForSoonAreMadeOnceWhicheverThreadComesFirst) {
     // A frame about to draw these has another thread make them, last first, while it goes
     // through them first to last: the two meet, and neither draws one the other drew.
     std::array<std::atomic<int>, 24> made{};
@@ -214,7 +214,7 @@ TEST(LoudnessMeasure, SilenceAroundASoundDoesNotPullItDown) {
     EXPECT_EQ(Loudness::gainTo(PcmBuffer(100), -20.0), 0.f);
 }
 
-TEST(SynthesizedClipsMaking, AClipReplacedWhileBeingMadeHoldsNothingUp) {
+TEST(SynthesizedClipsMaking, AClipReplacedWhileTheBackgroundThreadMakesItHoldsNothingUp) {
     AudioClipLibrary library;
     library.makeInBackground();
     std::promise<void> release;

@@ -29,7 +29,7 @@ std::shared_ptr<const PcmBuffer> tone(double seconds) {
     return std::make_shared<const PcmBuffer>(std::move(pcm));
 }
 
-class SdlAudioTest : public testing::Test {
+class SdlAudioThreadTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         AudioClipLibrary::global().add({"sdl-test-tone", 1.0, true, tone(1.0)});
@@ -64,7 +64,7 @@ protected:
 
 } // namespace
 
-TEST_F(SdlAudioTest, EveryVoiceReachesTheDeviceAtItsVolume) {
+TEST_F(SdlAudioThreadTest, EveryVoiceReachesTheDeviceAtItsVolume) {
     AudioMixer& mixer = world.system<AudioMixer>();
     mixer.setBackend(&audio);
     AudioSource& music = source("sdl-test-tone", 0.5f, true);
@@ -95,7 +95,7 @@ TEST_F(SdlAudioTest, EveryVoiceReachesTheDeviceAtItsVolume) {
     EXPECT_FALSE(audio.sounding(shot));
 }
 
-TEST_F(SdlAudioTest, LoopsPlayOnWhileOneShotsEndOnTheDevice) {
+TEST_F(SdlAudioThreadTest, LoopsPlayOnWhileOneShotsEndOnTheDevice) {
     AudioMixer& mixer = world.system<AudioMixer>();
     AudioSource& bed = source("sdl-test-tone", 1.f, true);
     bed.play();
@@ -112,7 +112,7 @@ TEST_F(SdlAudioTest, LoopsPlayOnWhileOneShotsEndOnTheDevice) {
     EXPECT_TRUE(audio.sounding(voiceOf(bed))) << "the loop went on past its 1 s";
 }
 
-TEST_F(SdlAudioTest, ClipsMadeOnFirstUseAreMadeInTheBackgroundOnceTheDeviceIsOpen) {
+TEST_F(SdlAudioThreadTest, ClipsMadeOnFirstUseAreMadeInTheBackgroundOnceTheDeviceIsOpen) {
     std::atomic<int> made{0};
     AudioClipLibrary::global().add({"sdl-test-made", 1.0, true, nullptr, AudioKind::Music, [&made] {
                                         ++made;
@@ -132,7 +132,7 @@ TEST_F(SdlAudioTest, ClipsMadeOnFirstUseAreMadeInTheBackgroundOnceTheDeviceIsOpe
     EXPECT_EQ(made.load(), 1) << "made once";
 }
 
-TEST_F(SdlAudioTest, AVoiceWhoseClipIsStillBeingMadeStartsOnceItIsWithoutHoldingTheFrame) {
+TEST_F(SdlAudioThreadTest, AVoiceWhoseClipIsStillBeingMadeStartsOnceItIsWithoutHoldingTheFrame) {
     std::promise<void> release;
     std::shared_future<void> held = release.get_future().share();
     std::atomic<bool> released{false};
@@ -168,7 +168,7 @@ TEST_F(SdlAudioTest, AVoiceWhoseClipIsStillBeingMadeStartsOnceItIsWithoutHolding
     EXPECT_FALSE(audio.sounding(stoppedVoice)) << "a voice stopped while it waited starts no more";
 }
 
-TEST(SdlAudioFallback, WithNoDeviceItPlaysToTheDummyDriverAndSaysSoOnce) {
+TEST(SdlAudioFallback, WithNoDeviceItPlaysToTheDummyDriverAndSaysSoOnceOnEitherThread) {
     // Opened here, and on a thread of its own (as the window does after its first frame).
     for (const bool background : {false, true}) {
         SCOPED_TRACE(background ? "in the background" : "here");
@@ -201,7 +201,7 @@ TEST(SdlAudioFallback, WithNoDeviceItPlaysToTheDummyDriverAndSaysSoOnce) {
     }
 }
 
-TEST(SdlAudioFallback, ClosedWhileStillOpeningItWaitsForTheDeviceAndLetsItGo) {
+TEST(SdlAudioFallback, ClosedWhileItsThreadStillOpensItWaitsForTheDeviceAndLetsItGo) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     {
         SdlAudio audio;
