@@ -3,7 +3,7 @@
 #include "ads/AdsManager.hpp"
 #include "core/SavedKeys.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/KeyValueStore.hpp"
 

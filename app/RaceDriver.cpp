@@ -1,7 +1,7 @@
 #include "app/RaceDriver.hpp"
 
 #include "core/GameConstant.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/motion/PathFollower.hpp"
 #include "race/GamePlay.hpp"
 #include "race/ObjectRotator.hpp"

@@ -1,5 +1,5 @@
 // Path followers, animators and the follow camera, per frame.
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/media/Camera.hpp"
 #include "engine/motion/Animator.hpp"
 #include "engine/motion/CameraRig.hpp"

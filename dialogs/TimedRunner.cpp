@@ -6,7 +6,7 @@
 #include "dialogs/LevelModel_Handler.hpp"
 #include "dialogs/TimerScript.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/motion/WaypointPath.hpp"
 #include "engine/physics/Collision.hpp"
 #include "engine/scene/Schema.hpp"

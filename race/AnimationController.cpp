@@ -2,7 +2,7 @@
 
 #include "core/GameConstant.hpp"
 #include "core/SavedKeys.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/motion/Animator.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/KeyValueStore.hpp"

@@ -1,7 +1,7 @@
 #include "race/EnemyAI.hpp"
 
 #include "core/GameConstant.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/media/DebugLines.hpp"
 #include "engine/motion/Animator.hpp"
 #include "engine/motion/PathFollower.hpp"

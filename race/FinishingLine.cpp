@@ -1,6 +1,6 @@
 #include "race/FinishingLine.hpp"
 
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/physics/Collider.hpp"
 #include "race/PlayerMove.hpp"
 

@@ -1,7 +1,7 @@
 #include "race/FlyBalloon.hpp"
 
 #include "core/GameConstant.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/motion/Animator.hpp"
 #include "engine/scene/Schema.hpp"
 #include "race/GamePlay.hpp"

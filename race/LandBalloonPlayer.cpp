@@ -1,6 +1,6 @@
 #include "race/LandBalloonPlayer.hpp"
 
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/motion/Animator.hpp"
 #include "engine/scene/Schema.hpp"
 

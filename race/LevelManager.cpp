@@ -3,7 +3,7 @@
 #include "core/GameConstant.hpp"
 #include "core/SavedKeys.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/motion/Animator.hpp"
 #include "engine/motion/CameraRig.hpp"
 #include "engine/motion/PathFollower.hpp"

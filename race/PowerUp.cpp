@@ -1,7 +1,7 @@
 #include "race/PowerUp.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/media/Camera.hpp"
 #include "engine/motion/Animator.hpp"
 #include "engine/motion/PathFollower.hpp"

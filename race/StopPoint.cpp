@@ -1,6 +1,6 @@
 #include "race/StopPoint.hpp"
 
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/motion/Animator.hpp"
 #include "engine/motion/PathFollower.hpp"
 #include "engine/physics/BoxCollider.hpp"

@@ -1,6 +1,6 @@
 #include "race/UIManager.hpp"
 
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/media/ui/Image.hpp"
 #include "engine/scene/Schema.hpp"
 

@@ -30,7 +30,7 @@ namespace ts {
 class AudioBackend;
 class AudioListener;
 class AudioSource;
-class World;
+class SceneTree;
 
 struct AudioVoice {
     std::uint32_t id = 0;
@@ -50,7 +50,7 @@ struct AudioVoice {
 
 class AudioMixer : public WorldSystem {
 public:
-    explicit AudioMixer(World& world);
+    explicit AudioMixer(SceneTree& world);
     ~AudioMixer() override;
 
     static constexpr float kDuck = 0.3f;          // about -10 dB
@@ -98,7 +98,7 @@ private:
     bool jingleSounds() const;
     void setDuck(float duck);
 
-    World& world_;
+    SceneTree& world_;
     float volume_ = 1.f;
     float duck_ = 1.f;
     bool silenced_ = false;

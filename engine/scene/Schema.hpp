@@ -334,7 +334,7 @@ struct TypeInfo {
         return nullptr;
     }
     // Creates the component on `object` (detached or live) with this type's schema and hooks.
-    Component& addTo(SceneObject& object) const { return object.attachComponent(create(), this, hooks); }
+    Component& addTo(SceneObject& object) const { return object.attachComponent(create(), this, hooks, name); }
 };
 
 template <class T> class Schema {

@@ -1,10 +1,10 @@
 #include "engine/services/AdServices.hpp"
 
-#include "engine/core/World.hpp"
+#include "engine/core/SceneTree.hpp"
 
 namespace ts {
 
-AdServices::AdServices(World& world)
+AdServices::AdServices(SceneTree& world)
     : simulation_([&world] { return world.clock().unscaledTime(); }),
       sdk_(&simulation_),
       video_(&simulation_),

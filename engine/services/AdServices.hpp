@@ -15,11 +15,11 @@
 
 namespace ts {
 
-class World;
+class SceneTree;
 
 class AdServices : public WorldSystem {
 public:
-    explicit AdServices(World& world);
+    explicit AdServices(SceneTree& world);
 
     AdSdk& sdk() { return *sdk_; }
     VideoAdService& video() { return *video_; }

@@ -9,7 +9,7 @@
 #include "core/GameConstant.hpp"
 #include "core/StoreScriptHandler.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "menus/MainMenuScriptHandler.hpp"
 
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #include "engine/platform/sdl/GlRenderer.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/media/Camera.hpp"
 #include "engine/media/DebugLines.hpp"
 #include "engine/media/Light.hpp"

@@ -1,7 +1,7 @@
 #include "engine/platform/sdl/UiRenderer.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/media/PixelImage.hpp"
 #include "engine/media/ui/Button.hpp"
 #include "engine/media/ui/Canvas.hpp"

@@ -1,5 +1,5 @@
 // The frame's debug lines: kept from the add to the draw of that frame, gone after it.
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/media/DebugLines.hpp"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // physics step per frame.
 #pragma once
 
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/CapsuleCollider.hpp"
 #include "engine/physics/Collision.hpp"

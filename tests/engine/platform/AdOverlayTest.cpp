@@ -1,6 +1,6 @@
 // A full-screen ad in the window takes every press and key: the game underneath gets neither
 // clicks nor touches until the ad is closed by its close button or the back key.
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/media/MediaTypes.hpp"
 #include "engine/media/ui/Button.hpp"
 #include "engine/media/ui/Canvas.hpp"

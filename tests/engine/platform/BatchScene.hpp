@@ -2,7 +2,7 @@
 // a camera at the origin looking down -Z.
 #pragma once
 
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/media/MeshRenderer.hpp"
 #include "engine/media/Scenery.hpp"
 #include "engine/platform/sdl/MeshBatcher.hpp"

@@ -2,7 +2,7 @@
 // mixer starts reaches the device at its volume, looping or not, slow clips are made off the
 // main thread, and a missing device never stops anything.
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/media/AudioClipLibrary.hpp"
 #include "engine/media/AudioMixer.hpp"
 #include "engine/media/AudioSource.hpp"

@@ -1,5 +1,5 @@
 // The window's events as the game's input: touching, taps between frames, keys, the pointer.
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/media/MediaTypes.hpp"
 #include "engine/media/ui/Button.hpp"
 #include "engine/media/ui/Canvas.hpp"

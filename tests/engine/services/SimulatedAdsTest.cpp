@@ -1,6 +1,6 @@
 // The simulated ad services: settings from text, fills from the seed, what a request records,
 // and how shown videos end.
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/services/AdServices.hpp"
 
 #include <cmath>
