@@ -224,7 +224,7 @@ void AdsManager::OnPlumoAdsDidFinish(ShowResult showResult) {
     case ShowResult::Skipped: Log::info("Rewarded Ad Skipped"); break;
     case ShowResult::Finished:
         Log::info("Rewarded Ad Completed");
-        onRewardedAdShown.raise();
+        onRewardedAdShown->raise();
         break;
     }
 }

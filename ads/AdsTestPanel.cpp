@@ -26,12 +26,12 @@ void AdsTestPanel::describe(Schema<AdsTestPanel>& s) {
 }
 
 void AdsTestPanel::onEnable() {
-    AdsManager::onRewardedAdShown.subscribe(AdsManager::rewardedAdShown::of(*this, &AdsTestPanel::OnRewarded));
+    AdsManager::onRewardedAdShown->subscribe(AdsManager::rewardedAdShown::of(*this, &AdsTestPanel::OnRewarded));
     showRewards();
 }
 
 void AdsTestPanel::onDisable() {
-    AdsManager::onRewardedAdShown.unsubscribe(AdsManager::rewardedAdShown::of(*this, &AdsTestPanel::OnRewarded));
+    AdsManager::onRewardedAdShown->unsubscribe(AdsManager::rewardedAdShown::of(*this, &AdsTestPanel::OnRewarded));
 }
 
 void AdsTestPanel::forward(void (AdsManager::*operation)()) {

@@ -82,7 +82,6 @@ void untagHurdles(SceneObject& o) {
 Outcome race(const std::string& contentDir, int level, Run run, std::uint64_t seed) {
     // Each race starts from a new process's race state; the singletons of the last race's world
     // read as not set already (they are handles).
-    GameConstant::resetForTests();
     World world;
     world.random().setSeed(seed);
     if (!contentDir.empty()) world.scenes().setContentRoot(contentDir);

@@ -91,13 +91,13 @@ void GameplayScript_Handler::onCreate() {
 void GameplayScript_Handler::onEnable() {
     world().lifecycle().wentToBackground.subscribe(Event::Handler::of(*this, &GameplayScript_Handler::appToBackground));
     if (AdsManager::adsManager)
-        AdsManager::onRewardedAdShown.subscribe(
+        AdsManager::onRewardedAdShown->subscribe(
             AdsManager::rewardedAdShown::of(*this, &GameplayScript_Handler::HandleonRewardedVideoViewedSuccessfull));
 }
 
 void GameplayScript_Handler::onDisable() {
     world().lifecycle().wentToBackground.unsubscribe(Event::Handler::of(*this, &GameplayScript_Handler::appToBackground));
-    AdsManager::onRewardedAdShown.unsubscribe(
+    AdsManager::onRewardedAdShown->unsubscribe(
         AdsManager::rewardedAdShown::of(*this, &GameplayScript_Handler::HandleonRewardedVideoViewedSuccessfull));
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
+#include "engine/core/WorldRef.hpp"
 #include "engine/media/ui/Image.hpp"
 #include "engine/media/ui/TextLabel.hpp"
 
@@ -49,7 +50,7 @@ public:
     Ref<SceneObject> rewardedAd;
     Ref<Image> spinnerImage;
     float timeToBeAlotedAfterRewardedVideo = 30.f;
-    static inline Ref<GameplayScript_Handler> gsh;
+    static inline WorldRef<GameplayScript_Handler> gsh;
     Ref<Image> LoadingImage;
     bool Isloading = false;
 

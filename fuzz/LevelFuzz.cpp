@@ -69,7 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (Json& root : scene["objects"])
         if (root.value("name", "") == "Levels") root["children"] = Json::array({std::move(level)});
 
-    GameConstant::resetForTests();
     World world;
     world.scenes().setContentRoot(TAPSTRIDE_FUZZ_CONTENT_DIR);
     world.store().writeInt(SavedKeys::SelectedLevel, 0);

@@ -11,7 +11,6 @@ using namespace ts;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::setUpOnce();
-    GameConstant::resetForTests();
     Json doc;
     std::string why;
     if (!JsonText::parse(fuzz::text(data, size), doc, why)) return 0;

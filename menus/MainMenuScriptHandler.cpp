@@ -115,11 +115,11 @@ void MainMenuScriptHandler::onFirstFrame() {
 }
 
 void MainMenuScriptHandler::onEnable() {
-    AdsManager::onRewardedAdShown.subscribe(AdsManager::rewardedAdShown::of(*this, &MainMenuScriptHandler::HandleOnRewardedVideoCompleted));
+    AdsManager::onRewardedAdShown->subscribe(AdsManager::rewardedAdShown::of(*this, &MainMenuScriptHandler::HandleOnRewardedVideoCompleted));
 }
 
 void MainMenuScriptHandler::onDisable() {
-    AdsManager::onRewardedAdShown.unsubscribe(AdsManager::rewardedAdShown::of(*this, &MainMenuScriptHandler::HandleOnRewardedVideoCompleted));
+    AdsManager::onRewardedAdShown->unsubscribe(AdsManager::rewardedAdShown::of(*this, &MainMenuScriptHandler::HandleOnRewardedVideoCompleted));
     // The native ad belongs to the main menu's panel: it never stays over another scene.
     hideNative();
 }

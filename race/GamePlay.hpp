@@ -19,6 +19,7 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
+#include "engine/core/WorldRef.hpp"
 #include "engine/media/ui/TextLabel.hpp"
 #include "race/GameplayType.hpp"
 
@@ -31,7 +32,7 @@ template <class T> class Schema;
 
 class GamePlay : public Component {
 public:
-    static inline Ref<GamePlay> instance;
+    static inline WorldRef<GamePlay> instance;
     Ref<SceneObject> mainPanel;
     Ref<SceneObject> countDownPanel;
     Ref<SceneObject> levelCompletePanel;

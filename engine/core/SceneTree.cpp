@@ -5,7 +5,22 @@
 
 namespace ts {
 
-SceneTree::~SceneTree() = default;
+namespace {
+
+// The trees alive on this thread, in the order they were made.
+thread_local std::vector<SceneTree*> liveTrees;
+
+} // namespace
+
+SceneTree::SceneTree() {
+    liveTrees.push_back(this);
+    current_ = this;
+}
+
+SceneTree::~SceneTree() {
+    std::erase(liveTrees, this);
+    if (current_ == this) current_ = liveTrees.empty() ? nullptr : liveTrees.back();
+}
 
 void SceneTree::missingService(const char* type) {
     Log::errorf("the world lent no service of type ", type);

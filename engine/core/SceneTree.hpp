@@ -15,6 +15,7 @@
 #include "engine/core/SequenceScheduler.hpp"
 #include "engine/core/WorldSystem.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,16 @@
 namespace ts {
 
 class SceneTree {
+    // A world-local's value in one world.
+    struct LocalBase {
+        virtual ~LocalBase() = default;
+    };
+    template <class T> struct Local : LocalBase {
+        explicit Local(const T& initial) : value(initial) {}
+        T value;
+    };
+    using Locals = std::vector<std::unique_ptr<LocalBase>>;
+
 public:
     // Passes of destroy hooks per flush (hooks that destroy more make another pass).
     static constexpr int kMaxDestroyPasses = 64;
@@ -90,6 +101,29 @@ public:
         return nullptr;
     }
 
+    // ---- The world of this thread ----
+    // The world that runs on this thread: the one made last on it, or the one whose frame,
+    // tear-down or makeCurrent() is under way (those give the previous one back after). Null
+    // when no world lives on this thread. State that belongs to a world (WorldLocal) is found
+    // through it.
+    static SceneTree* current() { return current_; }
+    // For a thread that drives more than one world between their frames.
+    void makeCurrent() { current_ = this; }
+
+    // The value of the world-local with this id in this world, made from `initial` on first use
+    // (see WorldLocal.hpp). Freed with the world, after its tree.
+    template <class T> T& local(std::size_t id, const T& initial) {
+        if (id < locals_.size() && locals_[id]) return static_cast<Local<T>&>(*locals_[id]).value;
+        return makeLocal(locals_, id, initial);
+    }
+    // The same for a thread with no world: kept until the thread ends.
+    template <class T> static T& localOutside(std::size_t id, const T& initial) {
+        if (id < outsideLocals_.size() && outsideLocals_[id]) return static_cast<Local<T>&>(*outsideLocals_[id]).value;
+        return makeLocal(outsideLocals_, id, initial);
+    }
+    // A new id for a world-local; never reused.
+    static std::size_t newLocalId() { return nextLocalId_.fetch_add(1, std::memory_order_relaxed); }
+
     // ---- Services lent by the layer above ----
     // The service of type T that the world lent (World lends its input, store, lifecycle,
     // random numbers, vibration, notices, links and app info before anything is attached).
@@ -101,8 +135,21 @@ public:
     }
 
 protected:
-    SceneTree() = default;
+    // Becomes this thread's current world.
+    SceneTree();
     ~SceneTree();
+
+    // Makes this tree current for a scope (a frame, a tear-down) and gives the previous back.
+    class CurrentScope {
+    public:
+        explicit CurrentScope(SceneTree& tree) : previous_(current_) { current_ = &tree; }
+        ~CurrentScope() { current_ = previous_; }
+        CurrentScope(const CurrentScope&) = delete;
+        CurrentScope& operator=(const CurrentScope&) = delete;
+
+    private:
+        SceneTree* previous_;
+    };
 
     // `get` gives the service each time it is asked for (the store may change under it).
     template <class T> void lend(std::function<T*()> get) {
@@ -129,6 +176,9 @@ protected:
     void queueDying(SceneObject& object);
     void queueDying(Component& component);
 
+    // First of the members, so freed last: the tree's hooks and destructors still find their
+    // world's values.
+    Locals locals_;
     Clock clock_;
     SequenceScheduler sequences_{clock_};
     std::vector<std::unique_ptr<SceneObject>> roots_;
@@ -148,6 +198,18 @@ private:
     friend class SceneObject;
 
     [[noreturn]] static void missingService(const char* type);
+
+    template <class T> static T& makeLocal(Locals& locals, std::size_t id, const T& initial) {
+        if (locals.size() <= id) locals.resize(id + 1);
+        auto slot = std::make_unique<Local<T>>(initial);
+        T& value = slot->value;
+        locals[id] = std::move(slot);
+        return value;
+    }
+
+    static inline thread_local SceneTree* current_ = nullptr;
+    static inline thread_local Locals outsideLocals_;
+    static inline std::atomic<std::size_t> nextLocalId_{0};
 
     std::vector<std::pair<std::type_index, std::function<void*()>>> services_;
 };

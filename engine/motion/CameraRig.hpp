@@ -2,7 +2,7 @@
 // moves with the followed character, and turns it to look at that character.
 //
 // The followed character is target[index], index being *characterIndex (the game points it at
-// its shared index; null reads as 0), or the rig's own object when that entry is missing or gone.
+// its shared index, a value of each world; null reads as 0), or the rig's own object when that entry is missing or gone.
 // For camera i the rig makes, on creation, an anchor child object named
 // "positionFollowPlayerCamera<i>" at the camera's place. Each frame (onAfterFrame, after the
 // characters moved) it puts every anchor at the followed position plus that anchor's offset;
@@ -16,6 +16,8 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
+#include "engine/core/WorldLocal.hpp"
+#include "engine/core/WorldRef.hpp"
 #include "engine/scene/Schema.hpp"
 
 #include <glm/glm.hpp>
@@ -29,8 +31,8 @@ class Camera;
 
 class CameraRig : public Component {
 public:
-    static inline Ref<CameraRig> instance;
-    static inline int* characterIndex = nullptr;
+    static inline WorldRef<CameraRig> instance;
+    static inline WorldLocal<int>* characterIndex = nullptr;
 
     std::vector<Ref<SceneObject>> target;  // one per character index
     std::vector<Ref<Camera>> cameras;

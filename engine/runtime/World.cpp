@@ -27,6 +27,7 @@ World& Component::world() const { return object_->world(); }
 World& SceneObject::world() const { return static_cast<World&>(*tree_); }
 
 World::~World() {
+    CurrentScope current(*this);
     // Those outside who hold on to the world first (a handler may remove another), then the
     // hooks (tearDown), then the sequences that are left: their frames may refer to
     // components. Then the tree, while the systems its components report to still exist; the
@@ -53,6 +54,7 @@ void World::removeEndHandler(int id) {
 }
 
 void World::setInBackground(bool inBackground) {
+    CurrentScope current(*this);
     if (!lifecycle_->set(inBackground)) return;
     Log::infof("app: ", inBackground ? "in the background" : "back in the foreground");
     // By index: a system may be made while another hears it.
@@ -75,6 +77,7 @@ SceneObject& World::instantiate(const SceneObject& original, SceneObject* parent
 // ---- Frame ----
 
 void World::runFrame(std::int64_t units) {
+    CurrentScope current(*this);
     clock_.advance(units);
 
     step_ = 1;
@@ -146,6 +149,7 @@ void World::physicsSteps() {
 
 void World::tearDown() {
     if (tornDown_) return;
+    CurrentScope current(*this);
     tornDown_ = true;
     // Every object goes, kept ones too, with onDisable and onDestroy, while the store, the
     // scenes and the systems they use still exist. What hooks make meanwhile goes as well.

@@ -200,7 +200,6 @@ void expectTheGroundStaysBehind(const Arrangement& a) {
 
 std::unique_ptr<World> gameWorld() {
     Game::registerTypes();
-    GameConstant::resetForTests();
     auto world = std::make_unique<World>();
     std::ostringstream err;
     EXPECT_TRUE(Game::registerScenes(*world, err)) << err.str();

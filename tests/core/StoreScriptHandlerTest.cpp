@@ -17,7 +17,6 @@ namespace {
 struct WalletFixture {
     WalletFixture() {
         registerCoreTypes();
-        StoreScriptHandler::storeScript = nullptr;
         SceneObject& o = world.createObject("Wallet");
         wallet = &addRegistered<StoreScriptHandler>(o);
         wallet->costOfProduct = {0, 1500, 3000};

@@ -71,8 +71,6 @@ struct TimedRig {
         registerCoreTypes();
         registerMediaTypes();
         registerDialogTypes();
-        GameplayScript_Handler::gsh = nullptr;
-        StoreScriptHandler::storeScript = nullptr;
         world.setInputSource(&back);
         SceneManager& scenes = world.scenes();
         scenes.setContentRoot(TAPSTRIDE_FIXTURES_DIR);
@@ -354,7 +352,6 @@ namespace {
 // The ads manager of the shipped scenes, with ids the simulated network takes, made live.
 AdsManager& addAdsManager(TimedRig& rig) {
     registerAdsTypes();
-    AdsManager::adsManager = nullptr;
     SceneObject& o = rig.world.createObject("AdsManager");
     o.setActive(false);
     AdsManager& ads = addRegistered<AdsManager>(o);
@@ -391,7 +388,6 @@ TEST(TimedLevel, BackOverTheOpenPauseAsksForNoSecondAd) {
     rig.world.runFrames(10 * 60);
     rig.pressBack();
     EXPECT_EQ(sim.count("video show"), 2);
-    AdsManager::adsManager = nullptr;
 }
 
 // Away from the game: play pauses on the pause dialog and stays paused once back (its clock
@@ -467,7 +463,6 @@ TEST(TimedLevel, ABackgroundPauseAsksForNoAd) {
     rig.gsh->resumeGameplay();
     rig.pressBack();
     EXPECT_EQ(sim.count("video show"), 1);
-    AdsManager::adsManager = nullptr;
 }
 
 TEST(TimedLevel, TheFirstResultStandsAndACompleteUnlocksAndCountsUp) {
@@ -553,7 +548,6 @@ TEST(TimedLevel, ASceneFileWiresTheControllerItsTemplateAndTheTimer) {
     registerCoreTypes();
     registerMediaTypes();
     registerDialogTypes();
-    GameplayScript_Handler::gsh = nullptr;
     World world;
     world.scenes().setContentRoot(TAPSTRIDE_FIXTURES_DIR);
     world.scenes().registerScene(2, "Demo", "scenes/timed/Demo.json");

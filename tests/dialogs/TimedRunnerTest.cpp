@@ -38,7 +38,6 @@ struct RunRig {
 
     explicit RunRig(int savedCharacter = 1) {
         Game::registerComponentTypes();
-        GameplayScript_Handler::gsh = nullptr;
         world.setInputSource(&hand);
         world.store().writeInt(SavedKeys::currentSelectedPlayer, savedCharacter);
         world.scenes().setContentRoot(TAPSTRIDE_FIXTURES_DIR);

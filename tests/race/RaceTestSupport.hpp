@@ -38,7 +38,7 @@
 
 namespace ts::test {
 
-// Registers every type a race uses and clears what an earlier test left in the statics.
+// Registers every type a race uses (the race's statics live in each world: a new one starts fresh).
 inline void freshRace() {
     registerCoreTypes();
     registerAudioTypes();
@@ -46,15 +46,6 @@ inline void freshRace() {
     registerPhysicsTypes();
     registerMotionTypes();
     registerMediaTypes();
-    GamePlay::instance = nullptr;
-    PlayerMove::instance = nullptr;
-    LevelManager::instance = nullptr;
-    StoreScriptHandler::storeScript = nullptr;
-    SoundManager::_SoundManager = nullptr;
-    GameSoundManager::Instance = nullptr;
-    CameraRig::instance = nullptr;
-    CameraRig::characterIndex = nullptr;
-    GameConstant::resetForTests();
 }
 
 // The screen, held or not as the test says, sampled in step 1 of every frame.

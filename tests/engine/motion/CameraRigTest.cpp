@@ -2,6 +2,7 @@
 // creation), its anchors and ChangePlayerCamPosition, the easing, ClearTargets, and the
 // static instance that reads as not set once the rig is gone.
 #include "engine/core/Log.hpp"
+#include "engine/core/WorldLocal.hpp"
 #include "engine/media/Camera.hpp"
 #include "engine/motion/CameraRig.hpp"
 #include "engine/services/KeyValueStore.hpp"
@@ -44,7 +45,7 @@ protected:
     glm::vec3 camPos() const { return camObject->transform().position(); }
 
     World w;
-    int index = -1;
+    WorldLocal<int> index{-1};
     SceneObject* hero = nullptr;
     SceneObject* rival = nullptr;
     SceneObject* camObject = nullptr;
@@ -202,7 +203,7 @@ TEST_F(CameraRigTest, ClearTargetsLeavesTheCamerasWhereTheyAre) {
 
 TEST(CameraRigScene, LoadsAndRunsFromTheScene) {
     World w;
-    int index = 0;
+    WorldLocal<int> index{0};
     CameraRig::characterIndex = &index;
     w.store().writeInt("currentSelectedPlayer", 1);
     MotionScene s = loadMotionScene(w, R"({"objects": [
