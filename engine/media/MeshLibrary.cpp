@@ -5,6 +5,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
+#include <mutex>
 #include <memory>
 
 namespace ts {
@@ -139,7 +140,10 @@ const std::vector<std::pair<std::string, Builder>>& builders() {
 } // namespace
 
 const Mesh* MeshLibrary::find(std::string_view name, MeshDetail detail) {
+    // Made once for the process and never freed; worlds on several threads share it.
+    static std::mutex mutex;
     static std::map<std::pair<std::string, MeshDetail>, std::unique_ptr<Mesh>> cache;
+    std::lock_guard lock(mutex);
     std::pair<std::string, MeshDetail> key{std::string(name), detail};
     if (auto it = cache.find(key); it != cache.end()) return it->second.get();
     if (!known(name)) return nullptr;
