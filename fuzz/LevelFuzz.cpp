@@ -6,10 +6,10 @@
 
 #include "app/RaceDriver.hpp"
 #include "core/SavedKeys.hpp"
+#include "engine/runtime/SceneManager.hpp"
 #include "engine/runtime/World.hpp"
 #include "engine/scene/JsonText.hpp"
 #include "engine/scene/SceneBuild.hpp"
-#include "engine/runtime/SceneManager.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
 #include <cstdlib>

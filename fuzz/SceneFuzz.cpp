@@ -2,10 +2,10 @@
 // and run a few frames of it. Templates come from the shipped content folder.
 #include "fuzz/FuzzSupport.hpp"
 
+#include "engine/runtime/SceneManager.hpp"
 #include "engine/runtime/World.hpp"
 #include "engine/scene/JsonText.hpp"
 #include "engine/scene/SceneBuild.hpp"
-#include "engine/runtime/SceneManager.hpp"
 
 using namespace ts;
 

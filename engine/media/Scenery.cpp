@@ -1,7 +1,7 @@
 #include "engine/media/Scenery.hpp"
 
-#include "engine/core/Transform.hpp"
 #include "engine/core/SceneTree.hpp"
+#include "engine/core/Transform.hpp"
 #include "engine/media/MeshLibrary.hpp"
 
 #include <glm/gtc/quaternion.hpp>

@@ -1,8 +1,8 @@
 #include "engine/runtime/World.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/scene/Cloner.hpp"
 #include "engine/runtime/SceneManager.hpp"
+#include "engine/scene/Cloner.hpp"
 #include "engine/services/AppLifecycle.hpp"
 #include "engine/services/KeyValueStore.hpp"
 

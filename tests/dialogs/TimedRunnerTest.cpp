@@ -7,9 +7,9 @@
 #include "dialogs/LevelModel_Handler.hpp"
 #include "dialogs/TimedRunner.hpp"
 #include "dialogs/TimerScript.hpp"
-#include "engine/runtime/World.hpp"
 #include "engine/motion/PathFollower.hpp"
 #include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
 

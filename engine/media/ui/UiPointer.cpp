@@ -1,10 +1,10 @@
 #include "engine/media/ui/UiPointer.hpp"
 
 #include "engine/core/SceneTree.hpp"
-#include "engine/services/Input.hpp"
 #include "engine/media/ui/Button.hpp"
 #include "engine/media/ui/Canvas.hpp"
 #include "engine/media/ui/UiRect.hpp"
+#include "engine/services/Input.hpp"
 
 #include <algorithm>
 

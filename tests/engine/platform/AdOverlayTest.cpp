@@ -1,6 +1,5 @@
 // A full-screen ad in the window takes every press and key: the game underneath gets neither
 // clicks nor touches until the ad is closed by its close button or the back key.
-#include "engine/runtime/World.hpp"
 #include "engine/media/MediaTypes.hpp"
 #include "engine/media/ui/Button.hpp"
 #include "engine/media/ui/Canvas.hpp"
@@ -8,6 +7,7 @@
 #include "engine/media/ui/UiRect.hpp"
 #include "engine/platform/sdl/AdOverlay.hpp"
 #include "engine/platform/sdl/SdlInput.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/AdServices.hpp"
 #include "engine/services/ScriptedInput.hpp"

@@ -1,8 +1,8 @@
 // The window and the world it shows may go in either order: a world destroyed first takes the
 // window's hooks out of itself, and the window then touches nothing of it (its ads, its mixer,
 // its input) as it polls or closes. Run under the sanitizers, a stale reach is a failure.
-#include "engine/runtime/World.hpp"
 #include "engine/media/AudioMixer.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/services/AdServices.hpp"
 #include "tests/support/OffscreenGl.hpp"
 

@@ -1,6 +1,6 @@
-#include "engine/runtime/World.hpp"
 #include "engine/core/WorldSystem.hpp"
 #include "engine/platform/headless/HeadlessPlatform.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/services/AppLifecycle.hpp"
 #include "tests/support/Recorder.hpp"
 
