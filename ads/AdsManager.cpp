@@ -2,7 +2,7 @@
 
 #include "core/SavedKeys.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/AdServices.hpp"
 #include "engine/services/KeyValueStore.hpp"
@@ -224,7 +224,7 @@ void AdsManager::OnPlumoAdsDidFinish(ShowResult showResult) {
     case ShowResult::Skipped: Log::info("Rewarded Ad Skipped"); break;
     case ShowResult::Finished:
         Log::info("Rewarded Ad Completed");
-        onRewardedAdShown.raise();
+        onRewardedAdShown->raise();
         break;
     }
 }

@@ -11,6 +11,8 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Event.hpp"
+#include "engine/core/WorldLocal.hpp"
+#include "engine/core/WorldRef.hpp"
 #include "engine/services/AdSdk.hpp"
 #include "engine/services/NativeBannerPlugin.hpp"
 #include "engine/services/VideoAdService.hpp"
@@ -41,8 +43,8 @@ public:
     std::shared_ptr<AdSdk::Banner> bannerView;
     std::string plumoAdID;
     std::string leadboltKey;
-    static inline Ref<AdsManager> adsManager;
-    static inline Event onRewardedAdShown;
+    static inline WorldRef<AdsManager> adsManager;
+    static inline WorldLocal<Event> onRewardedAdShown;
     std::string myPlacementId = "rewardedVideo";
     NativeBannerPlugin::Anchor NativeAdPosition = NativeBannerPlugin::Anchor::Absolute;
     AdSdk::BannerPosition adPosition = AdSdk::BannerPosition::Bottom;

@@ -3,7 +3,7 @@
 #include "ads/AdsManager.hpp"
 #include "core/SavedKeys.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
@@ -26,12 +26,12 @@ void AdsTestPanel::describe(Schema<AdsTestPanel>& s) {
 }
 
 void AdsTestPanel::onEnable() {
-    AdsManager::onRewardedAdShown.subscribe(AdsManager::rewardedAdShown::of(*this, &AdsTestPanel::OnRewarded));
+    AdsManager::onRewardedAdShown->subscribe(AdsManager::rewardedAdShown::of(*this, &AdsTestPanel::OnRewarded));
     showRewards();
 }
 
 void AdsTestPanel::onDisable() {
-    AdsManager::onRewardedAdShown.unsubscribe(AdsManager::rewardedAdShown::of(*this, &AdsTestPanel::OnRewarded));
+    AdsManager::onRewardedAdShown->unsubscribe(AdsManager::rewardedAdShown::of(*this, &AdsTestPanel::OnRewarded));
 }
 
 void AdsTestPanel::forward(void (AdsManager::*operation)()) {

@@ -1,6 +1,6 @@
 #include "ads/BannerAd.hpp"
 
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/AdServices.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "ads/AdOverlay.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/services/AdServices.hpp"
 
 #include <algorithm>
@@ -114,7 +114,7 @@ SimulatedAds& SimulatedAds::of(World& world) {
 OverlaySource* SimulatedAds::overlay() { return overlay_.get(); }
 
 void registerSimulatedAds() {
-    AdServices::setNetworkMaker([](World& world) -> std::unique_ptr<AdNetwork> {
+    AdServices::setNetworkMaker([](SceneTree& world) -> std::unique_ptr<AdNetwork> {
         return std::make_unique<SimulatedAds>([&world] { return world.clock().unscaledTime(); });
     });
 }

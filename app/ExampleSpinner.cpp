@@ -1,7 +1,7 @@
 #include "app/ExampleSpinner.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 
 namespace ts {
 

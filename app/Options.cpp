@@ -118,8 +118,9 @@ int parseCommandLine(int argc, char** argv, Options& o, std::ostream& out, std::
         ->check(checkSeed)
         ->each([&](const std::string&) { o.seedGiven = true; });
     sim->add_flag("--csv", o.simCsv, "Print CSV instead of a table");
-    sim->add_option("--jobs", o.simJobs, "Worker processes racing side by side (default: one per hardware thread; 1: no workers)")
+    sim->add_option("--jobs", o.simJobs, "Races side by side, each on a thread of its own (default: one per hardware thread; 1: one after another)")
         ->check(CLI::Range(1, 1024));
+    sim->add_flag("--processes", o.simProcesses, "Race side by side in worker processes of this executable instead of threads");
     // The parent starts its workers with this; not for people.
     sim->add_flag("--worker", o.simWorker)->group("");
 

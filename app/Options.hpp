@@ -39,6 +39,7 @@ struct Options {
     bool simCsv = false;
     int simJobs = 0;          // 0: one per hardware thread
     bool simWorker = false;   // hidden: a worker process of a parallel sim
+    bool simProcesses = false;  // race in worker processes rather than threads
     // The validate subcommand: check scene files and exit.
     bool validate = false;
     std::vector<std::string> validateFiles;

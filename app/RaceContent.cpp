@@ -1,7 +1,7 @@
 #include "app/RaceContent.hpp"
 
+#include "engine/runtime/SceneManager.hpp"
 #include "engine/scene/JsonText.hpp"
-#include "engine/scene/SceneManager.hpp"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "app/RaceDriver.hpp"
 
 #include "core/GameConstant.hpp"
-#include "engine/core/World.hpp"
 #include "engine/motion/PathFollower.hpp"
+#include "engine/runtime/World.hpp"
 #include "race/GamePlay.hpp"
 #include "race/ObjectRotator.hpp"
 #include "race/Pendulum.hpp"

@@ -9,8 +9,8 @@
 #include "core/GameConstant.hpp"
 #include "core/SavedKeys.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
-#include "engine/scene/SceneManager.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "race/GamePlay.hpp"
@@ -18,12 +18,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iomanip>
 #include <iostream>
+#include <mutex>
 #include <sched.h>
 #include <sstream>
 #include <thread>
@@ -79,10 +82,9 @@ void untagHurdles(SceneObject& o) {
     for (std::size_t i = 0; i < o.childCount(); ++i) untagHurdles(*o.child(i));
 }
 
-Outcome race(const std::string& contentDir, int level, Run run, std::uint64_t seed) {
-    // Each race starts from a new process's race state; the singletons of the last race's world
-    // read as not set already (they are handles).
-    GameConstant::resetForTests();
+// Any thread may race: the race's state lives in its world, made and freed here.
+Outcome race(const std::string& contentDir, int level, Run run, std::uint64_t seed,
+             const std::function<void(World&)>& frame = {}) {
     World world;
     world.random().setSeed(seed);
     if (!contentDir.empty()) world.scenes().setContentRoot(contentDir);
@@ -115,9 +117,10 @@ Outcome race(const std::string& contentDir, int level, Run run, std::uint64_t se
     }
     RaceDriver driver(world, style, manner);
     world.setInputSource(&driver);
-    LogCapture log;
+    LogCapture log(LogCapture::From::ThisThread);  // races on other threads log too
     for (int f = 0; f < kMaxFrames; ++f) {
         world.runFrame();
+        if (frame) frame(world);
         if (!GamePlay::instance) break;
         driver.frameRan();
         if (driver.ended()) {
@@ -334,6 +337,7 @@ SimOptions simOptionsFrom(const Options& options) {
     sim.jobs = options.simJobs;
     sim.contentDir = options.contentDir;
     sim.worker = options.simWorker;
+    sim.processes = options.simProcesses;
     return sim;
 }
 
@@ -356,6 +360,14 @@ int runSimWorker(const SimOptions& options, std::istream& in, std::ostream& out,
         out << raceLine(unit, race(options.contentDir, unit.level, unit.run, unit.seed)) << std::endl;
     }
     return 0;
+}
+
+std::string runSimRace(const SimOptions& options, int level, std::uint64_t seed, const std::string& run,
+                       const std::function<void(World&)>& frame) {
+    const auto it = std::find(kRunNames.begin(), kRunNames.end(), run);
+    if (it == kRunNames.end()) return {};
+    const Unit unit{level, seed, Run(it - kRunNames.begin())};
+    return raceLine(unit, race(options.contentDir, unit.level, unit.run, unit.seed, frame));
 }
 
 int runSimCommand(const SimOptions& options, std::ostream& out, std::ostream& err) {
@@ -381,7 +393,7 @@ int runSimCommand(const SimOptions& options, std::ostream& out, std::ostream& er
                 if (r < kMeasureSeeds || sweeps(Run(k))) units.push_back({level, options.seed + std::uint64_t(r), Run(k)});
     std::vector<Outcome> outcomes(units.size());
 
-    // No more workers than units; a single one races here.
+    // No more jobs than races; a single one races here.
     const int jobs = std::min(options.jobs > 0 ? options.jobs : hardwareThreads(), int(units.size()));
     Progress progress(err, int(units.size()));
     if (jobs == 1) {
@@ -389,6 +401,21 @@ int runSimCommand(const SimOptions& options, std::ostream& out, std::ostream& er
             outcomes[u] = race(options.contentDir, units[u].level, units[u].run, units[u].seed);
             progress.race();
         }
+    } else if (!options.processes) {
+        // Each thread takes the next race not taken; each race is a world of its own, so what a
+        // thread races does not depend on what the others do.
+        std::atomic<std::size_t> next{0};
+        std::mutex progressMutex;
+        std::vector<std::thread> threads;
+        for (int j = 0; j < jobs; ++j)
+            threads.emplace_back([&] {
+                for (std::size_t u; (u = next.fetch_add(1)) < units.size();) {
+                    outcomes[u] = race(options.contentDir, units[u].level, units[u].run, units[u].seed);
+                    std::lock_guard lock(progressMutex);
+                    progress.race();
+                }
+            });
+        for (std::thread& t : threads) t.join();
     } else {
         std::vector<std::string> args;
         if (!options.contentDir.empty()) args.insert(args.end(), {"--content", options.contentDir});

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
+#include "engine/core/WorldRef.hpp"
 #include "engine/media/AudioSource.hpp"
 
 #include <string>
@@ -23,7 +24,7 @@ public:
     std::string LevelFail;
     Ref<AudioSource> soundSource;
     Ref<AudioSource> musicSource;  // music, and the two jingles in its place
-    static inline Ref<GameSoundManager> Instance;
+    static inline WorldRef<GameSoundManager> Instance;
 
     static void describe(Schema<GameSoundManager>& s);
     void onEnable() override;

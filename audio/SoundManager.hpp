@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
+#include "engine/core/WorldRef.hpp"
 #include "engine/media/AudioListener.hpp"
 #include "engine/media/AudioSource.hpp"
 
@@ -26,7 +27,7 @@ public:
     Ref<AudioSource> sfxSource;                 // clicks
     Ref<AudioSource> levelFail_CompleteSource;  // jingles, beside the music
     Ref<AudioListener> CurrentAudioListener;    // nothing reads it
-    static inline Ref<SoundManager> _SoundManager;
+    static inline WorldRef<SoundManager> _SoundManager;
 
     static void describe(Schema<SoundManager>& s);
     void validate(Validation& v) const;

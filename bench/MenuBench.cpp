@@ -3,9 +3,9 @@
 //
 //   taskset -c 0,1 env LP_NUM_THREADS=2 build/release/bench/tapstride_bench --benchmark_filter=Menu
 #include "app/Game.hpp"
-#include "engine/core/World.hpp"
 #include "engine/platform/sdl/SdlPlatform.hpp"
-#include "engine/scene/SceneManager.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

@@ -1,11 +1,11 @@
 // Path followers, animators and the follow camera, per frame.
-#include "engine/core/World.hpp"
 #include "engine/media/Camera.hpp"
 #include "engine/motion/Animator.hpp"
 #include "engine/motion/CameraRig.hpp"
 #include "engine/motion/PathFollower.hpp"
 #include "engine/motion/WaypointPath.hpp"
 #include "race/RaceAnimations.hpp"
+#include "engine/runtime/World.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -1,13 +1,13 @@
 // The collision world's costs on a race-sized scene: 40 racers and moving hurdles (kinematic
 // bodies moved every step) among 200 fixed colliders (track pieces, markers and trigger zones).
 // Targets: a physics step at most 100 us; at least 1,000,000 ray queries per second.
-#include "engine/core/World.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/CapsuleCollider.hpp"
 #include "engine/physics/Collision.hpp"
 #include "engine/physics/CollisionWorld.hpp"
 #include "engine/physics/PhysicsBody.hpp"
 #include "engine/physics/SphereCollider.hpp"
+#include "engine/runtime/World.hpp"
 
 #include <benchmark/benchmark.h>
 

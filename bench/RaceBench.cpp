@@ -3,8 +3,8 @@
 #include "app/Game.hpp"
 #include "app/RaceDriver.hpp"
 #include "core/SavedKeys.hpp"
-#include "engine/core/World.hpp"
-#include "engine/scene/SceneManager.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "race/GamePlay.hpp"
 

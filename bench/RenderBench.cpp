@@ -4,7 +4,7 @@
 // Run with Mesa's software renderer on two cores, as a low-end phone stands in:
 //   taskset -c 0,1 env LP_NUM_THREADS=2 build/release/bench/tapstride_bench --benchmark_filter=Render
 // With no display the offscreen driver is used. Counters: p99_ms and mean_ms per frame.
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/media/Camera.hpp"
 #include "engine/media/Light.hpp"
 #include "engine/media/MeshRenderer.hpp"
@@ -13,7 +13,7 @@
 #include "app/Game.hpp"
 #include "app/RaceDriver.hpp"
 #include "core/SavedKeys.hpp"
-#include "engine/scene/SceneManager.hpp"
+#include "engine/runtime/SceneManager.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "race/GamePlay.hpp"
 #include "race/RaceMeshes.hpp"

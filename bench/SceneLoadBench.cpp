@@ -7,7 +7,7 @@
 #include "engine/services/KeyValueStore.hpp"
 #include "bench/ShippedScenes.hpp"
 #include "engine/scene/SceneBuild.hpp"
-#include "engine/scene/SceneManager.hpp"
+#include "engine/runtime/SceneManager.hpp"
 #include "race/GamePlay.hpp"
 
 #include <benchmark/benchmark.h>

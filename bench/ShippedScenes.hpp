@@ -5,7 +5,7 @@
 
 #include "app/Game.hpp"
 #include "core/SavedKeys.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 
 #include <benchmark/benchmark.h>
 #include <sstream>

@@ -1,7 +1,7 @@
 // Frame loop, timed sequences and scene loading.
-#include "engine/core/World.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/SceneBuild.hpp"
-#include "engine/scene/SceneManager.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -9,9 +9,11 @@
 
 namespace ts {
 
+class SceneTree;
+
 class RaceChoice : public WorldSystem {
 public:
-    explicit RaceChoice(World&) {}
+    explicit RaceChoice(SceneTree&) {}
 
     // The level's index, from 0.
     void ask(int level) { level_ = level; }

@@ -2,7 +2,7 @@
 
 #include "core/SavedKeys.hpp"
 #include "core/StoreScriptHandler.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/media/AudioMixer.hpp"
 #include "engine/services/KeyValueStore.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "core/SavedKeys.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
 #include <algorithm>

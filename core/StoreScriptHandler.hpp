@@ -12,6 +12,7 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
+#include "engine/core/WorldRef.hpp"
 #include "engine/scene/Schema.hpp"
 
 #include <functional>
@@ -24,7 +25,7 @@ class StoreScriptHandler : public Component {
 public:
     std::vector<int> rewardPerLevels;  // coins for completing the level at that index
     std::vector<int> costOfProduct;    // price of the character at that index
-    static inline Ref<StoreScriptHandler> storeScript;
+    static inline WorldRef<StoreScriptHandler> storeScript;
 
     // The most one price, reward or payout may be.
     static constexpr int kMaxAmount = 1'000'000;

@@ -6,8 +6,8 @@
 #include "dialogs/LevelModel_Handler.hpp"
 #include "dialogs/TimerScript.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
-#include "engine/scene/SceneManager.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/AppLifecycle.hpp"
 #include "engine/services/Input.hpp"
@@ -90,13 +90,13 @@ void GameplayScript_Handler::onCreate() {
 void GameplayScript_Handler::onEnable() {
     world().lifecycle().wentToBackground.subscribe(Event::Handler::of(*this, &GameplayScript_Handler::appToBackground));
     if (AdsManager::adsManager)
-        AdsManager::onRewardedAdShown.subscribe(
+        AdsManager::onRewardedAdShown->subscribe(
             AdsManager::rewardedAdShown::of(*this, &GameplayScript_Handler::HandleonRewardedVideoViewedSuccessfull));
 }
 
 void GameplayScript_Handler::onDisable() {
     world().lifecycle().wentToBackground.unsubscribe(Event::Handler::of(*this, &GameplayScript_Handler::appToBackground));
-    AdsManager::onRewardedAdShown.unsubscribe(
+    AdsManager::onRewardedAdShown->unsubscribe(
         AdsManager::rewardedAdShown::of(*this, &GameplayScript_Handler::HandleonRewardedVideoViewedSuccessfull));
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/RaceRules.hpp"
 #include "engine/core/Component.hpp"
+#include "engine/core/WorldRef.hpp"
 #include "engine/media/ui/Image.hpp"
 #include "engine/media/ui/TextLabel.hpp"
 
@@ -50,7 +51,7 @@ public:
     Ref<SceneObject> rewardedAd;
     Ref<Image> spinnerImage;
     float timeToBeAlotedAfterRewardedVideo = 30.f;
-    static inline Ref<GameplayScript_Handler> gsh;
+    static inline WorldRef<GameplayScript_Handler> gsh;
     Ref<Image> LoadingImage;
     bool Isloading = false;
 

@@ -1,8 +1,8 @@
 #include "dialogs/TimerScript.hpp"
 
 #include "dialogs/GameplayScript_Handler.hpp"
-#include "engine/core/World.hpp"
 #include "engine/media/ui/Image.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/AdServices.hpp"
 

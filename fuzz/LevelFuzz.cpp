@@ -6,10 +6,10 @@
 
 #include "app/RaceDriver.hpp"
 #include "core/SavedKeys.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/JsonText.hpp"
 #include "engine/scene/SceneBuild.hpp"
-#include "engine/scene/SceneManager.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
 #include <cstdlib>
@@ -69,7 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (Json& root : scene["objects"])
         if (root.value("name", "") == "Levels") root["children"] = Json::array({std::move(level)});
 
-    GameConstant::resetForTests();
     World world;
     world.scenes().setContentRoot(TAPSTRIDE_FUZZ_CONTENT_DIR);
     world.store().writeInt(SavedKeys::SelectedLevel, 0);

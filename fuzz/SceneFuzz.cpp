@@ -2,16 +2,15 @@
 // and run a few frames of it. Templates come from the shipped content folder.
 #include "fuzz/FuzzSupport.hpp"
 
-#include "engine/core/World.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/JsonText.hpp"
 #include "engine/scene/SceneBuild.hpp"
-#include "engine/scene/SceneManager.hpp"
 
 using namespace ts;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::setUpOnce();
-    GameConstant::resetForTests();
     Json doc;
     std::string why;
     if (!JsonText::parse(fuzz::text(data, size), doc, why)) return 0;

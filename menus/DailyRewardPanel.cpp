@@ -2,7 +2,7 @@
 
 #include "core/SavedKeys.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "engine/services/Notices.hpp"

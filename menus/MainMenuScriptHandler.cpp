@@ -7,10 +7,10 @@
 #include "core/StoreScriptHandler.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "engine/core/World.hpp"
 #include "engine/media/AudioMixer.hpp"
 #include "engine/media/ui/PictureLibrary.hpp"
-#include "engine/scene/SceneManager.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/AppLifecycle.hpp"
 #include "menus/DailyRewardCalendar.hpp"
@@ -115,11 +115,11 @@ void MainMenuScriptHandler::onFirstFrame() {
 }
 
 void MainMenuScriptHandler::onEnable() {
-    AdsManager::onRewardedAdShown.subscribe(AdsManager::rewardedAdShown::of(*this, &MainMenuScriptHandler::HandleOnRewardedVideoCompleted));
+    AdsManager::onRewardedAdShown->subscribe(AdsManager::rewardedAdShown::of(*this, &MainMenuScriptHandler::HandleOnRewardedVideoCompleted));
 }
 
 void MainMenuScriptHandler::onDisable() {
-    AdsManager::onRewardedAdShown.unsubscribe(AdsManager::rewardedAdShown::of(*this, &MainMenuScriptHandler::HandleOnRewardedVideoCompleted));
+    AdsManager::onRewardedAdShown->unsubscribe(AdsManager::rewardedAdShown::of(*this, &MainMenuScriptHandler::HandleOnRewardedVideoCompleted));
     // The native ad belongs to the main menu's panel: it never stays over another scene.
     hideNative();
 }

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
+#include "engine/core/WorldRef.hpp"
 #include "engine/media/ui/Image.hpp"
 #include "engine/media/ui/TextLabel.hpp"
 #include "engine/motion/Animator.hpp"
@@ -52,7 +53,7 @@ public:
     std::vector<Ref<SceneObject>> Levels;  // rebuilt from levelsParent's children on the first frame
     Ref<SceneObject> selectionScene;
     std::vector<Ref<TextLabel>> UserCoins;
-    static inline Ref<MainMenuScriptHandler> mmsh;
+    static inline WorldRef<MainMenuScriptHandler> mmsh;
     int coinstoadd = 100;
     bool isLoading = false;
     Ref<Image> LoadingBar;

@@ -1,8 +1,8 @@
 #include "menus/Splash.hpp"
 
-#include "engine/core/World.hpp"
 #include "engine/media/ui/PictureLibrary.hpp"
-#include "engine/scene/SceneManager.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 
 namespace ts {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
+#include "engine/core/WorldRef.hpp"
 
 #include <vector>
 
@@ -15,7 +16,7 @@ template <class T> class Schema;
 
 class AnimationController : public Component {
 public:
-    static inline Ref<AnimationController> instance;  // the last one created
+    static inline WorldRef<AnimationController> instance;  // the last one created
     std::vector<Ref<Animator>> playerAnim;
 
     static void describe(Schema<AnimationController>& s);

@@ -3,9 +3,9 @@
 #include "core/GameConstant.hpp"
 #include "core/SavedKeys.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
 #include "engine/motion/CameraRig.hpp"
 #include "engine/physics/BoxCollider.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/KeyValueStore.hpp"
 

@@ -1,11 +1,11 @@
 #include "race/EnemyAI.hpp"
 
 #include "core/GameConstant.hpp"
-#include "engine/core/World.hpp"
 #include "engine/media/DebugLines.hpp"
 #include "engine/motion/Animator.hpp"
 #include "engine/motion/PathFollower.hpp"
 #include "engine/physics/CollisionWorld.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "race/GamePlay.hpp"
 

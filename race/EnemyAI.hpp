@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
+#include "engine/core/WorldLocal.hpp"
 
 #include <glm/glm.hpp>
 #include <vector>
@@ -39,7 +40,7 @@ public:
 
     // The rays of the last scan, rebuilt every frame. A renderer draws them while the flag is on.
     std::vector<ScanRay> scanRays;
-    static inline bool showScanRays = false;
+    static inline WorldLocal<bool> showScanRays{false};
 
     static void describe(Schema<EnemyAI>& s);
     void onFirstFrame() override;

@@ -1,7 +1,7 @@
 #include "race/FinishingLine.hpp"
 
-#include "engine/core/World.hpp"
 #include "engine/physics/Collider.hpp"
+#include "engine/runtime/World.hpp"
 #include "race/PlayerMove.hpp"
 
 namespace ts {

@@ -20,6 +20,7 @@
 
 #include "core/RaceRules.hpp"
 #include "engine/core/Component.hpp"
+#include "engine/core/WorldRef.hpp"
 #include "engine/media/ui/TextLabel.hpp"
 #include "race/GameplayType.hpp"
 
@@ -32,7 +33,7 @@ template <class T> class Schema;
 
 class GamePlay : public Component {
 public:
-    static inline Ref<GamePlay> instance;
+    static inline WorldRef<GamePlay> instance;
     Ref<SceneObject> mainPanel;
     Ref<SceneObject> countDownPanel;
     Ref<SceneObject> levelCompletePanel;

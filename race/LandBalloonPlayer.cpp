@@ -1,7 +1,7 @@
 #include "race/LandBalloonPlayer.hpp"
 
-#include "engine/core/World.hpp"
 #include "engine/motion/Animator.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 
 namespace ts {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
+#include "engine/core/WorldRef.hpp"
 #include "engine/media/ui/Image.hpp"
 #include "engine/motion/WaypointPath.hpp"
 
@@ -35,7 +36,7 @@ public:
     Ref<SceneObject> finalCam;
     int tempVar = 0;
     float lastValue = 0.f;
-    static inline Ref<LevelManager> instance;
+    static inline WorldRef<LevelManager> instance;
     LevelsTypes levelType = LevelsTypes::water;
     Ref<SceneObject> waterEnv;
     Ref<SceneObject> jungleEnv;

@@ -1,6 +1,6 @@
 #include "race/ObjectRotator.hpp"
 
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 
 namespace ts {

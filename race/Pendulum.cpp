@@ -1,7 +1,7 @@
 #include "race/Pendulum.hpp"
 
 #include "engine/core/Clock.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 
 #include <cmath>

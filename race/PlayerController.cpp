@@ -1,8 +1,8 @@
 #include "race/PlayerController.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
 #include "engine/physics/Collision.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "race/EffectLifetime.hpp"
 #include "race/PlayerMove.hpp"

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
+#include "engine/core/WorldRef.hpp"
 #include "engine/motion/Animator.hpp"
 #include "engine/motion/PathFollower.hpp"
 
@@ -22,7 +23,7 @@ public:
     std::vector<Ref<PathFollower>> aiObj;
     std::vector<Ref<Animator>> playerAnim;
     std::vector<Ref<Animator>> aiAnim;
-    static inline Ref<PlayerMove> instance;
+    static inline WorldRef<PlayerMove> instance;
     int playerCurrentPathIndex = 0;
     int aiCurrentPathIndex = 0;
     bool isGameFinished = false;

@@ -1,12 +1,12 @@
 #include "race/PowerUp.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
 #include "engine/media/Camera.hpp"
 #include "engine/motion/Animator.hpp"
 #include "engine/motion/PathFollower.hpp"
 #include "engine/motion/WaypointPath.hpp"
 #include "engine/physics/Collider.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "race/GamePlay.hpp"
 #include "race/LevelManager.hpp"

@@ -1,8 +1,8 @@
 #include "race/RayCastChanger.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
 #include "engine/physics/Collider.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "race/EnemyAI.hpp"
 

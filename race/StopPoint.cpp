@@ -1,9 +1,9 @@
 #include "race/StopPoint.hpp"
 
-#include "engine/core/World.hpp"
 #include "engine/motion/Animator.hpp"
 #include "engine/motion/PathFollower.hpp"
 #include "engine/physics/BoxCollider.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "race/GamePlay.hpp"
 

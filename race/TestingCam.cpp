@@ -1,10 +1,10 @@
 #include "race/TestingCam.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
 #include "engine/media/Camera.hpp"
 #include "engine/motion/CameraRig.hpp"
 #include "engine/physics/BoxCollider.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 
 #include <cmath>

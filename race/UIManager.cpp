@@ -1,7 +1,7 @@
 #include "race/UIManager.hpp"
 
-#include "engine/core/World.hpp"
 #include "engine/media/ui/Image.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 
 #include <algorithm>

@@ -2,8 +2,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "engine/core/World.hpp"
-#include "engine/scene/Schema.hpp"
+#include "engine/core/SceneTree.hpp"
 
 namespace ts {
 
@@ -11,9 +10,9 @@ Component::~Component() = default;
 
 Transform& Component::transform() const { return object_->transform(); }
 
-World& Component::world() const { return object_->world(); }
+SceneTree& Component::tree() const { return object_->tree(); }
 
-std::string_view Component::typeName() const { return type_ ? std::string_view(type_->name) : std::string_view("Component"); }
+std::string_view Component::typeName() const { return type_ ? typeName_ : std::string_view("Component"); }
 
 bool Component::activeAndEnabled() const {
     return enabled_ && !destroying_ && object_ && object_->live_ && object_->activeInHierarchy_;
@@ -37,7 +36,7 @@ void Component::syncRunning() {
         running_ = true;
         if (!firstFrameDone_ && !pendingFirstFrame_) {
             pendingFirstFrame_ = true;
-            world().firstFrameQueue_.push_back(this);
+            tree().firstFrameQueue_.push_back(this);
         }
         onEnable();
     } else {
@@ -55,17 +54,17 @@ SequenceId Component::startSequence(Sequence sequence) {
                       " was not started: the component is not active");
         return {};
     }
-    return world().sequences().start(std::move(sequence), this);
+    return tree().sequences().start(std::move(sequence), this);
 }
 
 void Component::stopSequence(SequenceId id) {
-    if (object_) world().sequences().stop(id);
+    if (object_) tree().sequences().stop(id);
 }
 
 void Component::stopAllSequences() {
-    if (object_) world().sequences().stopAll(this);
+    if (object_) tree().sequences().stopAll(this);
 }
 
-bool Component::sequenceRunning(SequenceId id) const { return object_ && world().sequences().running(id); }
+bool Component::sequenceRunning(SequenceId id) const { return object_ && tree().sequences().running(id); }
 
 } // namespace ts

@@ -17,6 +17,7 @@
 namespace ts {
 
 class SceneObject;
+class SceneTree;
 class Transform;
 class World;
 class Collider;
@@ -38,6 +39,9 @@ public:
 
     SceneObject& object() const { return *object_; }
     Transform& transform() const;
+    // The tree of its object, for the engine's layers below runtime; world() is the whole world,
+    // for engine/runtime and the game (defined there; see SceneTree.hpp).
+    SceneTree& tree() const;
     World& world() const;
 
     bool enabled() const { return enabled_; }
@@ -92,6 +96,7 @@ public:
 
 private:
     friend class SceneObject;
+    friend class SceneTree;
     friend class World;
 
     // Brings the delivered state in line with activeAndEnabled(): the one place that calls
@@ -100,6 +105,7 @@ private:
 
     SceneObject* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
+    std::string_view typeName_;  // the registered name (the registry keeps it); empty: unregistered
     std::uint32_t hooks_ = 0;
     bool enabled_ = true;
     bool created_ = false;     // onCreate delivered

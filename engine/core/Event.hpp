@@ -7,7 +7,8 @@
 // handler again does nothing, so one subscriber is never called twice for one raise.
 // raise() calls the handlers in the order they subscribed, over the list as it stood when the
 // raise began: a handler subscribed during the raise hears the next one; a component destroyed
-// or a handler unsubscribed during the raise is not called after that. Main thread only.
+// or a handler unsubscribed during the raise is not called after that. Used on the thread of
+// the world its subscribers belong to.
 #pragma once
 
 #include "engine/core/Component.hpp"

@@ -2,16 +2,17 @@
 
 namespace ts {
 
-// Generations start at 1 and only grow, so 0 never names a live object.
-std::vector<std::uint32_t>& Tracked::slots() {
-    static std::vector<std::uint32_t> table;
-    return table;
-}
+namespace {
 
-std::vector<std::uint32_t>& Tracked::freeSlots() {
-    static std::vector<std::uint32_t> free;
-    return free;
-}
+// This thread's table. Generations start at 1 and only grow, so 0 never names a live object.
+thread_local std::vector<std::uint32_t> table;
+thread_local std::vector<std::uint32_t> freeList;
+
+} // namespace
+
+std::vector<std::uint32_t>& Tracked::slots() { return table; }
+
+std::vector<std::uint32_t>& Tracked::freeSlots() { return freeList; }
 
 Tracked::Tracked() {
     auto& table = slots();

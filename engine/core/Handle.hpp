@@ -1,10 +1,15 @@
 // Handles: references that read as not set once their target is gone.
 //
-// Every scene object and component is Tracked: it owns a slot in one process-wide table, and
-// the slot's generation changes when the target is deleted. A Ref<T> keeps the slot, the
+// Every scene object and component is Tracked: it owns a slot in its thread's table, and the
+// slot's generation changes when the target is deleted. A Ref<T> keeps the slot, the
 // generation and the raw pointer; it hands out the pointer only while the generations agree,
-// so a Ref held anywhere (a field, a static singleton, a test) reads as null after the target
-// was destroyed, even when the slot has been reused. Main thread only.
+// so a Ref held anywhere (a field, a world's singleton, a test) reads as null after the target
+// was destroyed, even when the slot has been reused.
+//
+// One table per thread, not per world: a component is made before it knows its world (the
+// loader builds it detached), and everything that holds a Ref to it (its world's fields,
+// sequences, events and world-locals) lives on the thread that runs that world. So a world
+// and its objects are made, run and freed on one thread, and a Ref is read only there.
 #pragma once
 
 #include <cassert>

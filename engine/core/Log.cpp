@@ -7,13 +7,17 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace ts {
 namespace {
 
 struct LogState {
+    // Worlds on several threads log at once; a sink may remove itself while it runs.
+    std::recursive_mutex mutex;
     Log::Echo echo = Log::Echo::Problems;
     std::FILE* file = nullptr;
     int nextSink = 1;
@@ -41,6 +45,7 @@ const char* prefix(LogLevel level) {
 
 void Log::write(LogLevel level, std::string_view line) {
     LogState& s = state();
+    std::lock_guard lock(s.mutex);
     const bool echo = s.echo == Echo::All || (s.echo == Echo::Problems && level != LogLevel::Info);
     if (echo) {
         // A line may quote a path or a name from outside; the terminal must not obey it.
@@ -60,10 +65,14 @@ void Log::write(LogLevel level, std::string_view line) {
     }
 }
 
-void Log::setEcho(Echo echo) { state().echo = echo; }
+void Log::setEcho(Echo echo) {
+    std::lock_guard lock(state().mutex);
+    state().echo = echo;
+}
 
 bool Log::openFile(const std::string& path) {
     LogState& s = state();
+    std::lock_guard lock(s.mutex);
     if (s.file) {
         std::fclose(s.file);
         s.file = nullptr;
@@ -100,15 +109,22 @@ bool Log::openFile(const std::string& path) {
 
 int Log::addSink(Sink sink) {
     LogState& s = state();
+    std::lock_guard lock(s.mutex);
     int id = s.nextSink++;
     s.sinks.emplace(id, std::move(sink));
     return id;
 }
 
-void Log::removeSink(int id) { state().sinks.erase(id); }
+void Log::removeSink(int id) {
+    std::lock_guard lock(state().mutex);
+    state().sinks.erase(id);
+}
 
-LogCapture::LogCapture() {
-    id_ = Log::addSink([this](LogLevel, std::string_view line) { lines_.emplace_back(line); });
+LogCapture::LogCapture(From from) {
+    const std::thread::id made = std::this_thread::get_id();
+    id_ = Log::addSink([this, from, made](LogLevel, std::string_view line) {
+        if (from == From::AllThreads || std::this_thread::get_id() == made) lines_.emplace_back(line);
+    });
 }
 
 LogCapture::~LogCapture() { Log::removeSink(id_); }

@@ -49,9 +49,12 @@ public:
 };
 
 // Collects the log lines written while it lives: tests use it to see what the game logged.
+// With ThisThread, only the lines written on the thread that made it: what its world logged,
+// while worlds on other threads log too. Its lines are read on that thread.
 class LogCapture {
 public:
-    LogCapture();
+    enum class From { AllThreads, ThisThread };
+    explicit LogCapture(From from = From::AllThreads);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;

@@ -1,35 +1,34 @@
 #include "engine/core/SceneObject.hpp"
 
-#include "engine/core/World.hpp"
-#include "engine/scene/Schema.hpp"
+#include "engine/core/SceneTree.hpp"
 
 namespace ts {
 
-SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)), transform_(*this) {}
+SceneObject::SceneObject(SceneTree& tree, std::string name) : tree_(&tree), name_(std::move(name)), transform_(*this) {}
 
 SceneObject::~SceneObject() {
-    if (pendingContent_) --world_->pendingContents_;
+    if (pendingContent_) --tree_->pendingContents_;
     // Children first, then components: a component's destructor may still look at its object.
     children_.clear();
     components_.clear();
 }
 
 void SceneObject::setPendingContent(std::unique_ptr<PendingContent> content) {
-    if (pendingContent_) --world_->pendingContents_;
+    if (pendingContent_) --tree_->pendingContents_;
     pendingContent_ = std::move(content);
-    if (pendingContent_) ++world_->pendingContents_;
+    if (pendingContent_) ++tree_->pendingContents_;
 }
 
 void SceneObject::buildPendingContent() {
     if (!pendingContent_) return;
     // Taken first: whatever the build does, it runs once.
     std::unique_ptr<PendingContent> content = std::move(pendingContent_);
-    --world_->pendingContents_;
+    --tree_->pendingContents_;
     content->build(*this);
 }
 
 void SceneObject::buildBeforeActivation(bool parentActive) {
-    if (world_->pendingContents_ == 0 || !parentActive || !activeSelf_ || destroying_) return;
+    if (tree_->pendingContents_ == 0 || !parentActive || !activeSelf_ || destroying_) return;
     buildPendingContent();
     // By index: the build adds children.
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->buildBeforeActivation(true);
@@ -100,7 +99,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     glm::vec3 scale = transform_.lossyScale();
 
     std::unique_ptr<SceneObject> self;
-    auto& from = parent_ ? parent_->children_ : world_->roots_;
+    auto& from = parent_ ? parent_->children_ : tree_->roots_;
     for (auto it = from.begin(); it != from.end(); ++it)
         if (it->get() == this) {
             self = std::move(*it);
@@ -109,12 +108,12 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
         }
     if (!self) return;  // a detached root that nobody owns here
     parent_ = parent;
-    auto& to = parent ? parent->children_ : world_->roots_;
+    auto& to = parent ? parent->children_ : tree_->roots_;
     to.push_back(std::move(self));
     if (live_) buildBeforeActivation(parent ? parent->activeInHierarchy_ : true);
     // The world pose changes with the parent even when the local one is kept.
     transform_.invalidateWorld();
-    world_->noteTransformChanged();
+    tree_->noteTransformChanged();
     if (keepWorldPose) {
         transform_.setPosition(pos);
         transform_.setRotation(rot);
@@ -129,7 +128,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     syncComponents();
     if (intoDying) {
         refreshDying(true);
-        world_->queueDying(*this);
+        tree_->queueDying(*this);
     }
 }
 
@@ -146,36 +145,38 @@ SceneObject& SceneObject::adoptChild(std::unique_ptr<SceneObject> child) {
     }
     // Made or copied under a dying object: it has had its creation hooks, and dies with it.
     if (destroying_ || c.destroying_) c.refreshDying(destroying_);
-    if (destroying_) world_->queueDying(c);
+    if (destroying_) tree_->queueDying(c);
     return c;
 }
 
 void SceneObject::makeLive() {
     live_ = true;
-    for (auto& comp : components_) world_->listComponent(*comp);
+    for (auto& comp : components_) tree_->listComponent(*comp);
     for (auto& ch : children_) ch->makeLive();
 }
 
-Component& SceneObject::attachComponent(std::unique_ptr<Component> component, const TypeInfo* type, std::uint32_t hooks) {
+Component& SceneObject::attachComponent(std::unique_ptr<Component> component, const TypeInfo* type, std::uint32_t hooks,
+                                          std::string_view typeName) {
     Component& c = *component;
     c.object_ = this;
     c.type_ = type;
+    c.typeName_ = typeName;
     c.hooks_ = hooks;
     components_.push_back(std::move(component));
     if (live_) {
-        world_->listComponent(c);
+        tree_->listComponent(c);
         c.syncRunning();
     }
     if (destroying_) {
         c.destroying_ = true;  // added to a dying object: goes with it
-        world_->queueDying(c);
+        tree_->queueDying(c);
     }
     return c;
 }
 
 Component* SceneObject::getComponent(std::string_view typeName) const {
     for (const auto& c : components_)
-        if (!c->destroying_ && c->type_ && c->type_->name == typeName) return c.get();
+        if (!c->destroying_ && c->type_ && c->typeName_ == typeName) return c.get();
     return nullptr;
 }
 

@@ -21,14 +21,18 @@
 
 namespace ts {
 
+class SceneTree;
 class World;
 
 class SceneObject : public Tracked {
 public:
-    SceneObject(World& world, std::string name);
+    SceneObject(SceneTree& tree, std::string name);
     ~SceneObject() override;
 
-    World& world() const { return *world_; }
+    // The tree it belongs to; world() is the whole world, for engine/runtime and above (see
+    // SceneTree.hpp).
+    SceneTree& tree() const { return *tree_; }
+    World& world() const;
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
@@ -67,7 +71,8 @@ public:
         return ref;
     }
     // For the loader and copies: the type's schema and hook mask come from its TypeInfo.
-    Component& attachComponent(std::unique_ptr<Component> component, const TypeInfo* type, std::uint32_t hooks);
+    Component& attachComponent(std::unique_ptr<Component> component, const TypeInfo* type, std::uint32_t hooks,
+                               std::string_view typeName = {});
 
     template <class T> T* getComponent() const {
         for (const auto& c : components_)
@@ -109,6 +114,7 @@ public:
     void buildPendingContent();
 
 private:
+    friend class SceneTree;
     friend class World;
     friend class Component;
     friend class SceneManager;
@@ -124,7 +130,7 @@ private:
     // hierarchy: the pending content of it and of every object below that becomes active too.
     void buildBeforeActivation(bool parentActive);
 
-    World* world_;
+    SceneTree* tree_;
     std::string name_;
     std::string tag_ = "Untagged";
     Transform transform_;

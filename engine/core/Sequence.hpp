@@ -56,13 +56,14 @@ public:
     }
     bool valid() const { return bool(handle_); }
 
-    // Coroutine frames alive in the process, for tests that check frames are freed.
+    // Coroutine frames alive on this thread (a world's sequences live on its thread), for tests
+    // that check frames are freed.
     static long liveFrames() { return liveFrames_; }
 
 private:
     explicit Sequence(Handle h) : handle_(h) {}
     Handle handle_{};
-    static inline long liveFrames_ = 0;
+    static inline thread_local long liveFrames_ = 0;
 };
 
 // co_await waitSeconds(s): resumes once s seconds of scaled game time have passed (step 5 of

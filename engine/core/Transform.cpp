@@ -1,7 +1,7 @@
 #include "engine/core/Transform.hpp"
 
 #include "engine/core/SceneObject.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/SceneTree.hpp"
 
 #include <cmath>
 #include <glm/gtx/euler_angles.hpp>
@@ -21,7 +21,7 @@ float wrapDegrees(float d) {
 } // namespace
 
 void Transform::touched() {
-    owner_.world().noteTransformChanged();
+    owner_.tree().noteTransformChanged();
     invalidateWorld();
 }
 

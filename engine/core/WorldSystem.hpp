@@ -1,12 +1,12 @@
 // WorldSystem: a part of the engine that lives beside the scene tree of one world (the
 // collision world, the audio mixer's view of the sources, ...). Components reach it through
-// World::system<T>(), which makes it on first use; systems are kept in the order they were made
-// and freed before the scene tree.
+// SceneTree::system<T>(), which makes it (with T(SceneTree&)) on first use; systems are kept in
+// the order they were made and freed before the scene tree.
 #pragma once
 
 namespace ts {
 
-class World;
+class SceneTree;
 
 class WorldSystem {
 public:

@@ -13,11 +13,13 @@ AudioClipLibrary::~AudioClipLibrary() {
 }
 
 void AudioClipLibrary::keep(std::future<void> thread) {
+    std::lock_guard lock(mutex_);
     dropFinished(threads_);
     if (thread.valid()) threads_.push_back(std::move(thread));
 }
 
 void AudioClipLibrary::add(AudioClip clip) {
+    std::lock_guard lock(mutex_);
     if (!(clip.length > 0.0)) clip.length = 0.0;  // also NaN
     std::string key = clip.name;
     Entry entry;
@@ -29,6 +31,7 @@ void AudioClipLibrary::add(AudioClip clip) {
 }
 
 bool AudioClipLibrary::makeSoon(std::string_view name) {
+    std::lock_guard lock(mutex_);
     auto it = clips_.find(name);
     if (it == clips_.end() || !it->second.making) return false;
     if (it->second.making->begun()) return true;
@@ -40,6 +43,7 @@ bool AudioClipLibrary::makeSoon(std::string_view name) {
 }
 
 void AudioClipLibrary::makeInBackground() {
+    std::lock_guard lock(mutex_);
     if (background_) return;
     background_ = true;
     std::vector<std::shared_ptr<MadeOnce<PcmBuffer>>> todo;
@@ -49,22 +53,26 @@ void AudioClipLibrary::makeInBackground() {
 }
 
 std::shared_ptr<const PcmBuffer> AudioClipLibrary::samples(std::string_view name) {
+    std::lock_guard lock(mutex_);
     auto it = clips_.find(name);
     if (it == clips_.end()) return nullptr;
     return takeMade(it->second.clip.samples, it->second.making);
 }
 
 bool AudioClipLibrary::ready(std::string_view name) const {
+    std::lock_guard lock(mutex_);
     auto it = clips_.find(name);
     return it == clips_.end() || !it->second.making || it->second.making->made();
 }
 
 const AudioClip* AudioClipLibrary::find(std::string_view name) const {
+    std::lock_guard lock(mutex_);
     auto it = clips_.find(name);
     return it == clips_.end() ? nullptr : &it->second.clip;
 }
 
 std::vector<std::string> AudioClipLibrary::names() const {
+    std::lock_guard lock(mutex_);
     std::vector<std::string> out;
     out.reserve(clips_.size());
     for (const auto& [name, e] : clips_) out.push_back(name);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,6 +63,9 @@ private:
     };
     void keep(std::future<void> thread);
 
+    // Worlds on other threads look clips up too (registration is done before the first).
+    // Recursive: add() starts a clip through makeSoon().
+    mutable std::recursive_mutex mutex_;
     std::map<std::string, Entry, std::less<>> clips_;
     std::vector<std::future<void>> threads_;  // making clips; waited for by the destructor
     std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);

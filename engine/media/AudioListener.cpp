@@ -1,14 +1,14 @@
 #include "engine/media/AudioListener.hpp"
 
-#include "engine/core/World.hpp"
+#include "engine/core/SceneTree.hpp"
 #include "engine/media/AudioMixer.hpp"
 
 namespace ts {
 
-void AudioListener::onEnable() { world().system<AudioMixer>().addListener(*this); }
+void AudioListener::onEnable() { tree().system<AudioMixer>().addListener(*this); }
 
 void AudioListener::onDisable() {
-    if (AudioMixer* m = world().findSystem<AudioMixer>()) m->removeListener(*this);
+    if (AudioMixer* m = tree().findSystem<AudioMixer>()) m->removeListener(*this);
 }
 
 } // namespace ts

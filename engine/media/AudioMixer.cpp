@@ -1,7 +1,7 @@
 #include "engine/media/AudioMixer.hpp"
 
 #include "engine/core/Clock.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/SceneTree.hpp"
 #include "engine/media/AudioBackend.hpp"
 #include "engine/media/AudioClip.hpp"
 #include "engine/media/AudioListener.hpp"
@@ -19,7 +19,7 @@ float clampUnit(float v) { return v > 0.f ? std::min(v, 1.f) : 0.f; }  // NaN re
 
 double AudioVoice::positionSeconds() const { return Clock::toSeconds(position); }
 
-AudioMixer::AudioMixer(World& world) : world_(world), silenced_(world.lifecycle().inBackground()) {}
+AudioMixer::AudioMixer(SceneTree& world) : world_(world), silenced_(world.service<AppLifecycle>().inBackground()) {}
 
 AudioMixer::~AudioMixer() {
     // The world frees its systems after the tree: only a backend still needs telling.

@@ -30,7 +30,7 @@ namespace ts {
 class AudioBackend;
 class AudioListener;
 class AudioSource;
-class World;
+class SceneTree;
 
 struct AudioVoice {
     std::uint32_t id = 0;
@@ -49,7 +49,7 @@ struct AudioVoice {
 
 class AudioMixer : public WorldSystem {
 public:
-    explicit AudioMixer(World& world);
+    explicit AudioMixer(SceneTree& world);
     ~AudioMixer() override;
 
     static constexpr float kDuck = 0.3f;          // about -10 dB
@@ -97,7 +97,7 @@ private:
     bool jingleSounds() const;
     void setDuck(float duck);
 
-    World& world_;
+    SceneTree& world_;
     float volume_ = 1.f;
     float duck_ = 1.f;
     bool silenced_ = false;

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/SceneTree.hpp"
 #include "engine/media/AudioClipLibrary.hpp"
 #include "engine/media/AudioMixer.hpp"
 #include "engine/scene/Schema.hpp"
@@ -31,7 +31,7 @@ void AudioSource::setVolume(float volume) {
     if (AudioMixer* m = mixer()) m->refreshVolumes(*this);
 }
 
-AudioMixer* AudioSource::mixer() const { return world().findSystem<AudioMixer>(); }
+AudioMixer* AudioSource::mixer() const { return tree().findSystem<AudioMixer>(); }
 
 bool AudioSource::canStart(std::string_view clipName, const char* what) const {
     if (!activeAndEnabled()) {
@@ -47,7 +47,7 @@ bool AudioSource::canStart(std::string_view clipName, const char* what) const {
 
 void AudioSource::play() {
     if (!canStart(clip_, "play")) return;
-    AudioMixer& m = world().system<AudioMixer>();
+    AudioMixer& m = tree().system<AudioMixer>();
     if (voice_) m.stop(voice_);
     voice_ = m.start(*this, *AudioClipLibrary::global().find(clip_), loop_, false, 1.f);
 }
@@ -60,7 +60,7 @@ void AudioSource::stop() {
 void AudioSource::playOneShot(std::string_view clipName, float volumeScale) {
     if (!canStart(clipName, "playOneShot")) return;
     const float scale = volumeScale > 0.f ? volumeScale : 0.f;
-    world().system<AudioMixer>().start(*this, *AudioClipLibrary::global().find(clipName), false, true, scale);
+    tree().system<AudioMixer>().start(*this, *AudioClipLibrary::global().find(clipName), false, true, scale);
 }
 
 bool AudioSource::isPlaying() const {

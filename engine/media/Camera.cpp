@@ -1,7 +1,7 @@
 #include "engine/media/Camera.hpp"
 
 #include "engine/core/SceneObject.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/SceneTree.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -43,7 +43,7 @@ glm::mat4 Camera::projection(float aspect) const {
     return glm::perspective(glm::radians(fieldOfView), aspect, nearClip, farClip);
 }
 
-Camera* Camera::main(World& world) {
+Camera* Camera::main(SceneTree& world) {
     for (const auto& r : world.roots())
         if (Camera* c = firstMain(*r)) return c;
     return nullptr;

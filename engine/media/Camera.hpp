@@ -16,7 +16,7 @@
 
 namespace ts {
 
-class World;
+class SceneTree;
 
 class Camera : public Component {
 public:
@@ -34,7 +34,7 @@ public:
     glm::mat4 projection(float aspect) const;
 
     // The first main camera that is running (enabled, on an active object), or null.
-    static Camera* main(World& world);
+    static Camera* main(SceneTree& world);
 };
 
 } // namespace ts

@@ -19,7 +19,7 @@ public:
         Color color;
     };
 
-    explicit DebugLines(World&) {}
+    explicit DebugLines(SceneTree&) {}
 
     bool enabled = true;
 

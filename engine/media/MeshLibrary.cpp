@@ -5,6 +5,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
+#include <mutex>
 
 namespace ts {
 namespace {
@@ -74,7 +75,10 @@ struct Entry {
     std::unique_ptr<Mesh> built[2];
 };
 
+// Worlds on several threads share the registry: every use holds its lock (recursive, so a
+// maker may ask for another mesh).
 struct Registry {
+    std::recursive_mutex mutex;
     std::vector<Entry> entries;
     std::vector<std::unique_ptr<Mesh>> retired;
 
@@ -103,6 +107,7 @@ Registry& registry() {
 
 void MeshLibrary::add(const std::string& name, Maker make) {
     Registry& r = registry();
+    std::lock_guard lock(r.mutex);
     Entry* e = r.find(name);
     if (!e) {
         r.entries.push_back({name, std::move(make), {}});
@@ -114,7 +119,9 @@ void MeshLibrary::add(const std::string& name, Maker make) {
 }
 
 const Mesh* MeshLibrary::find(std::string_view name, MeshDetail detail) {
-    Entry* e = registry().find(name);
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    Entry* e = r.find(name);
     if (!e) return nullptr;
     std::unique_ptr<Mesh>& built = e->built[detail == MeshDetail::Full ? 0 : 1];
     if (!built) built = std::make_unique<Mesh>(e->make(detail));
@@ -122,15 +129,23 @@ const Mesh* MeshLibrary::find(std::string_view name, MeshDetail detail) {
 }
 
 std::vector<std::string> MeshLibrary::names() {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
     std::vector<std::string> n;
-    for (const Entry& e : registry().entries) n.push_back(e.name);
+    for (const Entry& e : r.entries) n.push_back(e.name);
     return n;
 }
 
-bool MeshLibrary::known(std::string_view name) { return registry().find(name) != nullptr; }
+bool MeshLibrary::known(std::string_view name) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.find(name) != nullptr;
+}
 
 Mesh MeshLibrary::build(std::string_view name, MeshDetail detail) {
-    const Entry* e = registry().find(name);
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    const Entry* e = r.find(name);
     return e ? e->make(detail) : Mesh{};
 }
 

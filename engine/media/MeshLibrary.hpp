@@ -6,7 +6,7 @@
 // Every primitive but the plane is closed. The game adds its models by name with the function
 // that builds them (add()), at start-up before any scene naming them loads or is validated.
 // Each mesh comes in two details: full, and coarse (about half the steps round) for things far
-// from the camera. Meshes are built once and kept for the whole run; main thread only.
+// from the camera. Meshes are built once and kept for the whole run; any thread may ask.
 #pragma once
 
 #include "engine/media/Mesh.hpp"

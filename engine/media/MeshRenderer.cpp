@@ -1,6 +1,6 @@
 #include "engine/media/MeshRenderer.hpp"
 
-#include "engine/core/World.hpp"
+#include "engine/core/SceneTree.hpp"
 #include "engine/media/MeshLibrary.hpp"
 
 namespace ts {
@@ -16,10 +16,10 @@ void MeshRenderer::validate(Validation& v) const {
     v.error("mesh", "no mesh named \"" + mesh + "\" (known: " + known + ")");
 }
 
-void MeshRenderer::onEnable() { world().system<MeshRendererList>().add(*this); }
+void MeshRenderer::onEnable() { tree().system<MeshRendererList>().add(*this); }
 
 void MeshRenderer::onDisable() {
-    if (auto* list = world().findSystem<MeshRendererList>()) list->remove(*this);
+    if (auto* list = tree().findSystem<MeshRendererList>()) list->remove(*this);
 }
 
 void MeshRendererList::add(MeshRenderer& r) {

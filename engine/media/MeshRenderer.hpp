@@ -33,7 +33,7 @@ private:
 
 // The running renderers of one world, in the order they started running.
 struct MeshRendererList : WorldSystem {
-    explicit MeshRendererList(World&) {}
+    explicit MeshRendererList(SceneTree&) {}
     std::vector<MeshRenderer*> items;
     void add(MeshRenderer& r);
     void remove(MeshRenderer& r);

@@ -1,7 +1,7 @@
 #include "engine/media/Scenery.hpp"
 
+#include "engine/core/SceneTree.hpp"
 #include "engine/core/Transform.hpp"
-#include "engine/core/World.hpp"
 #include "engine/media/MeshLibrary.hpp"
 
 #include <glm/gtc/quaternion.hpp>
@@ -41,11 +41,11 @@ void Scenery::validate(Validation& v) const {
 
 void Scenery::onEnable() {
     piecesChanged();
-    world().system<SceneryList>().add(*this);
+    tree().system<SceneryList>().add(*this);
 }
 
 void Scenery::onDisable() {
-    if (auto* list = world().findSystem<SceneryList>()) list->remove(*this);
+    if (auto* list = tree().findSystem<SceneryList>()) list->remove(*this);
 }
 
 const std::vector<Scenery::Placed>& Scenery::placed() {

@@ -64,7 +64,7 @@ private:
 
 // The running Scenery components of one world, in the order they started running.
 struct SceneryList : WorldSystem {
-    explicit SceneryList(World&) {}
+    explicit SceneryList(SceneTree&) {}
     std::vector<Scenery*> items;
     void add(Scenery& s);
     void remove(Scenery& s);

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/SceneTree.hpp"
 
 #include <algorithm>
 
@@ -116,7 +116,7 @@ void Animator::chooseClip() {
 
 void Animator::onFrame() {
     if (!resolve()) return;
-    const float dt = world().deltaTime() * std::max(speed, 0.f);
+    const float dt = tree().deltaTime() * std::max(speed, 0.f);
     time_ += dt;
     if (blend_ < 1.f) blend_ = std::min(1.f, blend_ + dt / ctrl_->blendSeconds);
 

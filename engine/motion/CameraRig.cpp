@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/SceneTree.hpp"
 #include "engine/media/Camera.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
@@ -29,10 +29,10 @@ void CameraRig::validate(Validation& v) const {
 
 void CameraRig::onCreate() {
     instance = this;
-    if (!characterIndexKey.empty()) characterIndex = world().store().readInt(characterIndexKey, 0);
+    if (!characterIndexKey.empty()) characterIndex = tree().service<KeyValueStore>().readInt(characterIndexKey, 0);
     SceneObject& from = followed();
     for (std::size_t i = 0; i < cameras.size(); ++i) {
-        SceneObject& a = world().createObject(anchorName + std::to_string(i), &object());
+        SceneObject& a = tree().createObject(anchorName + std::to_string(i), &object());
         Anchor anchor;
         anchor.object = &a;
         if (Camera* cam = cameras[i].get()) {
@@ -80,7 +80,7 @@ void CameraRig::onAfterFrame() {
     SceneObject& who = followed();
     const glm::vec3 at = who.transform().position();
     const glm::quat turn = axes(who);
-    const float dt = world().deltaTime();
+    const float dt = tree().deltaTime();
     const float ease = smoothing > 0.f ? 1.f - std::exp(-dt / smoothing) : 1.f;
     const glm::vec3 look = at + turn * lookOffset;
     looking_ = lookingSet_ ? glm::mix(looking_, look, ease) : look;
@@ -102,7 +102,7 @@ void CameraRig::onAfterFrame() {
 
 void CameraRig::ChangePlayerCamPosition(SceneObject* ttp) {
     Log::info("hello from camControl");
-    SceneObject* found = world().find(anchorName + "0");
+    SceneObject* found = tree().find(anchorName + "0");
     if (!found || !ttp) return;
     found->transform().setPosition(ttp->transform().position());
     found->transform().setRotation(ttp->transform().rotation());

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
+#include "engine/core/WorldRef.hpp"
 #include "engine/scene/Schema.hpp"
 
 #include <glm/glm.hpp>
@@ -30,7 +31,7 @@ class Camera;
 
 class CameraRig : public Component {
 public:
-    static inline Ref<CameraRig> instance;
+    static inline WorldRef<CameraRig> instance;
 
     std::vector<Ref<SceneObject>> target;  // one per character index
     std::vector<Ref<Camera>> cameras;

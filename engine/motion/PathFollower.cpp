@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/SceneTree.hpp"
 #include "engine/motion/WaypointPath.hpp"
 
 #include <algorithm>
@@ -99,7 +99,7 @@ void PathFollower::onFrame() {
         return;
     }
     const int count = path->pointCount();
-    float budget = std::max(pace_, 0.f) * world().deltaTime();
+    float budget = std::max(pace_, 0.f) * tree().deltaTime();
     glm::vec3 pos = transform().position();
     glm::vec3 heading{0.f};
     // One lap at most per frame: a looping path of zero length must not spin here forever.

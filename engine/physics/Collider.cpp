@@ -1,7 +1,7 @@
 #include "engine/physics/Collider.hpp"
 
 #include "engine/core/SceneObject.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/SceneTree.hpp"
 #include "engine/physics/CollisionWorld.hpp"
 #include "engine/physics/PhysicsBody.hpp"
 
@@ -12,7 +12,7 @@ Collider::~Collider() {
     if (entry_ && joined_) joined_->leave(*this, false);
 }
 
-void Collider::onEnable() { world().system<CollisionWorld>().join(*this); }
+void Collider::onEnable() { tree().system<CollisionWorld>().join(*this); }
 
 void Collider::onDisable() {
     if (joined_) joined_->leave(*this, true);

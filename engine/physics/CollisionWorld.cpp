@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/SceneTree.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/CapsuleCollider.hpp"
 #include "engine/physics/Collider.hpp"
@@ -477,7 +477,7 @@ struct CollisionWorld::Impl {
     }
 };
 
-CollisionWorld::CollisionWorld(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
+CollisionWorld::CollisionWorld(SceneTree& world) : world_(world), impl_(std::make_unique<Impl>()) {}
 
 CollisionWorld::~CollisionWorld() {
     // The world frees its tree first, so colliders normally left already; any left over

@@ -56,7 +56,7 @@ namespace ts {
 class Collider;
 class PhysicsBody;
 class SceneObject;
-class World;
+class SceneTree;
 
 struct RayOptions {
     // Triggers are left out by default, so the track's trigger zones never hide what is behind
@@ -79,7 +79,7 @@ struct RayHit {
 
 class CollisionWorld : public WorldSystem {
 public:
-    explicit CollisionWorld(World& world);
+    explicit CollisionWorld(SceneTree& world);
     ~CollisionWorld() override;
     CollisionWorld(const CollisionWorld&) = delete;
     CollisionWorld& operator=(const CollisionWorld&) = delete;
@@ -102,7 +102,7 @@ private:
     friend class PhysicsBody;
     struct Impl;
 
-    World& world_;
+    SceneTree& world_;
     std::uint64_t membership_ = 0;  // changes when a collider joins or leaves
     std::uint64_t rayEpoch_ = ~std::uint64_t(0);
     std::uint64_t rayMembership_ = ~std::uint64_t(0);

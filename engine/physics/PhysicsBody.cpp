@@ -1,6 +1,6 @@
 #include "engine/physics/PhysicsBody.hpp"
 
-#include "engine/core/World.hpp"
+#include "engine/core/SceneTree.hpp"
 #include "engine/physics/CollisionWorld.hpp"
 #include "engine/scene/Schema.hpp"
 
@@ -14,7 +14,7 @@ PhysicsBody::~PhysicsBody() {
 void PhysicsBody::describe(Schema<PhysicsBody>& s) { s.field("isKinematic", &PhysicsBody::isKinematic); }
 
 void PhysicsBody::onEnable() {
-    joined_ = &world().system<CollisionWorld>();
+    joined_ = &tree().system<CollisionWorld>();
     joined_->bodyJoined(object());
 }
 

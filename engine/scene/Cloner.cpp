@@ -1,7 +1,7 @@
 #include "engine/scene/Cloner.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/SceneTree.hpp"
 #include "engine/scene/Schema.hpp"
 
 namespace ts {
@@ -12,11 +12,11 @@ struct Pair {
     Component* to;
 };
 
-std::unique_ptr<SceneObject> copyTree(const SceneObject& src, World& world, CopyMap& map, std::vector<Pair>& pairs) {
+std::unique_ptr<SceneObject> copyTree(const SceneObject& src, SceneTree& tree, CopyMap& map, std::vector<Pair>& pairs) {
     // A copy is whole: content still to be built is built in the original first (which stays
     // as active as it was), so both hold the same.
     if (src.hasPendingContent()) const_cast<SceneObject&>(src).buildPendingContent();
-    auto dst = world.makeDetached(src.name());
+    auto dst = tree.makeDetached(src.name());
     dst->setTag(src.tag());
     dst->setActive(src.activeSelf());
     dst->transform().setLocalPosition(src.transform().localPosition());
@@ -38,17 +38,17 @@ std::unique_ptr<SceneObject> copyTree(const SceneObject& src, World& world, Copy
     for (std::size_t i = 0; i < src.childCount(); ++i) {
         const SceneObject& ch = *src.child(i);
         if (ch.markedForDestroy()) continue;
-        dst->adoptChild(copyTree(ch, world, map, pairs));
+        dst->adoptChild(copyTree(ch, tree, map, pairs));
     }
     return dst;
 }
 
 } // namespace
 
-std::unique_ptr<SceneObject> Cloner::clone(const SceneObject& original, World& world) {
+std::unique_ptr<SceneObject> Cloner::clone(const SceneObject& original, SceneTree& tree) {
     CopyMap map;
     std::vector<Pair> pairs;
-    auto root = copyTree(original, world, map, pairs);
+    auto root = copyTree(original, tree, map, pairs);
     // Fields after the whole tree exists, so references can be re-pointed.
     for (const Pair& p : pairs)
         for (const FieldInfo& f : p.from->typeInfo()->fields) f.copy(*p.from, *p.to, map);

@@ -4,7 +4,7 @@
 // enabled flags) and schema fields. References that point inside the original point to the
 // matching object or component of the copy; references outside it stay as they were. Only
 // registered component types can be copied; others are left out with a log line. Runtime
-// state that is not a schema field is not copied. The result is detached: World::attach (or
+// state that is not a schema field is not copied. The result is detached: SceneTree::attach (or
 // World::instantiate, which does both) makes it live.
 #pragma once
 
@@ -13,11 +13,11 @@
 namespace ts {
 
 class SceneObject;
-class World;
+class SceneTree;
 
 class Cloner {
 public:
-    static std::unique_ptr<SceneObject> clone(const SceneObject& original, World& world);
+    static std::unique_ptr<SceneObject> clone(const SceneObject& original, SceneTree& tree);
 };
 
 } // namespace ts

@@ -1,9 +1,8 @@
 #include "engine/scene/SceneBuild.hpp"
 
-#include "engine/core/World.hpp"
+#include "engine/core/SceneTree.hpp"
 #include "engine/scene/Cloner.hpp"
 #include "engine/scene/JsonText.hpp"
-#include "engine/scene/SceneManager.hpp"
 #include "engine/scene/ScenePart.hpp"
 
 #include <filesystem>
@@ -80,8 +79,26 @@ SceneObject* SceneBuild::resolve(std::string_view path, ReadContext& ctx) {
     return hit;
 }
 
-SceneBuild::SceneBuild(World& world, std::string label, TemplateSource templates)
-    : world_(world), label_(std::move(label)), templates_(std::move(templates)) {}
+SceneBuild::SceneBuild(SceneTree& tree, std::string label, TemplateSource templates)
+    : tree_(tree), label_(std::move(label)), contentRoot_(TAPSTRIDE_CONTENT_DIR), templates_(std::move(templates)) {}
+
+std::string SceneBuild::contentPath(const std::string& root, const std::string& file) {
+    if (!file.empty() && file[0] == '/') return file;
+    return root.empty() ? file : root + "/" + file;
+}
+
+bool SceneBuild::isContentFileName(const std::string& file) {
+    if (file.empty() || file.size() > 4096) return false;
+    const std::filesystem::path path(file);
+    if (path.is_absolute() || path.has_root_name()) return false;
+    int depth = 0;
+    for (const auto& part : path) {
+        if (part == "..") --depth;
+        else if (part != "." && !part.empty()) ++depth;
+        if (depth < 0) return false;
+    }
+    return depth > 0;
+}
 
 void SceneBuild::fail(const std::string& objectPath, const std::string& field, const std::string& message) {
     std::string line = label_;
@@ -282,12 +299,12 @@ std::unique_ptr<SceneObject> SceneBuild::buildObject(const Json& node, const std
             for (const auto& e : useErrors) fail(path, "use", e);
             return nullptr;
         }
-        o = Cloner::clone(*proto, world_);
+        o = Cloner::clone(*proto, tree_);
         o->setName(name);
         if (auto ov = node.find("overrides"); ov != node.end()) overrides_.push_back({o.get(), &*ov, path});
     } else {
         if (node.contains("overrides")) fail(path, "overrides", "only an instance of a template (\"use\") has overrides");
-        o = world_.makeDetached(name);
+        o = tree_.makeDetached(name);
     }
 
     if (auto it = node.find("tag"); it != node.end()) {
@@ -330,11 +347,11 @@ std::unique_ptr<SceneObject> SceneBuild::buildObject(const Json& node, const std
             fail(path, "content", "only an object of a scene file takes its content from a part file");
         else if (use != node.end() || node.contains("components") || node.contains("children"))
             fail(path, "content", "an object with its content in a part file has no components, children or \"use\" of its own");
-        else if (!it->is_string() || !SceneManager::isContentFileName(file = it->get<std::string>()))
+        else if (!it->is_string() || !isContentFileName(file = it->get<std::string>()))
             fail(path, "content", "expected a part file inside the content folder, got " +
                                       (it->is_string() ? "\"" + it->get<std::string>() + "\"" : jsonKind(*it)));
         else {
-            o->setPendingContent(std::make_unique<ScenePart>(file, path, sceneRoots_, templates_));
+            o->setPendingContent(std::make_unique<ScenePart>(file, path, sceneRoots_, templates_, contentRoot_));
             parts_.push_back(o.get());
         }
     }
@@ -544,7 +561,7 @@ void SceneBuild::checkParts() {
         auto* part = dynamic_cast<ScenePart*>(shell->pendingContent());
         if (!part) continue;
         // Each on its own, as a race builds one level: a part that leans on another fails here.
-        std::unique_ptr<SceneObject> standIn = world_.makeDetached(shell->name());
+        std::unique_ptr<SceneObject> standIn = tree_.makeDetached(shell->name());
         for (std::string& e : part->buildInto(*standIn)) errors_.push_back(std::move(e));
     }
 }
@@ -556,7 +573,7 @@ void SceneBuild::finishPart() {
         return;
     }
     // Nothing of a broken part stays: its components never run and go at the end of the frame.
-    for (Component* c : partComponents_) world_.destroy(*c);
+    for (Component* c : partComponents_) tree_.destroy(*c);
 }
 
 std::vector<std::unique_ptr<SceneObject>> SceneBuild::takeRoots() {

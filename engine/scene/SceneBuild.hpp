@@ -36,7 +36,7 @@
 
 namespace ts {
 
-class World;
+class SceneTree;
 
 class SceneBuild {
 public:
@@ -44,7 +44,14 @@ public:
     using TemplateSource = std::function<SceneObject*(const std::string& file, std::vector<std::string>& errors)>;
 
     // `label` is the file name used in messages.
-    SceneBuild(World& world, std::string label, TemplateSource templates);
+    SceneBuild(SceneTree& tree, std::string label, TemplateSource templates);
+    // The folder the parts' file names are relative to (the scene manager's content root).
+    void setContentRoot(std::string root) { contentRoot_ = std::move(root); }
+    // `file` under `root`; an absolute file stays as it is.
+    static std::string contentPath(const std::string& root, const std::string& file);
+    // True for a relative name that stays inside the content folder: templates and parts are
+    // named so.
+    static bool isContentFileName(const std::string& file);
     // Reads and parses the file; a missing file or bad JSON is an error.
     void startFile(const std::string& path);
     void startJson(Json document);
@@ -112,8 +119,9 @@ private:
 
     class Context;
 
-    World& world_;
+    SceneTree& tree_;
     std::string label_;
+    std::string contentRoot_;
     TemplateSource templates_;
     std::shared_ptr<const Json> doc_;
     std::vector<const Json*> rootNodes_;  // the objects to build, in file order

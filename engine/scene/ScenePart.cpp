@@ -1,19 +1,19 @@
 #include "engine/scene/ScenePart.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
-#include "engine/scene/SceneManager.hpp"
+#include "engine/core/SceneObject.hpp"
 
 namespace ts {
 
 ScenePart::ScenePart(std::string file, std::string objectPath, std::shared_ptr<const Roots> sceneRoots,
-                     SceneBuild::TemplateSource templates)
+                     SceneBuild::TemplateSource templates, std::string contentRoot)
     : file_(std::move(file)), objectPath_(std::move(objectPath)), sceneRoots_(std::move(sceneRoots)),
-      templates_(std::move(templates)) {}
+      templates_(std::move(templates)), contentRoot_(std::move(contentRoot)) {}
 
 std::vector<std::string> ScenePart::buildInto(SceneObject& object) {
-    SceneBuild build(object.world(), file_, templates_);
-    build.startPart(object.world().scenes().contentPath(file_), object, objectPath_, sceneRoots_);
+    SceneBuild build(object.tree(), file_, templates_);
+    build.setContentRoot(contentRoot_);
+    build.startPart(SceneBuild::contentPath(contentRoot_, file_), object, objectPath_, sceneRoots_);
     build.finish();
     return build.errors();
 }

@@ -20,7 +20,7 @@ public:
 
     // `file` is relative to the content folder; `objectPath` is the object's path in its scene.
     ScenePart(std::string file, std::string objectPath, std::shared_ptr<const Roots> sceneRoots,
-              SceneBuild::TemplateSource templates);
+              SceneBuild::TemplateSource templates, std::string contentRoot);
 
     // Logs what keeps the part from building; the object then stays empty.
     void build(SceneObject& object) override;
@@ -33,6 +33,7 @@ private:
     std::string objectPath_;
     std::shared_ptr<const Roots> sceneRoots_;
     SceneBuild::TemplateSource templates_;
+    std::string contentRoot_;
 };
 
 } // namespace ts

@@ -344,23 +344,29 @@ TypeRegistry& TypeRegistry::global() {
 }
 
 const TypeInfo& TypeRegistry::insert(std::unique_ptr<TypeInfo> info) {
+    std::unique_lock lock(mutex_);
+    for (const auto& t : types_)
+        if (t->type == info->type) return *t;
     types_.push_back(std::move(info));
     return *types_.back();
 }
 
 const TypeInfo* TypeRegistry::byName(std::string_view name) const {
+    std::shared_lock lock(mutex_);
     for (const auto& t : types_)
         if (t->name == name) return t.get();
     return nullptr;
 }
 
 const TypeInfo* TypeRegistry::byType(std::type_index type) const {
+    std::shared_lock lock(mutex_);
     for (const auto& t : types_)
         if (t->type == type) return t.get();
     return nullptr;
 }
 
 std::vector<const TypeInfo*> TypeRegistry::all() const {
+    std::shared_lock lock(mutex_);
     std::vector<const TypeInfo*> out;
     for (const auto& t : types_) out.push_back(t.get());
     return out;

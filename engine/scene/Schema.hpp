@@ -30,7 +30,9 @@
 #include <glm/glm.hpp>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -102,15 +104,20 @@ public:
         std::vector<std::pair<std::string, int>> values;
     };
     static EnumRegistry& global();
+    // The first registration of E stands (a later one changes nothing), so an entry found is
+    // never changed under a reader on another thread.
     template <class E> void add(std::string typeName, std::vector<std::pair<std::string, int>> values) {
-        entries_[std::type_index(typeid(E))] = Entry{std::move(typeName), std::move(values)};
+        std::unique_lock lock(mutex_);
+        entries_.try_emplace(std::type_index(typeid(E)), Entry{std::move(typeName), std::move(values)});
     }
     const Entry* find(std::type_index t) const {
+        std::shared_lock lock(mutex_);
         auto it = entries_.find(t);
         return it == entries_.end() ? nullptr : &it->second;
     }
 
 private:
+    mutable std::shared_mutex mutex_;
     std::unordered_map<std::type_index, Entry> entries_;
 };
 
@@ -369,7 +376,7 @@ struct TypeInfo {
         return nullptr;
     }
     // Creates the component on `object` (detached or live) with this type's schema and hooks.
-    Component& addTo(SceneObject& object) const { return object.attachComponent(create(), this, hooks); }
+    Component& addTo(SceneObject& object) const { return object.attachComponent(create(), this, hooks, name); }
 };
 
 template <class T> class Schema {
@@ -412,7 +419,8 @@ class TypeRegistry {
 public:
     static TypeRegistry& global();
 
-    // Registers T under `name` (once; a second call returns the first entry).
+    // Registers T under `name` (once; a second call returns the first entry). Worlds on any
+    // thread may look types up meanwhile: an entry, once in, never changes.
     template <class T> const TypeInfo& add(const std::string& name) {
         if (const TypeInfo* existing = byType(std::type_index(typeid(T)))) return *existing;
         auto info = std::make_unique<TypeInfo>();
@@ -432,7 +440,9 @@ public:
     std::vector<const TypeInfo*> all() const;
 
 private:
+    // Keeps `info` unless its type came in meanwhile (then the entry already in).
     const TypeInfo& insert(std::unique_ptr<TypeInfo> info);
+    mutable std::shared_mutex mutex_;
     std::vector<std::unique_ptr<TypeInfo>> types_;
 };
 

@@ -1,7 +1,7 @@
 #include "engine/services/AdServices.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/SceneTree.hpp"
 
 #include <cstdlib>
 
@@ -17,7 +17,7 @@ AdServices::NetworkMaker& maker() {
 
 void AdServices::setNetworkMaker(NetworkMaker make) { maker() = std::move(make); }
 
-AdServices::AdServices(World& world) {
+AdServices::AdServices(SceneTree& world) {
     if (maker()) network_ = maker()(world);
 }
 

@@ -19,16 +19,16 @@
 
 namespace ts {
 
-class World;
+class SceneTree;
 
 class AdServices : public WorldSystem {
 public:
-    using NetworkMaker = std::function<std::unique_ptr<AdNetwork>(World&)>;
+    using NetworkMaker = std::function<std::unique_ptr<AdNetwork>(SceneTree&)>;
 
     // Process-wide; main thread, before the first world makes its AdServices.
     static void setNetworkMaker(NetworkMaker make);
 
-    explicit AdServices(World& world);
+    explicit AdServices(SceneTree& world);
 
     AdSdk& sdk() { return need().sdk(); }
     VideoAdService& video() { return need().video(); }

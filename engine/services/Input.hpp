@@ -14,7 +14,7 @@
 namespace ts {
 
 class SceneObject;
-class World;
+class SceneTree;
 
 enum class Key { Escape, Space, Enter, Left, Right, Up, Down, F12, Backspace, Count };
 

@@ -2,7 +2,7 @@
 // clicks nor touches until the ad is closed by its close button or the back key.
 #include "ads/AdOverlay.hpp"
 #include "ads/SimulatedAds.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/media/MediaTypes.hpp"
 #include "engine/media/ui/Button.hpp"
 #include "engine/media/ui/Canvas.hpp"
@@ -10,6 +10,7 @@
 #include "engine/media/ui/UiRect.hpp"
 #include "engine/platform/sdl/ScreenOverlay.hpp"
 #include "engine/platform/sdl/SdlInput.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/ScriptedInput.hpp"
 #include "tests/support/OffscreenGl.hpp"

@@ -5,7 +5,7 @@
 #include "ads/AdsTypes.hpp"
 #include "core/SavedKeys.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "ads/SimulatedAds.hpp"
 #include "engine/services/KeyValueStore.hpp"
@@ -32,8 +32,6 @@ AdSettings uncapped() {
 struct AdsFixture {
     explicit AdsFixture(AdSettings settings = uncapped(), const std::function<void(AdsManager&)>& setup = {}) {
         registerAdsTypes();
-        AdsManager::adsManager = nullptr;
-        AdsManager::onRewardedAdShown.clear();
         ads().setSettings(settings);
         manager = &addManager(setup);
     }
@@ -62,8 +60,8 @@ struct AdsFixture {
 // Counts the rewarded-ad events it hears while enabled, as the menus do.
 struct RewardListener : Component {
     int heard = 0;
-    void onEnable() override { AdsManager::onRewardedAdShown.subscribe(handler()); }
-    void onDisable() override { AdsManager::onRewardedAdShown.unsubscribe(handler()); }
+    void onEnable() override { AdsManager::onRewardedAdShown->subscribe(handler()); }
+    void onDisable() override { AdsManager::onRewardedAdShown->unsubscribe(handler()); }
     void Rewarded() { ++heard; }
     AdsManager::rewardedAdShown handler() { return AdsManager::rewardedAdShown::of(*this, &RewardListener::Rewarded); }
 };
@@ -71,7 +69,7 @@ struct RewardListener : Component {
 // Subscribes and never unsubscribes.
 struct Forgetful : Component {
     static inline int heard = 0;
-    void onEnable() override { AdsManager::onRewardedAdShown.subscribe(Event::Handler::of(*this, &Forgetful::Rewarded)); }
+    void onEnable() override { AdsManager::onRewardedAdShown->subscribe(Event::Handler::of(*this, &Forgetful::Rewarded)); }
     void Rewarded() { ++heard; }
 };
 
@@ -208,9 +206,9 @@ TEST(AdsManager, ARewardedVideoWatchedToTheEndCallsEveryLiveSubscriberOnce) {
         auto& b = f.world.createObject("B").addComponent<RewardListener>();
         auto& gone = f.world.createObject("Gone").addComponent<RewardListener>();
         // Subscribing again pays nothing more.
-        EXPECT_FALSE(AdsManager::onRewardedAdShown.subscribe(a.handler()));
+        EXPECT_FALSE(AdsManager::onRewardedAdShown->subscribe(a.handler()));
         // One gone without ever unsubscribing, one destroyed in the scene.
-        AdsManager::onRewardedAdShown.subscribe(RewardListener().handler());
+        AdsManager::onRewardedAdShown->subscribe(RewardListener().handler());
         f.world.destroy(gone.object());
         f.started();
         LogCapture log;
@@ -236,7 +234,7 @@ TEST(AdsManager, ADestroyedSubscriberIsNeverCalledEvenIfItNeverLeft) {
     f.manager->OnPlumoAdsDidFinish(AdsManager::ShowResult::Finished);
     EXPECT_EQ(Forgetful::heard, 1);
     EXPECT_EQ(kept.heard, 2);
-    EXPECT_EQ(AdsManager::onRewardedAdShown.count(), 1u);
+    EXPECT_EQ(AdsManager::onRewardedAdShown->count(), 1u);
 }
 
 TEST(AdsManager, TheNativeAdShowsOnlyAfterConsentAndIsRemovedByName) {
@@ -326,7 +324,6 @@ TEST(AdsManager, TheRateUsLinkKeepsAnOddIdentifierInsideItsQueryValue) {
         SCOPED_TRACE(c.id);
         World world;
         world.app().setId(c.id);
-        AdsManager::adsManager = nullptr;
         registerAdsTypes();
         auto& m = addRegistered<AdsManager>(world.createObject("AdsManager"));
         EXPECT_EQ(m.RateusLink, std::string(AdsManager::kStorePagePrefix) + c.link);

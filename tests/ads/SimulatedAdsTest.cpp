@@ -1,7 +1,8 @@
 // The simulated ad services: settings from text, fills from the seed, what a request records,
 // and how shown videos end.
 #include "ads/SimulatedAds.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
+#include "engine/services/AdServices.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>

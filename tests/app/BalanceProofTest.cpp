@@ -4,8 +4,8 @@
 // reaction time wins at least as often as the level's band asks (the curve below), the AI racer
 // finishes when nobody beats it, every race ends, and a race at full hold lasts 20 to 90 s.
 #include "app/Game.hpp"
-#include "engine/core/World.hpp"
-#include "engine/scene/SceneManager.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "race/GamePlay.hpp"
 #include "tests/support/RunProcess.hpp"
 #include "tests/support/Sanitized.hpp"

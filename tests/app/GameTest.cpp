@@ -1,7 +1,7 @@
 // The game executable, as a player or a script runs it.
 #include "app/Game.hpp"
 #include "engine/core/TextFile.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "tests/support/RunProcess.hpp"

@@ -6,10 +6,10 @@
 #include "core/GameConstant.hpp"
 #include "core/SavedKeys.hpp"
 #include "dialogs/LevelModel_Handler.hpp"
-#include "engine/core/World.hpp"
 #include "engine/media/Camera.hpp"
 #include "engine/motion/WaypointPath.hpp"
-#include "engine/scene/SceneManager.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "race/CameraSwitch.hpp"
 #include "race/GamePlay.hpp"
@@ -200,7 +200,6 @@ void expectTheGroundStaysBehind(const Arrangement& a) {
 
 std::unique_ptr<World> gameWorld() {
     Game::registerTypes();
-    GameConstant::resetForTests();
     auto world = std::make_unique<World>();
     std::ostringstream err;
     EXPECT_TRUE(Game::registerScenes(*world, err)) << err.str();

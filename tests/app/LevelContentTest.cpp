@@ -6,13 +6,13 @@
 #include "core/GameConstant.hpp"
 #include "core/SavedKeys.hpp"
 #include "core/StoreScriptHandler.hpp"
-#include "engine/core/World.hpp"
 #include "engine/media/ui/TextLabel.hpp"
 #include "engine/motion/PathFollower.hpp"
 #include "engine/motion/WaypointPath.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/JsonText.hpp"
 #include "engine/scene/SceneBuild.hpp"
-#include "engine/scene/SceneManager.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "race/GamePlay.hpp"
 #include "race/LevelManager.hpp"
@@ -35,7 +35,6 @@ constexpr int kLevels = 40;
 // The race scene loaded with `level` selected and its first frames run.
 std::unique_ptr<World> raceWith(int level) {
     Game::registerTypes();
-    GameConstant::resetForTests();
     auto world = std::make_unique<World>();
     std::ostringstream err;
     EXPECT_TRUE(Game::registerScenes(*world, err)) << err.str();
@@ -66,7 +65,6 @@ struct Finish {
 // A careful race of level `level` in the race scene that `start` gives the loader (a file or a
 // document), loaded as a scene is: built, then its roots attached.
 Finish raceOf(const std::function<void(SceneBuild&)>& start, int level, std::uint64_t seed) {
-    GameConstant::resetForTests();
     World world;
     world.random().setSeed(seed);
     std::ostringstream err;

@@ -5,10 +5,10 @@
 #include "app/RaceDriver.hpp"
 #include "core/GameConstant.hpp"
 #include "core/SavedKeys.hpp"
-#include "engine/core/World.hpp"
 #include "engine/motion/Animator.hpp"
 #include "engine/motion/PathFollower.hpp"
-#include "engine/scene/SceneManager.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "race/GamePlay.hpp"
 #include "tests/support/RunProcess.hpp"
@@ -40,7 +40,6 @@ RaceResult race(int level, int character, RaceDriver::Style style, std::uint64_t
     Game::registerTypes();
     // Each race starts from a new process's race state; the singletons of the last race's world
     // read as not set already (they are handles).
-    GameConstant::resetForTests();
     World world;
     world.random().setSeed(seed);
     std::ostringstream err;
@@ -73,7 +72,6 @@ RaceResult race(int level, int character, RaceDriver::Style style, std::uint64_t
 // The shipped race scene in `world`, from a new process's race state, with `level` selected.
 bool loadShippedRace(World& world, int level) {
     Game::registerTypes();
-    GameConstant::resetForTests();
     std::ostringstream err;
     if (!Game::registerScenes(world, err)) return false;
     world.store().writeInt(SavedKeys::SelectedLevel, level);

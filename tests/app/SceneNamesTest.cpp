@@ -2,8 +2,8 @@
 // race so, and clearing the saved store loads the main menu so; a registry that lists the scenes
 // in another order plays the same.
 #include "core/SavedKeys.hpp"
-#include "engine/core/World.hpp"
-#include "engine/scene/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
+#include "engine/runtime/SceneManager.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "menus/MainMenuScriptHandler.hpp"
 #include "tests/support/FrontEnd.hpp"

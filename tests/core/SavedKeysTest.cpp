@@ -2,7 +2,7 @@
 // is repaired, a value past a mode's levels opens them all and is kept for the mode with more.
 #include "core/SavedKeys.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
 #include <gtest/gtest.h>

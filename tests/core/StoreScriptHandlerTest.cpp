@@ -2,7 +2,7 @@
 #include "core/SavedKeys.hpp"
 #include "core/StoreScriptHandler.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
@@ -17,7 +17,6 @@ namespace {
 struct WalletFixture {
     WalletFixture() {
         registerCoreTypes();
-        StoreScriptHandler::storeScript = nullptr;
         SceneObject& o = world.createObject("Wallet");
         wallet = &addRegistered<StoreScriptHandler>(o);
         wallet->costOfProduct = {0, 1500, 3000};

@@ -9,13 +9,13 @@
 #include "dialogs/GameplayScript_Handler.hpp"
 #include "dialogs/LevelModel_Handler.hpp"
 #include "dialogs/TimerScript.hpp"
-#include "engine/core/World.hpp"
 #include "engine/media/AudioClipLibrary.hpp"
 #include "engine/media/AudioMixer.hpp"
 #include "engine/media/AudioSource.hpp"
 #include "engine/media/MediaTypes.hpp"
 #include "engine/platform/headless/HeadlessPlatform.hpp"
-#include "engine/scene/SceneManager.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "ads/SimulatedAds.hpp"
 #include "engine/services/AppLifecycle.hpp"
@@ -72,8 +72,6 @@ struct TimedRig {
         registerCoreTypes();
         registerMediaTypes();
         registerDialogTypes();
-        GameplayScript_Handler::gsh = nullptr;
-        StoreScriptHandler::storeScript = nullptr;
         world.setInputSource(&back);
         SceneManager& scenes = world.scenes();
         scenes.setContentRoot(TAPSTRIDE_FIXTURES_DIR);
@@ -355,7 +353,6 @@ namespace {
 // The ads manager of the shipped scenes, with ids the simulated network takes, made live.
 AdsManager& addAdsManager(TimedRig& rig) {
     registerAdsTypes();
-    AdsManager::adsManager = nullptr;
     SceneObject& o = rig.world.createObject("AdsManager");
     o.setActive(false);
     AdsManager& ads = addRegistered<AdsManager>(o);
@@ -392,7 +389,6 @@ TEST(TimedLevel, BackOverTheOpenPauseAsksForNoSecondAd) {
     rig.world.runFrames(10 * 60);
     rig.pressBack();
     EXPECT_EQ(sim.count("video show"), 2);
-    AdsManager::adsManager = nullptr;
 }
 
 // Away from the game: play pauses on the pause dialog and stays paused once back (its clock
@@ -468,7 +464,6 @@ TEST(TimedLevel, ABackgroundPauseAsksForNoAd) {
     rig.gsh->resumeGameplay();
     rig.pressBack();
     EXPECT_EQ(sim.count("video show"), 1);
-    AdsManager::adsManager = nullptr;
 }
 
 TEST(TimedLevel, TheFirstResultStandsAndACompleteUnlocksAndCountsUp) {
@@ -574,7 +569,6 @@ TEST(TimedLevel, ASceneFileWiresTheControllerItsTemplateAndTheTimer) {
     registerCoreTypes();
     registerMediaTypes();
     registerDialogTypes();
-    GameplayScript_Handler::gsh = nullptr;
     World world;
     world.scenes().setContentRoot(TAPSTRIDE_FIXTURES_DIR);
     world.scenes().registerScene(2, "Demo", "scenes/timed/Demo.json");

@@ -7,9 +7,9 @@
 #include "dialogs/LevelModel_Handler.hpp"
 #include "dialogs/TimedRunner.hpp"
 #include "dialogs/TimerScript.hpp"
-#include "engine/core/World.hpp"
 #include "engine/motion/PathFollower.hpp"
-#include "engine/scene/SceneManager.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
@@ -38,7 +38,6 @@ struct RunRig {
 
     explicit RunRig(int savedCharacter = 1) {
         Game::registerComponentTypes();
-        GameplayScript_Handler::gsh = nullptr;
         world.setInputSource(&hand);
         world.store().writeInt(SavedKeys::currentSelectedPlayer, savedCharacter);
         world.scenes().setContentRoot(TAPSTRIDE_FIXTURES_DIR);

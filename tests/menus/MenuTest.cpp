@@ -9,15 +9,16 @@
 #include "core/SavedKeys.hpp"
 #include "core/StoreScriptHandler.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/media/AudioMixer.hpp"
 #include "engine/media/ui/Image.hpp"
 #include "engine/media/ui/Button.hpp"
 #include "engine/media/ui/TextLabel.hpp"
 #include "engine/media/ui/UiRect.hpp"
 #include "engine/platform/sdl/ScreenOverlay.hpp"
-#include "engine/scene/SceneManager.hpp"
+#include "engine/runtime/SceneManager.hpp"
 #include "ads/SimulatedAds.hpp"
+#include "engine/services/AdServices.hpp"
 #include "engine/services/AppLifecycle.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
@@ -407,7 +408,7 @@ TEST(MainMenu, ARewardedVideoPaysOnceEvenAfterTheMenuCameBack) {
     rig.world.scenes().load(kMenu);  // a second visit subscribes a new menu; the old one is gone
     rig.world.runFrames(2);
     const int before = rig.balance();
-    EXPECT_EQ(AdsManager::onRewardedAdShown.raise(), 1);
+    EXPECT_EQ(AdsManager::onRewardedAdShown->raise(), 1);
     EXPECT_EQ(rig.balance(), before + rig.menu().coinstoadd);
     EXPECT_EQ(rig.coinLabel(), std::to_string(before + rig.menu().coinstoadd));
 }
@@ -436,7 +437,7 @@ TEST(MainMenu, PayoutsNearTheTopOfTheBalanceFillItAndNeverWrap) {
             s.writeInt(SavedKeys::MyReward, c.kept);
         });
         if (c.video) {
-            EXPECT_EQ(AdsManager::onRewardedAdShown.raise(), 1);
+            EXPECT_EQ(AdsManager::onRewardedAdShown->raise(), 1);
         } else {
             rig.daily().calendar().setToday(1000);
             rig.daily().Claim();
@@ -611,9 +612,9 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    5100, 100},
         // Every run's video pays, none overwrites another's.
-        SharedRuns{"RewardedVideo", true, [](MenuRig&) { AdsManager::onRewardedAdShown.raise(); }, 5000 + 8 * 250, 0},
+        SharedRuns{"RewardedVideo", true, [](MenuRig&) { AdsManager::onRewardedAdShown->raise(); }, 5000 + 8 * 250, 0},
         // The grant once, then each run's video on top of it.
-        SharedRuns{"FirstRunGrant", false, [](MenuRig&) { AdsManager::onRewardedAdShown.raise(); }, 5000 + 8 * 250, 0}),
+        SharedRuns{"FirstRunGrant", false, [](MenuRig&) { AdsManager::onRewardedAdShown->raise(); }, 5000 + 8 * 250, 0}),
     [](const ::testing::TestParamInfo<SharedRuns>& info) { return std::string(info.param.name); });
 
 TEST(MainMenu, ClearingAsksFirstThenStartsAgainFromNothing) {

@@ -11,7 +11,6 @@
 #include "core/GameConstant.hpp"
 #include "core/SavedKeys.hpp"
 #include "core/StoreScriptHandler.hpp"
-#include "engine/core/World.hpp"
 #include "engine/media/MediaTypes.hpp"
 #include "engine/media/ui/TextLabel.hpp"
 #include "engine/motion/Animator.hpp"
@@ -22,7 +21,8 @@
 #include "engine/physics/PhysicsBody.hpp"
 #include "engine/physics/PhysicsTypes.hpp"
 #include "engine/physics/SphereCollider.hpp"
-#include "engine/scene/SceneManager.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "race/GamePlay.hpp"
@@ -40,7 +40,7 @@
 
 namespace ts::test {
 
-// Registers every type and model a race uses and clears what an earlier test left in the statics.
+// Registers every type and model a race uses (the race's statics live in each world: a new one starts fresh).
 inline void freshRace() {
     registerCoreTypes();
     registerAudioTypes();
@@ -48,14 +48,6 @@ inline void freshRace() {
     registerPhysicsTypes();
     registerMotionTypes();
     registerMediaTypes();
-    GamePlay::instance = nullptr;
-    PlayerMove::instance = nullptr;
-    LevelManager::instance = nullptr;
-    StoreScriptHandler::storeScript = nullptr;
-    SoundManager::_SoundManager = nullptr;
-    GameSoundManager::Instance = nullptr;
-    CameraRig::instance = nullptr;
-    GameConstant::resetForTests();
     // The racers' figures and animations, as the game registers them at start-up.
     static const bool contentAdded = [] {
         registerRaceMeshes();

@@ -9,7 +9,7 @@
 #include "core/GameConstant.hpp"
 #include "core/StoreScriptHandler.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "menus/MainMenuScriptHandler.hpp"
 
 #include <stdexcept>
@@ -17,16 +17,9 @@
 
 namespace ts::test {
 
-// The game's types registered and its statics as a new process has them.
+// The game's types registered (its statics live in each world: a new one starts fresh).
 inline void freshRun() {
     Game::registerTypes();
-    GameConstant::resetForTests();
-    MainMenuScriptHandler::mmsh = nullptr;
-    StoreScriptHandler::storeScript = nullptr;
-    SoundManager::_SoundManager = nullptr;
-    GameSoundManager::Instance = nullptr;
-    AdsManager::adsManager = nullptr;
-    AdsManager::onRewardedAdShown.clear();
 }
 
 // The object at "Root/Child/...", shown or not (World::find sees only the shown ones).

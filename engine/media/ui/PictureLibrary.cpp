@@ -12,6 +12,7 @@ PictureLibrary& PictureLibrary::global() {
 PictureLibrary::~PictureLibrary() { stopBackground(); }
 
 void PictureLibrary::add(Picture picture) {
+    std::lock_guard lock(mutex_);
     std::string key = picture.name;
     Entry entry;
     if (!picture.pixels && picture.make) entry.making = std::make_shared<MadeOnce<PixelImage>>(picture.make);
@@ -20,17 +21,20 @@ void PictureLibrary::add(Picture picture) {
 }
 
 const Picture* PictureLibrary::find(std::string_view name) const {
+    std::lock_guard lock(mutex_);
     auto it = pictures_.find(name);
     return it == pictures_.end() ? nullptr : &it->second.picture;
 }
 
 std::shared_ptr<const PixelImage> PictureLibrary::pixels(std::string_view name) {
+    std::lock_guard lock(mutex_);
     auto it = pictures_.find(name);
     if (it == pictures_.end()) return nullptr;
     return takeMade(it->second.picture.pixels, it->second.making);
 }
 
 void PictureLibrary::makeInBackground() {
+    std::lock_guard lock(mutex_);
     if (background_.valid()) return;
     // The thread holds the pictures' makers, not the library, so a replacement or a stop
     // costs it nothing but the picture in hand.
@@ -41,6 +45,7 @@ void PictureLibrary::makeInBackground() {
 }
 
 void PictureLibrary::makeSoon(const std::vector<std::string>& names) {
+    std::lock_guard lock(mutex_);
     std::vector<std::shared_ptr<MadeOnce<PixelImage>>> todo;
     for (auto it = names.rbegin(); it != names.rend(); ++it)
         if (auto e = pictures_.find(*it); e != pictures_.end() && e->second.making && !e->second.making->begun())
@@ -60,6 +65,7 @@ void PictureLibrary::stopBackground() {
 }
 
 std::vector<std::string> PictureLibrary::names() const {
+    std::lock_guard lock(mutex_);
     std::vector<std::string> out;
     out.reserve(pictures_.size());
     for (const auto& [name, e] : pictures_) out.push_back(name);

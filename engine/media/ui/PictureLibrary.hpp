@@ -13,6 +13,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,6 +76,8 @@ private:
         Picture picture;
         std::shared_ptr<MadeOnce<PixelImage>> making;  // for a picture with a maker
     };
+    // Worlds on other threads look pictures up too (registration is done before the first).
+    mutable std::mutex mutex_;
     std::map<std::string, Entry, std::less<>> pictures_;
     std::future<void> background_;
     std::vector<std::future<void>> soon_;  // of makeSoon, waited for by stopBackground

@@ -1,6 +1,6 @@
 #include "engine/media/ui/TextField.hpp"
 
-#include "engine/core/World.hpp"
+#include "engine/core/SceneTree.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/Input.hpp"
 
@@ -43,20 +43,20 @@ int TextField::characterCount(std::string_view utf8) {
 
 void TextField::BeginTyping() {
     typing_ = true;
-    world().input().setTextEntry(true, &object());
+    tree().service<Input>().setTextEntry(true, &object());
 }
 
 void TextField::EndTyping() {
     if (!typing_) return;
     typing_ = false;
-    world().input().setTextEntry(false);
+    tree().service<Input>().setTextEntry(false);
 }
 
 void TextField::onDisable() { EndTyping(); }
 
 void TextField::onFrame() {
     if (!typing_) return;
-    const Input& input = world().input();
+    const Input& input = tree().service<Input>();
     if (!input.typed().empty()) typeText(input.typed());
     if (input.keyDown(Key::Backspace)) erase();
     if (input.keyDown(Key::Enter)) EndTyping();

@@ -1,9 +1,10 @@
 #include "engine/media/ui/UiPointer.hpp"
 
-#include "engine/core/World.hpp"
+#include "engine/core/SceneTree.hpp"
 #include "engine/media/ui/Button.hpp"
 #include "engine/media/ui/Canvas.hpp"
 #include "engine/media/ui/UiRect.hpp"
+#include "engine/services/Input.hpp"
 
 #include <algorithm>
 
@@ -46,23 +47,23 @@ Button* UiPointer::buttonAt(glm::vec2 p) const {
 
 void UiPointer::down(glm::vec2 p) {
     if (pressed_ || touching_) release(false);
-    world_.input().setPointer(p);
+    world_.service<Input>().setPointer(p);
     if (Button* b = buttonAt(p)) {
         pressed_ = b;
         b->pressed_ = true;
     } else {
         touching_ = true;
     }
-    world_.input().setTouching(touching_);
+    world_.service<Input>().setTouching(touching_);
 }
 
 void UiPointer::move(glm::vec2 p) {
-    world_.input().setPointer(p);
+    world_.service<Input>().setPointer(p);
     if (Button* b = pressed_.get()) b->pressed_ = buttonAt(p) == b;
 }
 
 void UiPointer::up(glm::vec2 p) {
-    world_.input().setPointer(p);
+    world_.service<Input>().setPointer(p);
     Button* b = pressed_.get();
     release(b && buttonAt(p) == b);
 }
@@ -72,11 +73,11 @@ void UiPointer::cancel() { release(false); }
 void UiPointer::release(bool overSameButton) {
     if (Button* b = pressed_.get()) {
         b->pressed_ = false;
-        if (overSameButton) world_.input().click(b->object());
+        if (overSameButton) world_.service<Input>().click(b->object());
     }
     pressed_ = nullptr;
     touching_ = false;
-    world_.input().setTouching(false);
+    world_.service<Input>().setTouching(false);
 }
 
 } // namespace ts

@@ -26,12 +26,12 @@
 namespace ts {
 
 class Button;
-class World;
+class SceneTree;
 
 class UiPointer {
 public:
     // Pixels, y down from the top-left corner (UiRect's layout space).
-    UiPointer(World& world, glm::vec2 screenSize) : world_(world), screen_(screenSize) {}
+    UiPointer(SceneTree& world, glm::vec2 screenSize) : world_(world), screen_(screenSize) {}
 
     void setScreenSize(glm::vec2 size) { screen_ = size; }
     glm::vec2 screenSize() const { return screen_; }
@@ -52,7 +52,7 @@ public:
 private:
     void release(bool overSameButton);
 
-    World& world_;
+    SceneTree& world_;
     glm::vec2 screen_;
     Ref<Button> pressed_;
     bool touching_ = false;

@@ -1,7 +1,6 @@
 #include "engine/platform/sdl/GlRenderer.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
 #include "engine/media/Camera.hpp"
 #include "engine/media/DebugLines.hpp"
 #include "engine/media/Light.hpp"
@@ -9,6 +8,7 @@
 #include "engine/media/MeshRenderer.hpp"
 #include "engine/media/RenderSettings.hpp"
 #include "engine/media/Scenery.hpp"
+#include "engine/runtime/World.hpp"
 
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>

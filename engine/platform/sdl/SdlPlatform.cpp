@@ -2,11 +2,11 @@
 
 #include "engine/core/Clock.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
 #include "engine/media/AudioMixer.hpp"
 #include "engine/media/ui/PictureLibrary.hpp"
 #include "engine/platform/sdl/LinkOpener.hpp"
-#include "engine/scene/SceneManager.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/services/AdServices.hpp"
 
 #include <SDL.h>

@@ -1,7 +1,6 @@
 #include "engine/platform/sdl/UiRenderer.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
 #include "engine/media/PixelImage.hpp"
 #include "engine/media/ui/Button.hpp"
 #include "engine/media/ui/Canvas.hpp"
@@ -9,6 +8,7 @@
 #include "engine/media/ui/PictureLibrary.hpp"
 #include "engine/media/ui/TextField.hpp"
 #include "engine/media/ui/TextLabel.hpp"
+#include "engine/runtime/World.hpp"
 
 #include <algorithm>
 #include <array>

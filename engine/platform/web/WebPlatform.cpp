@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/media/AudioMixer.hpp"
 #include "engine/media/PcmBuffer.hpp"
 #include "engine/services/AppLifecycle.hpp"

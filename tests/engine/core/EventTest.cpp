@@ -1,6 +1,6 @@
 // Static events: order, one call per subscriber, and changes made while the event is raised.
 #include "engine/core/Event.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
 // Objects created, activated, deactivated and destroyed, also from inside hooks.
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "tests/support/Recorder.hpp"
 

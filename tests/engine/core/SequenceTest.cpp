@@ -1,4 +1,4 @@
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "tests/support/Recorder.hpp"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // The audio model: which clip each source plays, how loud, looping or not, for how long, and
 // what the sound device is told. Headless runs keep this same state.
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
 #include "engine/media/AudioBackend.hpp"
 #include "engine/media/AudioClipLibrary.hpp"
 #include "engine/media/AudioListener.hpp"
 #include "engine/media/AudioMixer.hpp"
 #include "engine/media/AudioSource.hpp"
 #include "engine/media/MediaTypes.hpp"
+#include "engine/runtime/World.hpp"
 #include "tests/engine/media/MediaTestScene.hpp"
 
 #include <gmock/gmock.h>

@@ -1,9 +1,9 @@
 // Builds a scene from inline JSON, for the media tests: errors, or the attached roots.
 #pragma once
 
-#include "engine/core/World.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/SceneBuild.hpp"
-#include "engine/scene/SceneManager.hpp"
 
 #include <gtest/gtest.h>
 #include <string>

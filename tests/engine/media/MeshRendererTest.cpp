@@ -1,8 +1,8 @@
 // Renderer components in the world: the running list the window draws from, and what a scene
 // file may say about them.
-#include "engine/core/World.hpp"
 #include "engine/media/MeshRenderer.hpp"
 #include "engine/media/RenderTypes.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/SceneBuild.hpp"
 
 #include <algorithm>

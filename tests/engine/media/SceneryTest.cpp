@@ -1,9 +1,9 @@
 // Scenery in the world: what a scene file says about its pieces, where each piece stands, and
 // the running list the window draws from.
-#include "engine/core/World.hpp"
 #include "engine/media/MeshLibrary.hpp"
 #include "engine/media/RenderTypes.hpp"
 #include "engine/media/Scenery.hpp"
+#include "engine/runtime/World.hpp"
 #include "tests/engine/media/MediaTestScene.hpp"
 #include "tests/support/RunProcess.hpp"
 

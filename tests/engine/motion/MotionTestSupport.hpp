@@ -1,10 +1,10 @@
 // Helpers shared by the motion tests: loading a scene document, comparing vectors.
 #pragma once
 
-#include "engine/core/World.hpp"
 #include "engine/motion/MotionTypes.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/SceneBuild.hpp"
-#include "engine/scene/SceneManager.hpp"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -3,13 +3,13 @@
 // physics step per frame.
 #pragma once
 
-#include "engine/core/World.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/CapsuleCollider.hpp"
 #include "engine/physics/Collision.hpp"
 #include "engine/physics/CollisionWorld.hpp"
 #include "engine/physics/PhysicsBody.hpp"
 #include "engine/physics/SphereCollider.hpp"
+#include "engine/runtime/World.hpp"
 #include "tests/support/Recorder.hpp"
 
 #include <functional>

@@ -2,10 +2,10 @@
 // a camera at the origin looking down -Z.
 #pragma once
 
-#include "engine/core/World.hpp"
 #include "engine/media/MeshRenderer.hpp"
 #include "engine/media/Scenery.hpp"
 #include "engine/platform/sdl/MeshBatcher.hpp"
+#include "engine/runtime/World.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

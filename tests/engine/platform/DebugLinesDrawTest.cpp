@@ -1,11 +1,11 @@
 // Debug lines drawn for real (offscreen): in their colour over the sky, hidden behind a nearer
 // mesh, and not at all while the list is disabled; on OpenGL 3.3 and OpenGL ES 3.0.
-#include "engine/core/World.hpp"
 #include "engine/media/Camera.hpp"
 #include "engine/media/DebugLines.hpp"
 #include "engine/media/MeshRenderer.hpp"
 #include "engine/media/RenderSettings.hpp"
 #include "engine/platform/sdl/SdlPlatform.hpp"
+#include "engine/runtime/World.hpp"
 #include "tests/support/OffscreenGl.hpp"
 
 #include <cstdlib>

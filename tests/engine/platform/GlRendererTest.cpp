@@ -1,11 +1,11 @@
 // The 3D pass drawn for real (offscreen, by whatever GL the machine has): where meshes land on
 // the picture, the sky, lighting, shadows, and the same shaders on OpenGL ES 3.0.
-#include "engine/core/World.hpp"
 #include "engine/media/Camera.hpp"
 #include "engine/media/Light.hpp"
 #include "engine/media/MeshRenderer.hpp"
 #include "engine/media/RenderSettings.hpp"
 #include "engine/platform/sdl/SdlPlatform.hpp"
+#include "engine/runtime/World.hpp"
 #include "tests/support/OffscreenGl.hpp"
 
 #include <cstdlib>

@@ -1,7 +1,6 @@
 // The 3D pass drawn below the screen's resolution (offscreen) and stretched onto the window,
 // with the interface drawn over it at full resolution; and the controller that picks the scale
 // from the frame times.
-#include "engine/core/World.hpp"
 #include "engine/media/Camera.hpp"
 #include "engine/media/Light.hpp"
 #include "engine/media/MeshRenderer.hpp"
@@ -11,6 +10,7 @@
 #include "engine/media/ui/UiRect.hpp"
 #include "engine/platform/sdl/RenderScaleController.hpp"
 #include "engine/platform/sdl/SdlPlatform.hpp"
+#include "engine/runtime/World.hpp"
 #include "tests/support/OffscreenGl.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // drawn and take their own presses, and while it covers the screen the game gets no input from
 // whoever plays, until the cover closes by its close path or the back key. With no overlay the
 // input goes through untouched.
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/media/ui/OverlaySource.hpp"
 #include "engine/platform/sdl/ScreenOverlay.hpp"
 #include "engine/platform/sdl/SdlInput.hpp"

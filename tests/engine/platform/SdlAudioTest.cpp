@@ -2,12 +2,12 @@
 // mixer starts reaches the device at its volume, looping or not, slow clips are made off the
 // main thread, and a missing device never stops anything.
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
 #include "engine/media/AudioClipLibrary.hpp"
 #include "engine/media/AudioMixer.hpp"
 #include "engine/media/AudioSource.hpp"
 #include "engine/media/PcmBuffer.hpp"
 #include "engine/platform/sdl/SdlAudio.hpp"
+#include "engine/runtime/World.hpp"
 
 #include <SDL2/SDL.h>
 #include <cmath>

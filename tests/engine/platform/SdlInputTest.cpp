@@ -1,11 +1,11 @@
 // The window's events as the game's input: touching, taps between frames, keys, the pointer.
-#include "engine/core/World.hpp"
 #include "engine/media/MediaTypes.hpp"
 #include "engine/media/ui/Button.hpp"
 #include "engine/media/ui/Canvas.hpp"
 #include "engine/media/ui/UiPointer.hpp"
 #include "engine/media/ui/UiRect.hpp"
 #include "engine/platform/sdl/SdlInput.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 
 #include <SDL2/SDL.h>

@@ -1,7 +1,6 @@
 // The interface drawn for real over the 3D pass (offscreen): pictures and their tint, fills,
 // the order canvases and objects draw in, button states, text placement, text fields, and the
 // caches of picture and text textures.
-#include "engine/core/World.hpp"
 #include "engine/media/Camera.hpp"
 #include "engine/media/PixelImage.hpp"
 #include "engine/media/RenderSettings.hpp"
@@ -14,6 +13,7 @@
 #include "engine/media/ui/UiPointer.hpp"
 #include "engine/media/ui/UiRect.hpp"
 #include "engine/platform/sdl/SdlPlatform.hpp"
+#include "engine/runtime/World.hpp"
 #include "tests/support/OffscreenGl.hpp"
 
 #include <cstdlib>

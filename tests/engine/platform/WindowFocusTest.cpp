@@ -1,6 +1,6 @@
 // The window's focus and minimising put the game in the background and bring it back, as the
 // window's own events come; a page that says so itself (followFocus off) is left to say it.
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/services/AppLifecycle.hpp"
 #include "tests/support/OffscreenGl.hpp"
 

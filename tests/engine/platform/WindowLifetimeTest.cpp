@@ -2,8 +2,8 @@
 // window's hooks out of itself, and the window then touches nothing of it (its ads, its mixer,
 // its input) as it polls or closes. Run under the sanitizers, a stale reach is a failure. (The
 // game's tests see the window become the simulated ads' viewer and stop being it.)
-#include "engine/core/World.hpp"
 #include "engine/media/AudioMixer.hpp"
+#include "engine/runtime/World.hpp"
 #include "tests/support/OffscreenGl.hpp"
 
 #include <SDL2/SDL.h>

@@ -1,10 +1,10 @@
 // Scene files read into object trees: every kind of bad content is refused with its place,
 // and good content lands in the fields, references and transforms it names.
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/JsonText.hpp"
 #include "engine/scene/SceneBuild.hpp"
-#include "engine/scene/SceneManager.hpp"
 #include "tests/support/Recorder.hpp"
 #include "tests/support/RunProcess.hpp"
 

@@ -2,11 +2,11 @@
 // the part exists; once built it starts exactly as the same content built with the scene; a
 // broken part leaves its object empty and the scene running; validate checks every part.
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/EnableEvents.hpp"
 #include "engine/scene/EnableListener.hpp"
 #include "engine/scene/SceneBuild.hpp"
-#include "engine/scene/SceneManager.hpp"
 #include "tests/support/Recorder.hpp"
 #include "tests/support/RunProcess.hpp"
 

@@ -2,9 +2,9 @@
 // of a template or of a live object. A copy is deep: references inside the original point into
 // the copy, the rest stay; the template itself never runs.
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/SceneBuild.hpp"
-#include "engine/scene/SceneManager.hpp"
 
 #include <algorithm>
 #include <gmock/gmock.h>

@@ -1,8 +1,8 @@
 // A click on a button runs its bound operations, with their arguments and in order, only when
 // the button is interactable and running.
-#include "engine/core/World.hpp"
 #include "engine/media/MediaTypes.hpp"
 #include "engine/media/ui/Button.hpp"
+#include "engine/runtime/World.hpp"
 #include "tests/engine/media/MediaTestScene.hpp"
 #include "tests/engine/media/ui/UiTestSupport.hpp"
 

@@ -1,13 +1,13 @@
 // What user-interface components hold: an image's fill stays within 0..1 however it is set,
 // a text field keeps to its character limit, and scenes naming unknown pictures or bad
 // limits do not load.
-#include "engine/core/World.hpp"
 #include "engine/media/Camera.hpp"
 #include "engine/media/MediaTypes.hpp"
 #include "engine/media/ui/Canvas.hpp"
 #include "engine/media/ui/Image.hpp"
 #include "engine/media/ui/PictureLibrary.hpp"
 #include "engine/media/ui/TextField.hpp"
+#include "engine/runtime/World.hpp"
 #include "tests/engine/media/MediaTestScene.hpp"
 
 #include <gmock/gmock.h>

@@ -1,8 +1,8 @@
 // Layout of user-interface rects: pixels, y down, against the canvas's reference resolution
 // matched to the screen's width.
-#include "engine/core/World.hpp"
 #include "engine/media/ui/Canvas.hpp"
 #include "engine/media/ui/UiRect.hpp"
+#include "engine/runtime/World.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The pointer over the user interface: which button is on top, when a press clicks, and that
 // a press on a button is never a touch for the race while any other press is.
-#include "engine/core/World.hpp"
 #include "engine/media/MediaTypes.hpp"
 #include "engine/media/ui/Canvas.hpp"
 #include "engine/media/ui/UiPointer.hpp"
+#include "engine/runtime/World.hpp"
 #include "tests/engine/media/ui/UiTestSupport.hpp"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // operations note their calls, and buttons placed in reference pixels.
 #pragma once
 
-#include "engine/core/World.hpp"
 #include "engine/media/ui/Button.hpp"
 #include "engine/media/ui/UiRect.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/Input.hpp"
 

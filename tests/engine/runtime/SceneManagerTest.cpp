@@ -1,8 +1,8 @@
 // Scene changes: the registry, loads applied at the end of the frame, kept objects, scenes that
 // fail to build, and loads spread over frames in the background.
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
-#include "engine/scene/SceneManager.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "engine/core/World.hpp"
 #include "engine/core/WorldSystem.hpp"
 #include "engine/platform/headless/HeadlessPlatform.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/services/AppLifecycle.hpp"
 #include "tests/support/Recorder.hpp"
 
@@ -98,7 +98,7 @@ namespace {
 std::vector<std::string>* backgroundNotes = nullptr;
 
 struct BackgroundSystem : WorldSystem {
-    explicit BackgroundSystem(World&) {}
+    explicit BackgroundSystem(SceneTree&) {}
     void appInBackground(bool away) override { backgroundNotes->push_back(away ? "system: away" : "system: back"); }
 };
 

@@ -38,10 +38,7 @@
 // parents before children. Components of inactive objects get theirs when first activated.
 #pragma once
 
-#include "engine/core/Clock.hpp"
-#include "engine/core/SceneObject.hpp"
-#include "engine/core/SequenceScheduler.hpp"
-#include "engine/core/WorldSystem.hpp"
+#include "engine/core/SceneTree.hpp"
 #include "engine/services/AppInfo.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/Links.hpp"
@@ -64,11 +61,11 @@ class KeyValueStore;
 class SceneManager;
 class InputSource;
 
-class World {
+// The tree, its clock, sequences and systems come from SceneTree (engine/core), which the layers
+// below this one see; World runs the frame and owns the services and the scene manager.
+class World : public SceneTree {
 public:
     static constexpr int kMaxPhysicsSteps = 4;
-    // Passes of destroy hooks per flush (hooks that destroy more make another pass).
-    static constexpr int kMaxDestroyPasses = 64;
     static constexpr std::int64_t kPhysicsStep = Clock::kUnitsPerSecond / 50;  // 0.02 s
 
     World();
@@ -76,35 +73,10 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // ---- Objects ----
-    // A new live root (or child of `parent`), active, with no components.
-    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
-    // A detached object for builders; nothing runs until attach().
-    std::unique_ptr<SceneObject> makeDetached(std::string name);
-    // Makes a detached tree live under `parent` (null: a root) and delivers its creation hooks.
-    SceneObject& attach(std::unique_ptr<SceneObject> tree, SceneObject* parent = nullptr);
+    // ---- Objects (the rest: SceneTree) ----
     // A deep copy of `original` (live or a template) under `parent`: fields are copied through
     // the component schemas, and references that point inside `original` point into the copy.
     SceneObject& instantiate(const SceneObject& original, SceneObject* parent = nullptr);
-    // Deferred to the end of the frame; see the top of this file.
-    void destroy(SceneObject& object);
-    void destroy(Component& component);
-    // The object's root survives scene loads.
-    void keepAcrossLoads(SceneObject& object);
-
-    // The first active object with this name, or with this path "Root/Child/..." ; null if none.
-    SceneObject* find(std::string_view nameOrPath) const;
-    // Active objects with this tag, in tree order.
-    std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
-    SceneObject* findWithTag(std::string_view tag) const;
-    // The first running component of type T in the live tree.
-    template <class T> T* findComponent() const {
-        for (const auto& r : roots_)
-            if (!r->destroying_)
-                if (T* t = r->getComponentInChildren<T>(false)) return t;
-        return nullptr;
-    }
-    const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
 
     // ---- Frame ----
     // Runs steps 1 to 8 for a frame that lasted `units` of real time (Clock units).
@@ -115,18 +87,6 @@ public:
     void runFrames(int count) {
         for (int i = 0; i < count; ++i) runFrame();
     }
-    Clock& clock() { return clock_; }
-    const Clock& clock() const { return clock_; }
-    float deltaTime() const { return clock_.deltaTime(); }
-    float timeScale() const { return clock_.timeScale(); }
-    void setTimeScale(float scale) { clock_.setTimeScale(scale); }
-    SequenceScheduler& sequences() { return sequences_; }
-    // Changes whenever any transform of this world is set, or an object changes parent: a
-    // system that caches poses compares it to know whether anything moved.
-    std::uint64_t transformEpoch() const { return transformEpoch_; }
-    void noteTransformChanged() { ++transformEpoch_; }
-    // Which step of the frame is running (0 between frames).
-    int step() const { return step_; }
 
     // Hooks for the systems that live beside the tree.
     void setInputSource(InputSource* source) { inputSource_ = source; }
@@ -141,20 +101,6 @@ public:
     // the handler again (an unknown id is ignored).
     int addEndHandler(std::function<void()> handler);
     void removeEndHandler(int id);
-
-    // The world's system of type S, made (with S(World&)) on first use.
-    template <class S> S& system() {
-        for (auto& [type, sys] : systems_)
-            if (type == std::type_index(typeid(S))) return static_cast<S&>(*sys);
-        systems_.emplace_back(std::type_index(typeid(S)), std::make_unique<S>(*this));
-        return static_cast<S&>(*systems_.back().second);
-    }
-    // Null when it was never made.
-    template <class S> S* findSystem() const {
-        for (auto& [type, sys] : systems_)
-            if (type == std::type_index(typeid(S))) return static_cast<S*>(sys.get());
-        return nullptr;
-    }
 
     // ---- Services ----
     Input& input() { return input_; }
@@ -173,40 +119,16 @@ public:
     SceneManager& scenes() { return *scenes_; }
 
 private:
-    friend class Component;
-    friend class SceneObject;
     friend class SceneManager;
 
-    void listComponent(Component& c);
     void sampleInput();
     void physicsSteps();
-    void firstFrames();
-    template <class Fn> void runHooks(std::vector<Component*>& list, Fn&& fn);
-    void flushDestroyed();
-    bool destroyMarked();
-    // Queues an object or component that became dying by joining a dying tree.
-    void queueDying(SceneObject& object);
-    void queueDying(Component& component);
-    void unlistDead();
 
-    Clock clock_;
-    SequenceScheduler sequences_{clock_};
-    std::vector<std::unique_ptr<SceneObject>> roots_;
-    std::vector<Component*> frameHooks_;
-    std::vector<Component*> afterFrameHooks_;
-    std::vector<Component*> physicsHooks_;
-    std::vector<Component*> firstFrameQueue_;
-    std::vector<Ref<SceneObject>> destroyObjects_;
-    std::vector<Ref<Component>> destroyComponents_;
     std::int64_t physicsAccumulator_ = 0;
-    std::uint64_t transformEpoch_ = 0;
-    int step_ = 0;
     bool tornDown_ = false;
     bool inputHeld_ = false;
-    int pendingContents_ = 0;  // objects whose content is still to be built (none: no walk)
 
     InputSource* inputSource_ = nullptr;
-    std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
     std::function<void()> draw_;
     std::vector<std::pair<int, std::function<void()>>> endHandlers_;
     int nextEndHandler_ = 1;

@@ -1,7 +1,7 @@
-#include "engine/scene/SceneSwitch.hpp"
+#include "engine/runtime/SceneSwitch.hpp"
 
-#include "engine/core/World.hpp"
-#include "engine/scene/SceneManager.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 
 namespace ts {

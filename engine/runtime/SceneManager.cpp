@@ -1,7 +1,7 @@
-#include "engine/scene/SceneManager.hpp"
+#include "engine/runtime/SceneManager.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/JsonText.hpp"
 
 #include <algorithm>
@@ -13,10 +13,7 @@ SceneManager::SceneManager(World& world) : world_(world), contentRoot_(TAPSTRIDE
 
 SceneManager::~SceneManager() = default;
 
-std::string SceneManager::contentPath(const std::string& file) const {
-    if (!file.empty() && file[0] == '/') return file;
-    return contentRoot_.empty() ? file : contentRoot_ + "/" + file;
-}
+std::string SceneManager::contentPath(const std::string& file) const { return SceneBuild::contentPath(contentRoot_, file); }
 
 void SceneManager::registerScene(int index, std::string name, std::string file) {
     scenes_[index] = Entry{std::move(name), std::move(file)};
@@ -65,22 +62,12 @@ std::unique_ptr<SceneBuild> SceneManager::makeBuild(const std::string& file, con
     auto build = std::make_unique<SceneBuild>(
         world_, label.empty() ? file : label,
         [this](const std::string& name, std::vector<std::string>& errors) { return templateRoot(name, errors); });
+    build->setContentRoot(contentRoot_);
     build->startFile(contentPath(file));
     return build;
 }
 
-bool SceneManager::isContentFileName(const std::string& file) {
-    if (file.empty() || file.size() > 4096) return false;
-    const std::filesystem::path path(file);
-    if (path.is_absolute() || path.has_root_name()) return false;
-    int depth = 0;
-    for (const auto& part : path) {
-        if (part == "..") --depth;
-        else if (part != "." && !part.empty()) ++depth;
-        if (depth < 0) return false;
-    }
-    return depth > 0;
-}
+bool SceneManager::isContentFileName(const std::string& file) { return SceneBuild::isContentFileName(file); }
 
 SceneObject* SceneManager::templateRoot(const std::string& file, std::vector<std::string>& errors) {
     if (auto it = templates_.find(file); it != templates_.end()) return it->second.get();
@@ -262,6 +249,7 @@ std::vector<std::string> SceneManager::validateFile(const std::string& file, con
         [this](const std::string& name, std::vector<std::string>& errors) { return templateRoot(name, errors); });
     // Every part too, though a run builds only those that show.
     build->setCheckParts(true);
+    build->setContentRoot(contentRoot_);
     build->startFile(contentPath(file));
     build->finish();
     return build->errors();
