@@ -351,7 +351,10 @@ def visit_timed_mode(browser, base, check):
     20 s (the line is about 26 s away) through which no screenshot shows the water through the
     track ahead of the runner."""
     start_page(browser, f"{base}/test.html?start-scene=Demo&level=1", check, "the timed mode")
-    time.sleep(1.5 + 0.2)  # the loading screen, then the interstitial it asks for
+    # The loading screen (1.5 s of the game's time), then the interstitial it asks for.
+    deadline = time.time() + 15.0
+    while not is_ad(browser.screenshot()) and time.time() < deadline:
+        time.sleep(0.2)
     close_ad(browser, check, "the timed mode's loading")
     time.sleep(3.5)  # the objective shows
     tap(browser, 270, 600)  # Go!
