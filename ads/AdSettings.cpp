@@ -70,6 +70,7 @@ bool AdSettings::parse(std::string_view text, AdSettings& out, std::string& why)
                     if (!number(value, 0.f, 600.f, *field)) return bad("expected seconds from 0 to 600");
                     known = true;
                 }
+            if (hasValue && name == "cap") s.contentCap = false;
             if (!known) {
                 why = "unknown ad setting \"" + std::string(item) +
                       "\" (no-fill, fill=, interstitial-fill=, banner-fill=, video-fill=, native-fill=, delay=, video=, "

@@ -14,7 +14,8 @@
 // nobody closes closes itself), 0 to 600 each; cap=S (the network's frequency cap: seconds,
 // 0 to 600, after a full-screen ad the player did not ask for closes in which no other such ad
 // fills; rewarded videos are never held back; 0: no cap); native-fails (showing a native
-// banner raises an error).
+// banner raises an error). The game's cap is a setting of its content too (the ads manager's
+// frequencyCap): the run takes it when its settings ask for it and cap= was not given.
 #pragma once
 
 #include <string>
@@ -35,6 +36,7 @@ struct AdSettings {
     float closeAfter = 2.f;
     float interstitialLength = 4.f;
     float frequencyCap = 30.f;
+    bool contentCap = false;  // the content's cap replaces frequencyCap (cap= sets this false)
     bool nativeFails = false;
 
     static constexpr std::size_t kMaxText = 1024;

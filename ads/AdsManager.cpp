@@ -49,6 +49,7 @@ void AdsManager::describe(Schema<AdsManager>& s) {
         .field("NativeAdinteger", &AdsManager::NativeAdinteger)
         .field("EnableTestAds", &AdsManager::EnableTestAds)
         .field("AndroidLink", &AdsManager::AndroidLink)
+        .field("frequencyCap", &AdsManager::frequencyCap)
         .op("RequestInterstitial", &AdsManager::RequestInterstitial)
         .op("InitializeNative", &AdsManager::InitializeNative)
         .op("RequestBannerad", &AdsManager::RequestBannerad)
@@ -68,6 +69,7 @@ void AdsManager::validate(Validation& v) const {
     // The main menu picks its consent picture with this index.
     if (Consent < 0 || Consent >= int(kProfiles.size())) v.error("Consent", "must be a profile index from 0 to 4");
     if (myPlacementId.empty()) v.error("myPlacementId", "a rewarded video needs a placement");
+    if (!(frequencyCap >= 0.f && frequencyCap <= 600.f)) v.error("frequencyCap", "must be seconds from 0 to 600");
 }
 
 void AdsManager::onCreate() {
@@ -78,6 +80,8 @@ void AdsManager::onCreate() {
     }
     adsManager = this;
     world().keepAcrossLoads(object());
+    // Before the first frame's loads, so that none of them runs under another cap.
+    world().system<AdServices>().simulation().useContentCap(frequencyCap);
     if (EnableTestAds) {
         appId = AdSdk::kTestAppId;
         AdMobIDInit = AdSdk::kTestInterstitialId;

@@ -52,6 +52,10 @@ public:
     int NativeAdinteger = 0;
     bool EnableTestAds = false;
     Accountlinks AndroidLink = Accountlinks::Tolvane;
+    // The network's frequency cap for this build: seconds after a full-screen ad the player
+    // did not ask for in which no other fills, 0 to 600 (0: none). Handed to the ad services
+    // on creation; --ads cap=S overrides it.
+    float frequencyCap = 30.f;
 
     // The build's link settings.
     static constexpr const char* kStorePagePrefix = "https://play.google.com/store/apps/details?id=";

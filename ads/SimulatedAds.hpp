@@ -77,6 +77,11 @@ public:
     static SimulatedAds& of(World& world);
 
     void setSettings(const AdSettings& settings) { settings_ = settings; }
+    // The content's frequency cap (0 to 600 s, checked by its loader), when the settings ask
+    // for it (a run without --ads cap=).
+    void useContentCap(float seconds) {
+        if (settings_.contentCap) settings_.frequencyCap = seconds;
+    }
     const AdSettings& settings() const { return settings_; }
     void setSeed(std::uint64_t seed) { random_.setSeed(seed); }
     // A viewer (the window) closes full-screen ads; without one they close themselves.

@@ -284,8 +284,10 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     // ads are first asked for.
     registerTypes();
     {
-        // The simulated ads: the settings were checked with the arguments.
+        // The simulated ads: the settings were checked with the arguments. The content's cap
+        // holds unless --ads gives one.
         AdSettings ads;
+        ads.contentCap = true;
         std::string why;
         if (!AdSettings::parse(options.ads, ads, why)) {
             err << "tapstride: --ads: " << why << "\n";

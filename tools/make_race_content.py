@@ -200,6 +200,11 @@ def hit_effect():
 
 # ---- Ads ----
 
+# The ad network's frequency cap for the game (seconds after a full-screen ad the player did
+# not ask for in which no other fills; 0: none); `--ads cap=S` overrides it for a run.
+AD_FREQUENCY_CAP = 30
+
+
 def ads_manager():
     """The long-lived ads manager: the first scene that has one keeps it; later copies leave."""
     return obj("AdsManager", [comp("AdsManager", appId="ts-app-pub-4417301966021187~5309478121",
@@ -207,7 +212,7 @@ def ads_manager():
                                    AdmobBannerid="ts-app-pub-4417301966021187/1180924473",
                                    nativeid="ts-app-pub-4417301966021187/3592247810", plumoAdID="3904117",
                                    myPlacementId="rewardedVideo", NativeAdPosition="Absolute", adPosition="Bottom",
-                                   EnableTestAds=True, AndroidLink="Tolvane")])
+                                   EnableTestAds=True, AndroidLink="Tolvane", frequencyCap=AD_FREQUENCY_CAP)])
 
 
 ADS_BUTTONS = [

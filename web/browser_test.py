@@ -9,14 +9,13 @@
      runs and the camera follows), and some time after the release it holds still (the character
      stopped);
      sound: the audio context is suspended until the first tap and runs after it, and the
-     page's audio worklet gets the menu's music; then the timed mode's first level, and not one
-     warning or error from the page over all that;
+     page's audio worklet gets the menu's music; then the timed mode's first level, held for
+     20 s, and not one warning or error from the page over all that;
   3. a race played to its end by the game's own race driver (the test page's ?drive=careful) saves
      its coins and the next level, and after a reload of the page they are still in the saved
-     store; the shipped page given the same address plays no race: it shows the splash;
+     store; the shipped page given the same address plays no race: it shows the splash; through
+     that race and the timed level, the water never shows through the track ahead of the runner;
   4. with --native, driven races of a few levels end the same, headless, in the page and natively;
-     through a driven race and a timed one, the water never shows through the track ahead of the
-     runner;
   5. a setting the game refuses ends the run before its first frame, and the page says so;
   6. with the network off, the page loads again from its offline copy and draws; a new build's
      worker replaces that copy, and the old one is gone;
@@ -28,9 +27,11 @@
  10. a phone's first visit over a mobile network (9 Mbit/s, 170 ms) takes at most 2.6 MB on
      the wire, and its second visit, offline, starts from the offline copy;
   figures: time from load to the first frame, the game's own frames per second while racing,
-  bytes on the wire.
+  bytes on the wire. Pages are shared between checks where one visit shows both, and waits
+  are on what the screen shows rather than fixed where the game's time allows it.
 Usage: browser_test.py BUILD_FOLDER [--fps-sizes 540x960,1080x1920]. Exit 0 when all holds."""
 import argparse
+import functools
 import gzip
 import http.client
 import json
@@ -50,8 +51,22 @@ sys.path.insert(0, kHere)
 from devtools import Browser, end_with_parent  # noqa: E402
 
 
+def up_filtered(line, prev):
+    """A PNG row under the Up filter: each byte plus the one above it, modulo 256, worked out
+    on whole rows as numbers (the even bytes and the odd ones apart, so no sum carries into
+    its neighbour)."""
+    n = len(line)
+    a, b = int.from_bytes(line, "little"), int.from_bytes(prev, "little")
+    even = int.from_bytes(b"\xff\x00" * (n // 2 + 1), "little") & ((1 << (8 * n)) - 1)
+    odd = even << 8 & ((1 << (8 * n)) - 1)
+    total = ((a & even) + (b & even)) & even | ((a & odd) + (b & odd)) & odd
+    return bytearray(total.to_bytes(n, "little"))
+
+
+@functools.lru_cache(maxsize=8)
 def png_pixels(png):
-    """(width, height, rows of RGB bytes) of an 8-bit RGB or RGBA PNG, as Chromium writes them."""
+    """(width, height, rows of RGB bytes) of an 8-bit RGB or RGBA PNG, as Chromium writes them.
+    Kept for the last few pictures: the checks look at one picture more than once."""
     assert png[:8] == b"\x89PNG\r\n\x1a\n"
     pos, idat, width = 8, b"", 0
     while pos < len(png):
@@ -67,20 +82,27 @@ def png_pixels(png):
     raw, stride, rows, prev = zlib.decompress(idat), width * channels, [], bytearray(width * channels)
     for y in range(height):
         f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b, c = prev[i], prev[i - channels] if i >= channels else 0
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line if channels == 3 else bytes(v for j, v in enumerate(line) if j % 4 != 3)))
+        if f == 2:
+            line = up_filtered(line, prev)
+        elif f:
+            for i in range(stride):
+                a = line[i - channels] if i >= channels else 0
+                b, c = prev[i], prev[i - channels] if i >= channels else 0
+                if f == 1:
+                    line[i] = (line[i] + a) & 255
+                elif f == 3:
+                    line[i] = (line[i] + (a + b) // 2) & 255
+                elif f == 4:
+                    p = a + b - c
+                    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                    line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        if channels == 3:
+            rows.append(bytes(line))
+        else:
+            rgb = bytearray(width * 3)
+            for k in range(3):
+                rgb[k::3] = line[k::4]
+            rows.append(bytes(rgb))
         prev = line
     return width, height, rows
 
@@ -180,17 +202,33 @@ def keep(png, name):
 
 
 def close_ad(browser, check, after, met=None):
-    """A screenshot of the screen; when it is an interstitial, the X is pressed once it shows
-    and the screenshot is of what comes back (and `after` goes into the list `met`)."""
+    """A screenshot of the screen; when it is an interstitial, its X is pressed as a player
+    would, again every moment until it has shown and closed the ad (at most kAdCloseAfter and
+    some), and the screenshot is of what comes back (and `after` goes into the list `met`)."""
     shot = browser.screenshot()
     if is_ad(shot):
         if met is not None:
             met.append(after)
-        time.sleep(kAdCloseAfter)
-        tap(browser, *kAdClose)
-        time.sleep(1.0)
+        time.sleep(kAdCloseAfter - 0.4)
+        deadline = time.time() + 5.0
+        while is_ad(shot) and time.time() < deadline:
+            tap(browser, *kAdClose)
+            time.sleep(0.3)
+            shot = browser.screenshot()
+        time.sleep(0.3)  # the screen under it draws again
         shot = browser.screenshot()
         check(not is_ad(shot), f"the interstitial after {after} closes by its X")
+    return shot
+
+
+def wait_for_screen(browser, unlike, seconds, share=0.01):
+    """Screenshots until one differs from `unlike` in more than `share` of its points (or the
+    time is up); returns the last."""
+    deadline = time.time() + seconds
+    shot = browser.screenshot()
+    while difference(unlike, shot) <= share and time.time() < deadline:
+        time.sleep(0.1)
+        shot = browser.screenshot()
     return shot
 
 
@@ -309,18 +347,24 @@ def check_sound_starts_on_tap(browser, check, before, after):
 
 
 def visit_timed_mode(browser, base, check):
-    """The timed mode's level 1: its interstitial closed, Go! on the objective, a held run."""
+    """The timed mode's level 1: its interstitial closed, Go! on the objective, a held run of
+    20 s (the line is about 26 s away) through which no screenshot shows the water through the
+    track ahead of the runner."""
     start_page(browser, f"{base}/test.html?start-scene=Demo&level=1", check, "the timed mode")
-    time.sleep(2.0)
+    # The loading screen (1.5 s of the game's time), then the interstitial it asks for.
+    deadline = time.time() + 15.0
+    while not is_ad(browser.screenshot()) and time.time() < deadline:
+        time.sleep(0.2)
     close_ad(browser, check, "the timed mode's loading")
     time.sleep(3.5)  # the objective shows
     tap(browser, 270, 600)  # Go!
     time.sleep(1.0)
     before = browser.screenshot()
     browser.touch("touchStart", 270, 800)
-    time.sleep(2.0)
-    browser.touch("touchEnd", 270, 800)
-    shot = browser.screenshot()
+    try:
+        shot = sample_track(browser, check, "timed level 1, held", lambda shot: False, 20)
+    finally:
+        browser.touch("touchEnd", 270, 800)
     keep(shot, "timed-mode")
     check(colours(shot) > 4 and not is_ad(shot) and difference(before, shot) > 0.05
           and browser.evaluate("Module.tapstrideExit") is None,
@@ -379,44 +423,26 @@ def progress(png, row=45, left=95, right=385):
                for p in (image[row][x * 3:x * 3 + 3] for x in range(left, right))) / (right - left)
 
 
-def check_track_pixels(browser, base, check):
-    """The track's own pixels, on the software renderer: from the countdown of a driven race of
-    level 1 (a harbour level) to its line, and through a held run of the first timed level in
-    "Demo", no screenshot shows the water through the track ahead of the runner."""
-    def sample(what, until, seconds):
-        shots, bad, started = 0, [], time.time()
-        shot = None
-        while time.time() - started < seconds:
-            shot = browser.screenshot()
-            if until(shot):
-                break
-            shots += 1
-            hits = water_on_track(shot)
-            if hits:
-                bad.append(len(hits))
-                keep(shot, f"water-on-track-{what}-{shots}")
-        if shot:
-            keep(shot, f"track-{what}")
-        check(shots >= 10 and not bad, f"{what}: water through the track in {len(bad)} of {shots} screenshots"
-              + (f" ({max(bad)} points at most)" if bad else ""))
-
-    browser.call("Page.navigate", url=f"{base}/test.html?start-scene=Race&drive=careful&level=1&seed=1")
-    browser.wait_for("typeof Module !== 'undefined' && Module.tapstrideFirstFrame", timeout=60, what="the driven race")
-    # Near the line the cameras look past the track's end, over the water.
-    sample("level 1 from its start to the line",
-           lambda shot: progress(shot) > 0.85 or browser.evaluate("Module.tapstrideExit") is not None, 240)
-    browser.call("Page.navigate", url=f"{base}/test.html?start-scene=Demo&level=1")
-    browser.wait_for("typeof Module !== 'undefined' && Module.tapstrideFirstFrame", timeout=60, what="the timed race")
-    time.sleep(1.5 + kAdCloseAfter)  # the loading screen, then the interstitial it asks for
-    close_ad(browser, check, "the timed level's loading")
-    time.sleep(1.0)
-    tap(browser, 270, 600)  # Go! on the objective
-    time.sleep(1.0)
-    browser.touch("touchStart", 270, 800)
-    try:
-        sample("timed level 1, held", lambda shot: False, 20)  # the line is about 26 s away
-    finally:
-        browser.touch("touchEnd", 270, 800)
+def sample_track(browser, check, what, until, seconds):
+    """The track's own pixels, on the software renderer: screenshots for `seconds` or until
+    `until(shot)`, and none may show the water through the track ahead of the runner. Returns
+    the last screenshot."""
+    shots, bad, started = 0, [], time.time()
+    shot = None
+    while time.time() - started < seconds:
+        shot = browser.screenshot()
+        if until(shot):
+            break
+        shots += 1
+        hits = water_on_track(shot)
+        if hits:
+            bad.append(len(hits))
+            keep(shot, f"water-on-track-{what}-{shots}")
+    if shot:
+        keep(shot, f"track-{what}")
+    check(shots >= 10 and not bad, f"{what}: water through the track in {len(bad)} of {shots} screenshots"
+          + (f" ({max(bad)} points at most)" if bad else ""))
+    return shot
 
 
 def start_server(folder, *flags, port=0):
@@ -609,7 +635,8 @@ def check_phone_menu(base, check):
     try:
         url = f"{base}/test.html"
         start_page(browser, url, check, "the first frame of a first start")
-        time.sleep(4.0)  # the splash, then the consent panel over the menu
+        wait_for_screen(browser, browser.screenshot(), 8.0, share=0.1)  # the splash, then the consent panel over the menu
+        time.sleep(1.0)
         panel = browser.screenshot()
         pages = len([t for t in browser.call("Target.getTargets")["targetInfos"] if t["type"] == "page"])
         tap(browser, 270, 725)  # "Privacy policy"
@@ -621,7 +648,8 @@ def check_phone_menu(base, check):
               f"the privacy page opens in a tab ({opened} opened) and records consent: \"Consent\" {consent}")
         other_tabs_closed(browser)
         start_page(browser, url, check, "the first frame after the consent")
-        time.sleep(4.0)
+        wait_for_screen(browser, browser.screenshot(), 8.0, share=0.1)  # the splash, then the menu
+        time.sleep(1.0)
         menu = browser.screenshot()
         unlike = difference(panel, menu)
         check(unlike > 0.1, f"after a reload the consent panel does not come back: {unlike:.1%} unlike it")
@@ -663,22 +691,36 @@ def check_phone_menu(base, check):
         browser.close()
 
 
-# Installed before the page's scripts: tsCommitAfter(ms) arms a watch on the store's journal,
-# and window.tsCommitted is the time of the first write to it `ms` or more after the first
-# frame, set once the frame that wrote it is over (its commit complete, and whatever the
-# store's commit does after it done).
+# Installed before the page's scripts: tsCommitAfter(ms, text) arms a watch on the store's
+# journal, and window.tsCommitted is the time of the first write to it `ms` or more after the
+# first frame (and, with `text`, that carries those bytes: a saved key's name), set once the
+# frame that wrote it is over (its commit complete, and whatever the store's commit does after
+# it done).
 kCommitWatch = """
 (function() {
-  var after = null;
+  var after = null, text = null;
   window.tsCommitted = 0;
-  window.tsCommitAfter = function(ms) { after = ms; window.tsCommitted = 0; };
+  window.tsCommitAfter = function(ms, carrying) {
+    after = ms;
+    text = carrying ? Array.from(carrying, function(c) { return c.charCodeAt(0); }) : null;
+    window.tsCommitted = 0;
+  };
+  var carries = function(buffer, offset, length) {
+    if (!text) return true;
+    for (var i = offset; i + text.length <= offset + length; i++) {
+      var j = 0;
+      while (j < text.length && buffer[i + j] === text[j]) j++;
+      if (j === text.length) return true;
+    }
+    return false;
+  };
   (function wrap() {
     if (typeof FS === 'undefined' || !FS.write) return setTimeout(wrap, 1);
     var write = FS.write;
     FS.write = function(stream) {
       var result = write.apply(this, arguments);
       if (after !== null && /save\\.db-wal$/.test(stream.path || '') && Module.tapstrideFirstFrame &&
-          performance.now() >= Module.tapstrideFirstFrame + after) {
+          performance.now() >= Module.tapstrideFirstFrame + after && carries(arguments[1], arguments[2], arguments[3])) {
         after = null;
         Promise.resolve().then(function() { window.tsCommitted = performance.now(); });
       }
@@ -713,17 +755,18 @@ def stored(browser, base):
     return store_entries(files["/saves/save.db"], files.get("/saves/save.db-wal"))
 
 
-def crash_after_commit(base, query, after_ms, delay_ms, how, profile):
+def crash_after_commit(base, query, after_ms, delay_ms, how, profile, carrying=None):
     """The page at test.html?query on a browser of that profile; `delay_ms` after the first
-    commit `after_ms` or more after its first frame, the page's renderer is crashed ("crash") or
-    the browser killed ("kill"); returns the ms from the commit to the order, measured here."""
+    commit `after_ms` or more after its first frame (that writes the text `carrying`, when
+    given), the page's renderer is crashed ("crash") or the browser killed ("kill"); returns the
+    ms from the commit to the order, measured here."""
     browser = Browser(540, 960, profile=profile)
     try:
         browser.call("Page.addScriptToEvaluateOnNewDocument", source=kCommitWatch)
         browser.call("Page.navigate", url=f"{base}/test.html?{query}")
         browser.wait_for("typeof Module !== 'undefined' && Module.tapstrideFirstFrame && typeof tsCommitAfter === 'function'",
                          timeout=60, what="the first frame")
-        browser.evaluate(f"tsCommitAfter({after_ms}); 0")
+        browser.evaluate(f"tsCommitAfter({after_ms}, {json.dumps(carrying)}); 0")
         deadline = time.time() + 240
         while not browser.evaluate("window.tsCommitted"):
             if time.time() > deadline:
@@ -745,8 +788,10 @@ def check_win_survives_crash(base, check):
     """A race won, and its page's renderer crashed a few ms after the win's commit: the browser
     started again on its profile finds the win in the page's storage."""
     with tempfile.TemporaryDirectory() as profile:
-        # The race's own writes at its start are well before 5 s; the win comes after 30 s.
-        late = crash_after_commit(base, "start-scene=Race&drive=careful&level=1&seed=1", 5000, 3, "crash", profile)
+        # The win's payout is the first commit to write the balance's key: a race started on its
+        # own has no first-run grant, and the level is unlocked before the payout.
+        late = crash_after_commit(base, "start-scene=Race&drive=careful&level=1&seed=1", 0, 3, "crash", profile,
+                                  carrying="TotalCoinsEarned")
         browser = Browser(540, 960, profile=profile)
         try:
             kept = stored(browser, base)
@@ -822,7 +867,8 @@ def main():
             time.sleep(0.5)
             wire_bytes, wire_parts = wire(browser, mark, args.folder, check)
             check(colours(splash) > 1, "the splash draws a picture")
-            time.sleep(3.5)  # the splash stays 3 s
+            menu = wait_for_screen(browser, splash, 8.0)  # the splash stays 3 s
+            time.sleep(0.5)  # the menu's panel has come in
             menu = browser.screenshot()
             check(colours(menu) > 4 and difference(splash, menu) > 0.01, "the menu follows, a picture with its button")
             quiet = sound(browser)
@@ -836,7 +882,8 @@ def main():
             for step, (x, y) in [("agree", (270, 635)), ("play", (270, 250)), ("choose level", (270, 655)),
                                  ("level 1", (74, 230))]:
                 tap(browser, x, y)
-                time.sleep(2.0)  # the camera settles behind the stopped character
+                wait_for_screen(browser, race, 3.0)
+                time.sleep(0.8)  # the new screen has come in, and its interstitial with it
                 if step == "agree":
                     check_sound_starts_on_tap(browser, check, quiet, sound(browser))
                 shot = close_ad(browser, check, step, met)
@@ -873,8 +920,12 @@ def main():
             visit_timed_mode(browser, base, check)
             check_no_warnings(browser, mark, check, "the menus, a race and the timed mode")
 
-            # 3. A whole race, played by the game's driver, then a reload.
-            browser.call("Page.navigate", url=f"{base}/test.html?start-scene=Race&drive=careful&level=1&seed=1")
+            # 3. A whole race, played by the game's driver, then a reload. From its countdown to
+            # near its line (level 1 is a harbour level), no screenshot shows the water through
+            # the track ahead of the runner; past that the cameras look over the water.
+            start_page(browser, f"{base}/test.html?start-scene=Race&drive=careful&level=1&seed=1", check, "the driven race")
+            sample_track(browser, check, "level 1 from its start to the line",
+                         lambda shot: progress(shot) > 0.85 or browser.evaluate("Module.tapstrideExit") is not None, 240)
             browser.wait_for("typeof Module !== 'undefined' && Module.tapstrideExit !== undefined", timeout=240,
                              what="the end of the driven race")
             browser.wait_for("Module.tapstrideSaves && Module.tapstrideSaves.kept >= Module.tapstrideSaves.sent", timeout=30,
@@ -922,9 +973,6 @@ def main():
                                             capture_output=True, text=True, timeout=300).stdout.splitlines()
                 native = [line for line in native if line.startswith("tapstride: race ")]
                 check(page == native and len(page) == 1, f"level {level}: page {page}, native {native}")
-
-            # 4b. Nothing drawn through the track, at a race's start, through it and in the timed mode.
-            check_track_pixels(browser, base, check)
 
             # 5. A refused setting in the address ends the run before any frame: the page says
             # so in place of the loading bar, and does not wait for frames that never come.

@@ -180,7 +180,8 @@ class Browser:
         raise TimeoutError(f"waited {timeout} s for {what or expression}")
 
     def screenshot(self):
-        return base64.b64decode(self.call("Page.captureScreenshot", format="png")["data"])
+        """A PNG of the page, encoded for speed (every row Up-filtered, quick to read back)."""
+        return base64.b64decode(self.call("Page.captureScreenshot", format="png", optimizeForSpeed=True)["data"])
 
     def touch(self, kind, x, y):
         """kind: touchStart, touchMove or touchEnd; x, y in page pixels."""

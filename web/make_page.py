@@ -73,12 +73,12 @@ def main():
     files["manifest.webmanifest"] = read(args.manifest)
     files["icon.svg"] = read(args.icon)
     shell = read(args.shell).decode()
-    script = f'<script async src="{names["tapstride.js"]}"></script>'
-    # The page's head asks for the wasm and the data at once: without it they are asked for only
-    # once the js has come and run. crossorigin makes these the same requests as the js's own
+    script = json.dumps({"js": "tapstride.js", "bytes": len(files[names["tapstride.data"]])})
+    # The page's head asks for the wasm, the data and the js at once, before any script of the
+    # page runs. crossorigin makes the first two the same requests as the page's own fetches
     # (same-origin credentials), which the browser then answers from them.
-    preload = "\n".join(f'<link rel="preload" href="{names["tapstride." + ext]}" as="fetch" crossorigin>'
-                         for ext in ("wasm", "data"))
+    preload = "\n".join([f'<link rel="preload" href="{names["tapstride." + ext]}" as="fetch" crossorigin>'
+                          for ext in ("wasm", "data")] + [f'<link rel="preload" href="{names["tapstride.js"]}" as="script">'])
 
     def page(hooks):
         return fill(shell, args.shell, PRELOAD=preload, SCRIPT=script, FILES=json.dumps(names), HOOKS=hooks).encode()
