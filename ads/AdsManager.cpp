@@ -1,5 +1,6 @@
 #include "ads/AdsManager.hpp"
 
+#include "ads/SimulatedAds.hpp"
 #include "core/SavedKeys.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/runtime/World.hpp"
@@ -80,8 +81,10 @@ void AdsManager::onCreate() {
     }
     adsManager = this;
     world().keepAcrossLoads(object());
-    // Before the first frame's loads, so that none of them runs under another cap.
-    world().system<AdServices>().simulation().useContentCap(frequencyCap);
+    // Before the first frame's loads, so that none of them runs under another cap. A real
+    // network keeps its own cap.
+    if (auto* simulation = dynamic_cast<SimulatedAds*>(world().system<AdServices>().network()))
+        simulation->useContentCap(frequencyCap);
     if (EnableTestAds) {
         appId = AdSdk::kTestAppId;
         AdMobIDInit = AdSdk::kTestInterstitialId;
