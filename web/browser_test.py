@@ -755,11 +755,12 @@ def stored(browser, base):
     return store_entries(files["/saves/save.db"], files.get("/saves/save.db-wal"))
 
 
-def crash_after_commit(base, query, after_ms, delay_ms, how, profile, carrying=None):
+def crash_after_commit(base, query, after_ms, delay_ms, how, profile, carrying=None, confirmed=False):
     """The page at test.html?query on a browser of that profile; `delay_ms` after the first
     commit `after_ms` or more after its first frame (that writes the text `carrying`, when
-    given), the page's renderer is crashed ("crash") or the browser killed ("kill"); returns the
-    ms from the commit to the order, measured here."""
+    given), or, with `confirmed`, as soon as the browser has confirmed that commit's write to
+    the page's storage, the page's renderer is crashed ("crash") or the browser killed
+    ("kill"); returns the ms from the commit to the order, measured here."""
     browser = Browser(540, 960, profile=profile)
     try:
         browser.call("Page.addScriptToEvaluateOnNewDocument", source=kCommitWatch)
@@ -772,6 +773,11 @@ def crash_after_commit(base, query, after_ms, delay_ms, how, profile, carrying=N
             if time.time() > deadline:
                 raise TimeoutError("no commit came")
         seen = time.perf_counter()
+        if confirmed:
+            # The commit's own number was sent in the frame that wrote it (tsCommitted is set once
+            # that frame's task ends); the store hears it kept once IndexedDB completes it.
+            browser.wait_for("Module.tapstrideSaves && Module.tapstrideSaves.kept >= Module.tapstrideSaves.sent",
+                             timeout=30, what="the commit's write confirmed")
         time.sleep(max(0.0, delay_ms / 1000 - 0.0005))
         late = (time.perf_counter() - seen) * 1000
         if how == "crash":
@@ -785,20 +791,22 @@ def crash_after_commit(base, query, after_ms, delay_ms, how, profile, carrying=N
 
 
 def check_win_survives_crash(base, check):
-    """A race won, and its page's renderer crashed a few ms after the win's commit: the browser
-    started again on its profile finds the win in the page's storage."""
+    """A race won, and its page's renderer crashed as soon as the browser confirmed the win's
+    commit (the store is told so, a few ms after it): the browser started again on its profile
+    finds the win in the page's storage. (A crash at fixed delays after the commit, which on a
+    busy machine can come before IndexedDB has the write, is bench/web_saves_after_kill.py's.)"""
     with tempfile.TemporaryDirectory() as profile:
         # The win's payout is the first commit to write the balance's key: a race started on its
         # own has no first-run grant, and the level is unlocked before the payout.
-        late = crash_after_commit(base, "start-scene=Race&drive=careful&level=1&seed=1", 0, 3, "crash", profile,
-                                  carrying="TotalCoinsEarned")
+        late = crash_after_commit(base, "start-scene=Race&drive=careful&level=1&seed=1", 0, 0, "crash", profile,
+                                  carrying="TotalCoinsEarned", confirmed=True)
         browser = Browser(540, 960, profile=profile)
         try:
             kept = stored(browser, base)
         finally:
             browser.close()
         check(kept.get("TotalCoinsEarned", 0) > 0 and kept.get("TotalLevelsUnlocked", 0) >= 1,
-              f"a win, then the page crashed {late:.0f} ms after its commit: still saved, "
+              f"a win, then the page crashed {late:.0f} ms after its commit, once its write was confirmed: still saved, "
               f"{kept.get('TotalCoinsEarned')} coins, level {kept.get('TotalLevelsUnlocked')} unlocked")
 
 

@@ -5,16 +5,20 @@ Each of the three is copied under a name that carries a hash of its content
 (tapstride.<hash>.wasm), so a page of one build never loads a file of another; the page
 (tapstride.html) and the test page (test.html, the same shell with the test hooks in) name
 those copies, and ask for the wasm and the data from their head. The offline worker (service-worker.js) caches the shipped page's files in a cache
-named after the build. Every file gets a gzip -9 copy beside it when that is smaller. site.json,
+named after the build. Every file gets a gzip copy beside it when that is smaller (zopfli's, where
+it is installed, for the large ones: a tenth smaller than gzip -9, and any gzip reader reads it). site.json,
 written last, lists what the server may send; copies of an earlier build are removed after it.
 Usage: make_page.py FOLDER --shell shell.html --hooks test-hooks.js --worker service-worker.js
        --manifest manifest.webmanifest --icon icon.svg"""
 import argparse
+import concurrent.futures
 import gzip
 import hashlib
 import json
 import os
 import re
+import shutil
+import subprocess
 import sys
 
 kHashed = re.compile(r"^tapstride\.[0-9a-f]{16}\.(js|wasm|data)(\.gz)?$")
@@ -48,6 +52,24 @@ def fill(template, what, **parts):
             sys.exit(f"make_page: {what} must hold {marker} exactly once")
         template = template.replace(marker, value)
     return template
+
+
+kZopfliFrom = 64 * 1024
+
+
+def pack(folder, name, data):
+    """The gzip copy of the file `name` (already written in `folder` with `data`). A name that
+    carries its content's hash keeps the copy an earlier run made of it; large files are packed by
+    zopfli when it is installed, the rest by gzip -9."""
+    path = os.path.join(folder, name + ".gz")
+    if kHashed.match(name) and os.path.exists(path):
+        with open(path, "rb") as f:
+            return f.read()
+    if len(data) >= kZopfliFrom and shutil.which("zopfli"):
+        done = subprocess.run(["zopfli", "--i5", "-c", os.path.join(folder, name)], stdout=subprocess.PIPE, check=False)
+        if done.returncode == 0 and done.stdout:
+            return done.stdout
+    return gzip.compress(data, 9, mtime=0)
 
 
 def main():
@@ -94,8 +116,11 @@ def main():
         out = {}
         for name, data in group.items():
             write(args.folder, name, data)
+        with concurrent.futures.ThreadPoolExecutor() as pool:
+            packs = dict(zip(group, pool.map(lambda name: pack(args.folder, name, group[name]), group)))
+        for name, data in group.items():
             entry = {"etag": digest(data), "immutable": bool(kHashed.match(name))}
-            packed = gzip.compress(data, 9, mtime=0)
+            packed = packs[name]
             if len(packed) < len(data):
                 write(args.folder, name + ".gz", packed)
                 entry["gzip"] = name + ".gz"
