@@ -6,7 +6,7 @@ Each of the three is copied under a name that carries a hash of its content
 (tapstride.html) and the test page (test.html, the same shell with the test hooks in) name
 those copies, and ask for the wasm and the data from their head. The offline worker (service-worker.js) caches the shipped page's files in a cache
 named after the build. Every file gets a gzip copy beside it when that is smaller (zopfli's, where
-it is installed, for the large ones: a tenth smaller than gzip -9, and any gzip reader reads it). site.json,
+it is installed, for the large ones: a twentieth smaller than gzip -9, and any gzip reader reads it). site.json,
 written last, lists what the server may send; copies of an earlier build are removed after it.
 Usage: make_page.py FOLDER --shell shell.html --hooks test-hooks.js --worker service-worker.js
        --manifest manifest.webmanifest --icon icon.svg"""
