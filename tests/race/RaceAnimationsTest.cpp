@@ -221,18 +221,7 @@ TEST(Animator, LoadingChecksTheControllerAndThePanelOffset) {
         {R"({"controller": "runer"})", "no controller named 'runer' (known: runner, walker, panel, balloon)"},
         {R"({"controller": "panel"})", "a panel needs the offset it slides by"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.fields);
-        World w;
-        MotionScene s = loadMotionScene(
-            w, R"({"objects": [{"name": "Hero", "components": [{"type": "Animator", "fields": )" + c.fields + "}]}]}");
-        if (!c.error) {
-            EXPECT_THAT(s.errors, ::testing::IsEmpty());
-        } else {
-            ASSERT_EQ(s.errors.size(), 1u);
-            EXPECT_THAT(s.errors[0], ::testing::HasSubstr(c.error));
-        }
-    }
+    for (const Case& c : cases) expectAnimatorLoads(c.fields, c.error);
 }
 
 TEST(Animator, ChangingControllerTakesBackTheOldPose) {

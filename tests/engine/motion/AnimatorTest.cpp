@@ -95,18 +95,7 @@ TEST(AnimatorControllers, LoadingChecksTheControllerAndTheOffsetOfOneThatSlides)
         {R"({"controller": "test-mvoer"})", "no controller named 'test-mvoer' (known: "},
         {R"({"controller": "test-slider"})", "a test-slider needs the offset it slides by"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.fields);
-        World w;
-        MotionScene s = loadMotionScene(
-            w, R"({"objects": [{"name": "Hero", "components": [{"type": "Animator", "fields": )" + c.fields + "}]}]}");
-        if (!c.error) {
-            EXPECT_THAT(s.errors, ::testing::IsEmpty());
-        } else {
-            ASSERT_EQ(s.errors.size(), 1u);
-            EXPECT_THAT(s.errors[0], ::testing::HasSubstr(c.error));
-        }
-    }
+    for (const Case& c : cases) expectAnimatorLoads(c.fields, c.error);
 }
 
 TEST(AnimatorControllers, AControllerAddedAgainServesTheAnimatorsThatResolveFromThenOn) {

@@ -30,6 +30,20 @@ inline MotionScene loadMotionScene(World& w, const std::string& json) {
     return out;
 }
 
+// One object "Hero" with an Animator of these fields (a JSON object) loads, or fails with one
+// error that holds `error`.
+inline void expectAnimatorLoads(const std::string& fields, const char* error) {
+    SCOPED_TRACE(fields);
+    World w;
+    MotionScene s = loadMotionScene(w, R"({"objects": [{"name": "Hero", "components": [{"type": "Animator", "fields": )" + fields + "}]}]}");
+    if (!error) {
+        EXPECT_TRUE(s.errors.empty()) << s.errors.front();
+    } else {
+        ASSERT_EQ(s.errors.size(), 1u);
+        EXPECT_NE(s.errors[0].find(error), std::string::npos) << s.errors[0];
+    }
+}
+
 inline ::testing::AssertionResult near3(const glm::vec3& a, const glm::vec3& b, float eps = 1e-3f) {
     if (glm::all(glm::lessThanEqual(glm::abs(a - b), glm::vec3(eps)))) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") is not within " << eps
