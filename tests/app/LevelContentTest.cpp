@@ -18,6 +18,7 @@
 #include "race/LevelManager.hpp"
 #include "race/ObjectRotator.hpp"
 #include "race/Pendulum.hpp"
+#include "tests/support/Sanitized.hpp"
 
 #include <cmath>
 #include <functional>
@@ -222,6 +223,8 @@ TEST(LevelContent, ALevelFromItsPartRacesExactlyAsTheSameLevelBuiltWithTheScene)
     Game::registerTypes();
     const std::string content = TAPSTRIDE_CONTENT_DIR;
     for (int level : {3, 27}) {
+        // The sanitizer build races one level of the two: each is four whole races.
+        if (test::kSanitized && level != 3) continue;
         SCOPED_TRACE("level " + std::to_string(level + 1));
         Json scene, part;
         std::string why;

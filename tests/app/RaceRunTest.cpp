@@ -276,8 +276,8 @@ TEST(RaceRun, ADrivenRunIsTheBalanceRaceOfItsSeed) {
         bool namesTheRace;  // --start-scene Race, or none (a driven run starts there)
     } cases[] = {{25, 2, false}, {25, 3, true}, {25, 4, true}, {25, 5, false}, {1, 1, true}, {12, 7, false}, {3, 0, false}};
     for (const auto& c : cases) {
-        // The sanitizer build races two of them: each case is six whole races there.
-        if (kSanitized && !((c.level == 25 && c.seed == 3) || c.level == 12)) continue;
+        // The sanitizer build races one of them: each case is six whole races there.
+        if (kSanitized && c.level != 12) continue;
         SCOPED_TRACE("level " + std::to_string(c.level) + ", seed " + std::to_string(c.seed));
         const Ending sim = simRace(c.level, c.seed);
         std::vector<std::string> args = {"--drive", "careful", "--seed", std::to_string(c.seed), "--level",

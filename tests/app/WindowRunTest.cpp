@@ -1,5 +1,6 @@
 // The game executable with its window: a screenshot of a chosen frame, with no display at all.
 #include "tests/support/RunProcess.hpp"
+#include "tests/support/Sanitized.hpp"
 #include "tests/support/ShotPixels.hpp"
 
 #include <cstdint>
@@ -95,6 +96,8 @@ TEST(WindowRun, OnAFixedStepADrivenRaceEndsOnTheHeadlessRunsFrame) {
         const char* level;
     };
     for (const Case& c : {Case{"careless", "3"}, Case{"careful", "1"}}) {
+        // The sanitizer build runs the short one: the careful race is a whole race drawn.
+        if (kSanitized && std::string(c.drive) != "careless") continue;
         SCOPED_TRACE(testing::Message() << c.drive << " on level " << c.level);
         const std::vector<std::string> race = {"--frames", "20000", "--start-scene", "Race", "--drive", c.drive, "--level", c.level};
         auto result = [](const std::string& out) { return out.substr(0, out.find('\n')); };

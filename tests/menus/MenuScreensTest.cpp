@@ -2,6 +2,7 @@
 // window with no display: each one is a picture of its own (not blank, not another screen),
 // reached by taps as a player reaches it.
 #include "tests/support/RunProcess.hpp"
+#include "tests/support/Sanitized.hpp"
 #include "tests/support/ScreenSeries.hpp"
 
 #include <cstdlib>
@@ -52,6 +53,8 @@ TEST(WindowRun, EachMenuScreenIsDrawnAndDiffersFromTheOthers) {
     };
     ScreenSeries series;
     for (const Screen& s : screens) {
+        // The sanitizer build draws the main menu's screens; the release build draws them all.
+        if (kSanitized && std::string(s.scene) == "AltMenu") continue;
         SCOPED_TRACE(s.name);
         TempDir data;
         data.write("taps.txt", s.taps);
