@@ -36,10 +36,3 @@ add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/site.json
   DEPENDS tapstride ${web_page_parts}
   COMMENT "Making the served page")
 add_custom_target(tapstride_page ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/site.json)
-
-# The game's sources share their heaviest headers: each library compiles them once.
-foreach(lib tapstride_core tapstride_scene tapstride_services tapstride_physics tapstride_media tapstride_motion
-            tapstride_runtime tapstride_headless tapstride_game tapstride_app tapstride_sdl tapstride_web)
-  target_precompile_headers(${lib} PRIVATE <nlohmann/json.hpp> <glm/glm.hpp> <glm/gtc/quaternion.hpp>
-                            <functional> <memory> <string> <string_view> <vector> <map> <sstream> <algorithm>)
-endforeach()

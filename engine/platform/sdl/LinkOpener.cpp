@@ -14,9 +14,9 @@ bool LinkOpener::onPath(const std::string& program, const char* path) {
     std::string_view rest(path);
     while (true) {
         const std::size_t colon = rest.find(':');
-        std::string dir(rest.substr(0, colon));
-        if (dir.empty()) dir = ".";  // an empty entry means the current folder
-        const std::string file = dir + "/" + program;
+        const std::string_view entry = rest.substr(0, colon);
+        // An empty entry means the current folder.
+        const std::string file = (entry.empty() ? std::string(".") : std::string(entry)) + "/" + program;
         struct stat st {};
         if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) return true;
         if (colon == std::string_view::npos) return false;
