@@ -26,7 +26,8 @@ bool RaceRules::takeResult(bool won) {
     return true;
 }
 
-RaceRules::Payout RaceRules::payWin(World& world, std::size_t levelCount, int level) {
+RaceRules::Payout RaceRules::payWin(World& world, std::size_t levelCount, int level, const RunRecord* run) {
+    (void)run;  // kept once the store can take it with the result
     Payout out;
     StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get();
     if (!paid_ && !practice_ && result_ != Result::lost) {

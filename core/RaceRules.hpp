@@ -23,6 +23,7 @@
 namespace ts {
 
 class World;
+struct RunRecord;
 
 class RaceRules {
 public:
@@ -41,6 +42,7 @@ public:
         bool paid = false;     // the reward went into the wallet
         bool wallet = false;   // a wallet exists: `balance` is its balance afterwards
         int balance = 0;
+        bool newBest = false;  // `run` was kept as the level's best run
     };
 
     static constexpr float kPausedTimeScale = 0.01f;
@@ -58,7 +60,8 @@ public:
     // The win's unlock, then its reward of `level` among `levelCount` levels. Once a level;
     // nothing after a lost result or in a practice race. The wallet's balance is reported
     // whenever a wallet exists, paid or not.
-    Payout payWin(World& world, std::size_t levelCount, int level);
+    // `run`, the race as recorded, is kept as the level's best run when it is the fastest win.
+    Payout payWin(World& world, std::size_t levelCount, int level, const RunRecord* run = nullptr);
 
     // Saves the following level as "SelectedLevel" when there is one to go on to (true); false
     // when the caller goes home instead, "SelectedLevel" left as it is.
