@@ -69,11 +69,12 @@ def read_bytes(path, most):
     return raw
 
 
-def read(path):
-    """The levels document of the file, or SystemExit with the reason."""
-    raw = read_bytes(path, MAX_FILE_BYTES)
+def read_json(path, most, parse_float=None):
+    """The JSON document of the file (at most `most` bytes, strict: no NaN or Infinity), or
+    SystemExit naming the file and the reason."""
+    raw = read_bytes(path, most)
     try:
-        doc = json.loads(raw.decode("utf-8"), parse_constant=_no_constant, parse_float=_finite_float)
+        return json.loads(raw.decode("utf-8"), parse_constant=_no_constant, parse_float=parse_float)
     except UnicodeDecodeError:
         raise SystemExit("%s: not UTF-8 text" % path) from None
     except FieldError as e:
@@ -82,6 +83,11 @@ def read(path):
         raise SystemExit("%s: not valid JSON: line %d, column %d: %s" % (path, e.lineno, e.colno, e.msg)) from None
     except RecursionError:
         raise SystemExit("%s: nested too deep" % path) from None
+
+
+def read(path):
+    """The levels document of the file, or SystemExit with the reason."""
+    doc = read_json(path, MAX_FILE_BYTES, parse_float=_finite_float)
     check(doc)
     return doc
 

@@ -51,10 +51,6 @@ def _kind(value):
     return "something else"
 
 
-def _no_constant(name):
-    raise SchemaFault("%s is not a number JSON allows" % name)
-
-
 def _is_number(value):
     return isinstance(value, (int, float)) and not isinstance(value, bool)
 
@@ -340,15 +336,10 @@ def _object_ref(v):
 def load(path):
     """The schema of the file `tapstride schema --json` wrote, or SystemExit naming it and the
     fault."""
-    raw = level_fields.read_bytes(path, MAX_SCHEMA_BYTES)
+    doc = level_fields.read_json(path, MAX_SCHEMA_BYTES)
     try:
-        doc = json.loads(raw.decode("utf-8"), parse_constant=_no_constant)
         return SceneSchema(doc)
-    except UnicodeDecodeError:
-        raise SystemExit("%s: not UTF-8 text" % path) from None
     except SchemaFault as e:
         raise SystemExit("%s: %s" % (path, e)) from None
-    except json.JSONDecodeError as e:
-        raise SystemExit("%s: not valid JSON: line %d, column %d: %s" % (path, e.lineno, e.colno, e.msg)) from None
     except RecursionError:
         raise SystemExit("%s: nested too deep" % path) from None
