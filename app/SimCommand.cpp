@@ -26,6 +26,7 @@
 #include <functional>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <mutex>
 #include <sched.h>
 #include <sstream>
@@ -372,6 +373,13 @@ std::string runSimRace(const SimOptions& options, int level, std::uint64_t seed,
 
 int runSimCommand(const SimOptions& options, std::ostream& out, std::ostream& err) {
     if (options.worker) return runSimWorker(options, std::cin, out, err);
+    // The races take the seeds from the first on; past 2^64 - 1 they would wrap round to 0 and
+    // race seeds nobody asked for.
+    if (options.runs > 0 && options.seed > std::numeric_limits<std::uint64_t>::max() - std::uint64_t(options.runs - 1)) {
+        err << "tapstride sim: --seed " << options.seed << " with --runs " << options.runs
+            << " goes past the last seed, 18446744073709551615 (the races take the seeds from the first on)\n";
+        return 2;
+    }
     const auto began = std::chrono::steady_clock::now();
     Game::registerTypes();
     Log::setEcho(Log::Echo::None);

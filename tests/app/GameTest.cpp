@@ -132,6 +132,7 @@ TEST(GameRun, NumbersOutOfAnOptionsRangeExitTwoWithAMessage) {
         {{"--headless", "--frames", "1", "--window", "540x4294967297"}, "--window"},
         {{"sim", "--level", "1", "--runs", "1", "--seed", "-1"}, "--seed: " + seedRange + "\"-1\""},
         {{"sim", "--level", "1", "--runs", "1", "--seed", "18446744073709551616"}, "--seed: " + seedRange},
+        {{"sim", "--level", "1", "--runs", "2", "--seed", "18446744073709551615"}, "goes past the last seed"},
         {{"sim", "--level", "-1"}, "--level"},
         {{"sim", "--runs", "4294967297"}, "--runs"},
         {{"sim", "--jobs", "-2"}, "--jobs"},
