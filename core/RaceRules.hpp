@@ -60,7 +60,10 @@ public:
     // The win's unlock, then its reward of `level` among `levelCount` levels. Once a level;
     // nothing after a lost result or in a practice race. The wallet's balance is reported
     // whenever a wallet exists, paid or not.
-    // `run`, the race as recorded, is kept as the level's best run when it is the fastest win.
+    // `run`, the race as recorded, is kept as the level's best run when it is a win faster than
+    // the saved one. Unlock, reward and best run are one store transaction: all land or none
+    // does. When it cannot commit, the player is told "progress cannot be saved" and the
+    // payout reports nothing changed (the level is not paid again).
     Payout payWin(World& world, std::size_t levelCount, int level, const RunRecord* run = nullptr);
 
     // Saves the following level as "SelectedLevel" when there is one to go on to (true); false
