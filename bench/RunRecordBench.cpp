@@ -91,7 +91,7 @@ void describe(benchmark::State& state, const RunRecord& run) {
     state.counters["race_frames"] = double(run.raceFrames);
 }
 
-} // namespace
+}  // namespace
 
 // The counters are the figures; the time is encode + toCode.
 static void BM_RunRecordSizeAndEncode(benchmark::State& state) {

@@ -4,8 +4,8 @@
 #include "core/RunRecord.hpp"
 #include "core/SavedKeys.hpp"
 #include "core/StoreScriptHandler.hpp"
-#include "engine/runtime/World.hpp"
 #include "engine/media/AudioMixer.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "engine/services/Notices.hpp"
 

@@ -35,7 +35,7 @@ std::uint32_t bestFrames(const KeyValueStore& store, Mode mode, int level) {
     return BestRuns::read(store, mode, level, best) ? best.raceFrames : 0;
 }
 
-} // namespace
+}  // namespace
 
 TEST(BestRuns, KeysAreTheModesNameAndTheLevelsIndex) {
     EXPECT_EQ(BestRuns::key(Mode::race, 0), "BestRun0");

@@ -67,7 +67,7 @@ RunRecord runOf(int level, std::uint32_t raceFrames, bool won = true) {
     return r;
 }
 
-} // namespace
+}  // namespace
 
 // Level 1 raced from the frontier (level 1 open), with a best run of `savedBest` race frames
 // already saved (0: none), then the race's result and its payout with the recorded run.
@@ -75,8 +75,8 @@ TEST(RaceRulesBestRun, AWinKeepsItsRunAsTheBestOnlyWhenFasterAndNeverInPractice)
     struct Case {
         const char* name;
         bool practice;
-        bool won;                 // the race's result
-        std::optional<int> run;   // the recorded run's race frames, none when not given
+        bool won;                // the race's result
+        std::optional<int> run;  // the recorded run's race frames, none when not given
         bool runWon;
         std::uint32_t savedBest;
         bool newBest;
@@ -289,9 +289,10 @@ private:
     static inline int calls_ = 0;
 };
 
-enum Reached { Won = 10, NoRoom = 11 };
+enum Reached { Won = 10,
+               NoRoom = 11 };
 
-} // namespace
+}  // namespace
 
 // A child wins level 1 (the frontier) with a faster run than the saved best and is killed at
 // each write and sync in turn while the win is saved. After every kill the file holds all of

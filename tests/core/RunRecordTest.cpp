@@ -24,8 +24,7 @@ RunRecord raceWon() {
     r.runner = 2;
     r.random = {0x0123'4567'89ab'cdefULL, 0xfedc'ba98'7654'3210ULL, 1, 0xffff'ffff'ffff'ffffULL};
     r.content = 0xdead'beef;
-    r.events = {{0, Action::press}, {120, Action::start}, {121, Action::release}, {300, Action::press},
-                {300, Action::release}, {944, Action::press}, {1500, Action::release}};
+    r.events = {{0, Action::press}, {120, Action::start}, {121, Action::release}, {300, Action::press}, {300, Action::release}, {944, Action::press}, {1500, Action::release}};
     r.won = true;
     r.resultFrame = 1500;
     r.raceFrames = 1380;
@@ -113,7 +112,7 @@ template <class F> Form with(F change) {
     return f;
 }
 
-} // namespace
+}  // namespace
 
 // --- Round trips -----------------------------------------------------------------------------
 
@@ -256,21 +255,16 @@ TEST(RunRecord, DamagedForgedOrForeignRunsAreRefusedWithAReasonAndChangeNothing)
         {"a code longer than a run's", {}, {std::string(RunRecord::kMaxCodeChars + 1, 'A'), std::string(100'000, 'A')}, "too long"},
         {"more events than a run holds", {tooManyEvents}, {}, "too many"},
         {"an unknown mode", {with([](Form& f) { f.mode = 2; }).bytes(), with([](Form& f) { f.mode = 255; }).bytes()}, {}, "mode"},
-        {"an unknown action", {with([](Form& f) { f.events[1].second = std::uint8_t(Action::count); }).bytes(),
-                               with([](Form& f) { f.events[2].second = 0xff; }).bytes()}, {}, "action"},
+        {"an unknown action", {with([](Form& f) { f.events[1].second = std::uint8_t(Action::count); }).bytes(), with([](Form& f) { f.events[2].second = 0xff; }).bytes()}, {}, "action"},
         {"a result neither won nor lost", {with([](Form& f) { f.won = 2; }).bytes()}, {}, "neither"},
-        {"a level or runner past the game's", {with([](Form& f) { f.level = RunRecord::kMaxIndex + 1; }).bytes(),
-                                              with([](Form& f) { f.runner = 0xffff'ffff; }).bytes()}, {}, "level or runner"},
+        {"a level or runner past the game's", {with([](Form& f) { f.level = RunRecord::kMaxIndex + 1; }).bytes(), with([](Form& f) { f.runner = 0xffff'ffff; }).bytes()}, {}, "level or runner"},
         {"a result past the longest race", {with([](Form& f) { f.resultFrame = RunRecord::kMaxFrames + 1; }).bytes()}, {}, "longest race"},
         {"a time longer than the race", {with([](Form& f) { f.raceFrames = f.resultFrame + 1; }).bytes()}, {}, "time"},
-        {"a press past the result", {with([](Form& f) { f.events.emplace_back(451, 0); }).bytes(),
-                                     with([](Form& f) { f.events[0].first = 0xffff'ffff; }).bytes()}, {}, "past the race's end"},
+        {"a press past the result", {with([](Form& f) { f.events.emplace_back(451, 0); }).bytes(), with([](Form& f) { f.events[0].first = 0xffff'ffff; }).bytes()}, {}, "past the race's end"},
         {"more events said than there are", {with([](Form& f) { f.eventCount = 4; }).bytes()}, {}, "cut short"},
         {"bytes past the end", {with([](Form& f) { f.extra = {0}; }).bytes(), with([](Form& f) { f.extra = {1, 0}; }).bytes()}, {}, "past its end"},
-        {"a number padded to more bytes", {with([](Form& f) { f.levelAs = {0x83, 0x00}; }).bytes(),
-                                           with([](Form& f) { f.levelAs = {0x83, 0x80, 0x80, 0x00}; }).bytes()}, {}, "malformed"},
-        {"a number past 32 bits", {with([](Form& f) { f.levelAs = {0xff, 0xff, 0xff, 0xff, 0x1f}; }).bytes(),
-                                   with([](Form& f) { f.levelAs = {0xff, 0xff, 0xff, 0xff, 0xff, 0x01}; }).bytes()}, {}, "malformed"},
+        {"a number padded to more bytes", {with([](Form& f) { f.levelAs = {0x83, 0x00}; }).bytes(), with([](Form& f) { f.levelAs = {0x83, 0x80, 0x80, 0x00}; }).bytes()}, {}, "malformed"},
+        {"a number past 32 bits", {with([](Form& f) { f.levelAs = {0xff, 0xff, 0xff, 0xff, 0x1f}; }).bytes(), with([](Form& f) { f.levelAs = {0xff, 0xff, 0xff, 0xff, 0xff, 0x01}; }).bytes()}, {}, "malformed"},
         {"characters outside the code's alphabet", {}, strangeCharacters, "character"},
         {"a length no code has", {}, badLengths, "length"},
         {"unused bits of the last character set", {}, trailingBits, "last character"},
