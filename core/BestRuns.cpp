@@ -1,5 +1,6 @@
 #include "core/BestRuns.hpp"
 
+#include "engine/core/Log.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
 namespace ts {
@@ -9,11 +10,23 @@ std::string BestRuns::key(RunRecord::Mode mode, int level) {
 }
 
 bool BestRuns::read(const KeyValueStore& store, RunRecord::Mode mode, int level, RunRecord& out) {
-    const std::string code = store.readString(key(mode, level), "");
-    if (code.empty()) return false;
+    const std::string name = key(mode, level);
+    // Another type under the key reads as the fallback.
+    const std::string code = store.readString(name, "");
+    if (code.empty()) {
+        if (store.has(name)) Log::warningf("saved \"", name, "\" is not a run: no best run for the level");
+        return false;
+    }
     RunRecord run;
     std::string why;
-    if (!RunRecord::fromCode(code, run, why) || run.mode != mode || run.level != level || !run.won) return false;
+    if (!RunRecord::fromCode(code, run, why)) {
+        Log::warningf("saved \"", name, "\" is no best run: ", why);
+        return false;
+    }
+    if (run.mode != mode || run.level != level || !run.won) {
+        Log::warningf("saved \"", name, "\" is not a win of this level and mode: no best run for the level");
+        return false;
+    }
     out = std::move(run);
     return true;
 }
@@ -22,7 +35,10 @@ bool BestRuns::keepIfBetter(KeyValueStore& store, const RunRecord& run) {
     if (!run.won) return false;
     RunRecord best;
     if (read(store, run.mode, run.level, best) && best.raceFrames <= run.raceFrames) return false;
-    return store.writeString(key(run.mode, run.level), run.toCode());
+    // A write the store cannot save is kept for this run (and logged); inside a transaction it
+    // fails the transaction, which the caller sees.
+    store.writeString(key(run.mode, run.level), run.toCode());
+    return true;
 }
 
 }  // namespace ts

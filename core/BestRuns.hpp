@@ -21,7 +21,8 @@ public:
 
     // Keeps `run` when it is a win faster (fewer race frames) than the saved best of its mode and
     // level, or the first win. Call it inside the transaction that saves the race's result, so
-    // both land or neither does. True when `run` is the new best.
+    // both land or neither does. True when `run` is the new best (the store gives it back from
+    // now on, saved or, when the store cannot save, kept for this run).
     static bool keepIfBetter(KeyValueStore& store, const RunRecord& run);
 };
 

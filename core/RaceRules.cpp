@@ -1,10 +1,13 @@
 #include "core/RaceRules.hpp"
 
+#include "core/BestRuns.hpp"
+#include "core/RunRecord.hpp"
 #include "core/SavedKeys.hpp"
 #include "core/StoreScriptHandler.hpp"
-#include "engine/runtime/World.hpp"
 #include "engine/media/AudioMixer.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/services/KeyValueStore.hpp"
+#include "engine/services/Notices.hpp"
 
 namespace ts {
 namespace {
@@ -27,21 +30,42 @@ bool RaceRules::takeResult(bool won) {
 }
 
 RaceRules::Payout RaceRules::payWin(World& world, std::size_t levelCount, int level, const RunRecord* run) {
-    (void)run;  // kept once the store can take it with the result
     Payout out;
     StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get();
     if (!paid_ && !practice_ && result_ != Result::lost) {
         paid_ = true;
-        const int selected = world.store().readInt(SavedKeys::SelectedLevel, 0);
-        const int unlocked = SavedKeys::readUnlockedLevel(world, levelCount);
-        // Only the highest open level opens one more, and never past the last.
-        if (selected == unlocked && unlocked < int(levelCount) - 1) {
-            SavedKeys::writeInt(world, SavedKeys::TotalLevelsUnlocked, unlocked + 1);
-            out.unlocked = unlocked + 1;
-        }
-        if (wallet) {
-            wallet->creditCoins(wallet->getRewardOfLevel(level));
-            out.paid = true;
+        KeyValueStore& store = world.store();
+        Payout won;
+        // Unlock, pay and best run land together: a kill or a failed write between them would
+        // leave a level open without its coins, or a best run without the win it came from.
+        const auto win = [&] {
+            won = Payout{};
+            const int selected = store.readInt(SavedKeys::SelectedLevel, 0);
+            const int unlocked = SavedKeys::readUnlockedLevel(world, levelCount);
+            // Only the highest open level opens one more, and never past the last.
+            if (selected == unlocked && unlocked < int(levelCount) - 1) {
+                SavedKeys::writeInt(world, SavedKeys::TotalLevelsUnlocked, unlocked + 1);
+                won.unlocked = unlocked + 1;
+            }
+            if (wallet) {
+                wallet->creditCoins(wallet->getRewardOfLevel(level));
+                won.paid = true;
+            }
+            if (run && run->won) won.newBest = BestRuns::keepIfBetter(store, *run);
+            return true;
+        };
+        // A store that cannot save keeps what is written for this run, as the wallet does: the
+        // game plays on with it, and the player is told.
+        if (store.unsaved()) {
+            win();
+            out = won;
+            world.notices().showOnce(SavedKeys::notSavedNotice);
+        } else if (store.transaction(win)) {
+            out = won;
+        } else {
+            // Nothing of the win was written (the store logged why); the wallet's balance is
+            // read again below.
+            world.notices().showOnce(SavedKeys::notSavedNotice);
         }
     }
     if (wallet) {

@@ -6,8 +6,9 @@
 //    so there is no second reward, unlock or end dialog.
 // 2. A win unlocks, then pays, once a level and never after a loss: the next level opens only
 //    when the saved "SelectedLevel" is the highest open one and not the last; the wallet pays
-//    the reward of the level raced. A practice race (a locked level asked for from outside)
-//    pays and opens nothing.
+//    the reward of the level raced. The unlock, the reward and the level's best run (a faster
+//    win's record) are saved in one store transaction. A practice race (a locked level asked
+//    for from outside) pays, opens and keeps nothing.
 // 3. Next moves "SelectedLevel" on by one while a following level exists (in the race, only to
 //    an open one); otherwise the caller goes home. The caller loads the scene.
 // 4. A pause sets the game's time scale to 0.01 (not 0: timed sequences and movement crawl
@@ -60,7 +61,10 @@ public:
     // The win's unlock, then its reward of `level` among `levelCount` levels. Once a level;
     // nothing after a lost result or in a practice race. The wallet's balance is reported
     // whenever a wallet exists, paid or not.
-    // `run`, the race as recorded, is kept as the level's best run when it is the fastest win.
+    // `run`, the race as recorded, is kept as the level's best run when it is a win faster than
+    // the saved one. Unlock, reward and best run are one store transaction: all land or none
+    // does. When it cannot commit, the player is told "progress cannot be saved" and the
+    // payout reports nothing changed (the level is not paid again).
     Payout payWin(World& world, std::size_t levelCount, int level, const RunRecord* run = nullptr);
 
     // Saves the following level as "SelectedLevel" when there is one to go on to (true); false

@@ -26,7 +26,8 @@ class Reader {
 public:
     explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
-    // At most 32 bits' worth; a longer or unfinished varint fails.
+    // At most 32 bits' worth, in the fewest bytes; a longer, unfinished or padded varint (a last
+    // byte of 0 after the first) fails: putVarint never writes one.
     bool varint(std::uint32_t& v) {
         std::uint64_t value = 0;
         for (int shift = 0; shift < 35; shift += 7) {
@@ -34,7 +35,7 @@ public:
             const std::uint8_t b = bytes_[at_++];
             value |= std::uint64_t(b & 0x7f) << shift;
             if (!(b & 0x80)) {
-                if (value > 0xffff'ffffULL) return false;
+                if (value > 0xffff'ffffULL || (b == 0 && shift > 0)) return false;
                 v = std::uint32_t(value);
                 return true;
             }
@@ -114,7 +115,7 @@ bool RunRecord::decode(std::span<const std::uint8_t> bytes, RunRecord& out, std:
     tail.fixed(sum, 4);
     Reader r(body);
     std::uint32_t version = 0;
-    if (!r.varint(version)) return why = "the run is cut short", false;
+    if (!r.varint(version)) return why = "the run is cut short or holds a malformed number", false;
     if (version != kVersion)
         return why = "the run is of version " + std::to_string(version) + ", this game reads version " +
                      std::to_string(kVersion),
@@ -127,12 +128,12 @@ bool RunRecord::decode(std::span<const std::uint8_t> bytes, RunRecord& out, std:
     for (std::uint64_t& word : rec.random) ok = ok && r.fixed(word, 8);
     ok = ok && r.fixed(content, 4) && r.fixed(won, 1) && r.varint(rec.resultFrame) && r.varint(rec.raceFrames) &&
          r.varint(eventCount);
-    if (!ok) return why = "the run is cut short", false;
+    if (!ok) return why = "the run is cut short or holds a malformed number", false;
     if (mode > std::uint32_t(Mode::timed)) return why = "the run names an unknown mode", false;
     if (won > 1) return why = "the run's result is neither a win nor a loss", false;
-    if (level > 1000 || runner > 1000) return why = "the run names no level or runner of this game", false;
-    if (rec.resultFrame > kMaxFrames || rec.raceFrames > rec.resultFrame)
-        return why = "the run's result lies past the longest race", false;
+    if (level > kMaxIndex || runner > kMaxIndex) return why = "the run names no level or runner of this game", false;
+    if (rec.resultFrame > kMaxFrames) return why = "the run's result lies past the longest race", false;
+    if (rec.raceFrames > rec.resultFrame) return why = "the run's time is longer than the race before its result", false;
     if (eventCount > kMaxEvents) return why = "the run has too many presses", false;
     rec.mode = Mode(mode);
     rec.level = int(level);
@@ -144,7 +145,7 @@ bool RunRecord::decode(std::span<const std::uint8_t> bytes, RunRecord& out, std:
     for (std::uint32_t i = 0; i < eventCount; ++i) {
         std::uint32_t delta = 0;
         std::uint64_t action = 0;
-        if (!r.varint(delta) || !r.fixed(action, 1)) return why = "the run is cut short", false;
+        if (!r.varint(delta) || !r.fixed(action, 1)) return why = "the run is cut short or holds a malformed number", false;
         if (action >= std::uint64_t(Action::count)) return why = "the run holds an unknown action", false;
         if (delta > rec.resultFrame - frame) return why = "the run has presses past the race's end", false;
         frame += delta;
@@ -176,7 +177,8 @@ std::string RunRecord::toCode() const {
 
 bool RunRecord::fromCode(std::string_view code, RunRecord& out, std::string& why) {
     if (code.size() > kMaxCodeChars) return why = "the code is too long (over " + std::to_string(kMaxCodeChars) + " characters)", false;
-    if (code.size() % 4 == 1) return why = "the code is cut short", false;
+    // Three bytes make four characters; a last group of one character holds no whole byte.
+    if (code.size() % 4 == 1) return why = "the code is cut short: its length is not that of a challenge code", false;
     std::vector<std::uint8_t> bytes;
     bytes.reserve(code.size() * 3 / 4);
     std::uint32_t acc = 0;
@@ -191,6 +193,8 @@ bool RunRecord::fromCode(std::string_view code, RunRecord& out, std::string& why
             bytes.push_back(std::uint8_t(acc >> bits));
         }
     }
+    // The 2 or 4 bits the last character holds past the last byte: toCode writes them as 0.
+    if (acc & ((1u << bits) - 1)) return why = "the code's last character is not the one a challenge code ends with", false;
     return decode(bytes, out, why);
 }
 

@@ -10,6 +10,8 @@
 // form in URL-safe base64 without padding, for links and chat messages. Both are read as hostile:
 // decode refuses, with a reason and nothing changed, a wrong version, a bad checksum, a
 // truncated or oversized form, out-of-range fields and events out of order or past the result.
+// Only the canonical form is taken (shortest varints), so a record read encodes back to the
+// very bytes it came from.
 #pragma once
 
 #include <array>
@@ -23,12 +25,16 @@ namespace ts {
 
 struct RunRecord {
     static constexpr std::uint8_t kVersion = 1;
-    // Caps of the binary form and of the code: every record the game can make fits well inside.
-    static constexpr std::size_t kMaxBytes = 2048;
     static constexpr std::size_t kMaxEvents = 1024;
-    static constexpr std::size_t kMaxCodeChars = (kMaxBytes * 4 + 2) / 3;
     // No race of the game lasts this long (ten minutes at 60 frames a second).
     static constexpr std::uint32_t kMaxFrames = 36'000;
+    // The highest level and runner index a record may name; the game checks its own counts.
+    static constexpr std::uint32_t kMaxIndex = 1000;
+    // Caps of the binary form and of the code. The longest record decode takes (kMaxEvents
+    // events, at most 281 of them 128 frames or more after the one before, every field at its
+    // largest) is 2,384 bytes: every record within the caps above fits.
+    static constexpr std::size_t kMaxBytes = 2400;
+    static constexpr std::size_t kMaxCodeChars = (kMaxBytes * 4 + 2) / 3;
 
     enum class Mode : std::uint8_t { race = 0,
                                      timed = 1 };
@@ -69,7 +75,8 @@ struct RunRecord {
     // False with `why` set, and `out` untouched, for anything but a well-formed record.
     static bool decode(std::span<const std::uint8_t> bytes, RunRecord& out, std::string& why);
 
-    // The challenge code: the binary form in URL-safe base64, no padding.
+    // The challenge code: the binary form in URL-safe base64, no padding. fromCode takes only
+    // the canonical code: unused bits of the last character must be 0, so one run has one code.
     std::string toCode() const;
     static bool fromCode(std::string_view code, RunRecord& out, std::string& why);
 
