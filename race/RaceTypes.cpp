@@ -9,6 +9,7 @@
 #include "race/FinishingLine.hpp"
 #include "race/FlyBalloon.hpp"
 #include "race/GamePlay.hpp"
+#include "race/GhostRunner.hpp"
 #include "race/Holder.hpp"
 #include "race/LandBalloonPlayer.hpp"
 #include "race/LevelManager.hpp"
@@ -54,6 +55,7 @@ void registerRaceTypes() {
     registerComponent<AnimationController>("AnimationController");
     registerComponent<OnEnableDisable>("OnEnableDisable");
     registerComponent<FailReason>("FailReason");
+    registerComponent<GhostRunner>("GhostRunner");
 }
 
 } // namespace ts
