@@ -48,8 +48,8 @@ public:
     Ref<TextLabel> panelGap;                   // on the complete panel
     Ref<SceneObject> newBest;                  // on the complete panel
     float opacity = 0.45f;
-    Color tint{0.55f, 0.85f, 1.f, 1.f};
-    float tintShare = 0.6f;  // of the tint in the ghost's colours, 0..1
+    Color tint{0.25f, 0.7f, 1.f, 1.f};
+    float tintShare = 0.85f;  // of the tint in the ghost's colours, 0..1
     float lineGapSeconds = 3.f;
 
     static constexpr const char* kRunFlag = "canRun";
