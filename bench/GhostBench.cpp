@@ -7,7 +7,6 @@
 // animator); BM_GhostRaceFrame/0 and /1 a whole headless frame without and with it;
 // BM_GhostDraw540x960/0 and /1 the window's draw of one frame without and with it (software GL
 // as a phone stands in: taskset -c 0,1 env LP_NUM_THREADS=2 ...).
-#include "engine/services/KeyValueStore.hpp"
 #include "app/RaceDriver.hpp"
 #include "bench/ShippedScenes.hpp"
 #include "core/GhostChoice.hpp"
@@ -15,6 +14,7 @@
 #include "engine/platform/sdl/SdlPlatform.hpp"
 #include "engine/runtime/SceneManager.hpp"
 #include "engine/runtime/World.hpp"
+#include "engine/services/KeyValueStore.hpp"
 #include "race/GamePlay.hpp"
 #include "race/GhostRunner.hpp"
 #include "tests/support/StandInGhost.hpp"
@@ -72,7 +72,7 @@ struct GhostRace {
     }
 };
 
-} // namespace
+}  // namespace
 
 static void BM_GhostOwnFrame(benchmark::State& state) {
     GhostRace race;

@@ -41,4 +41,4 @@ void GhostsSwitch::show() {
     if (image && !picture.empty()) image->picture = picture;
 }
 
-} // namespace ts
+}  // namespace ts

@@ -36,4 +36,4 @@ private:
     bool on_ = true;
 };
 
-} // namespace ts
+}  // namespace ts

@@ -29,7 +29,7 @@ void setLabel(const Ref<TextLabel>& label, const std::string& text) {
     label->object().setActive(true);
 }
 
-} // namespace
+}  // namespace
 
 void GhostRunner::describe(Schema<GhostRunner>& s) {
     s.field("characters", &GhostRunner::characters)
@@ -186,4 +186,4 @@ std::string GhostRunner::gapText(bool won, std::uint32_t liveFrames, std::uint32
     return (diff < 0 ? kMinus : "+") + digits;
 }
 
-} // namespace ts
+}  // namespace ts

@@ -88,4 +88,4 @@ private:
     std::uint64_t startFrame_ = 0;
 };
 
-} // namespace ts
+}  // namespace ts

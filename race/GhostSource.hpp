@@ -31,4 +31,4 @@ public:
     virtual std::uint32_t raceFrames() const = 0;
 };
 
-} // namespace ts
+}  // namespace ts

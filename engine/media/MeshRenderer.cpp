@@ -6,8 +6,7 @@
 namespace ts {
 
 void MeshRenderer::describe(Schema<MeshRenderer>& s) {
-    s.field("mesh", &MeshRenderer::mesh).field("color", &MeshRenderer::color).field("castShadow", &MeshRenderer::castShadow)
-        .field("opacity", &MeshRenderer::opacity);
+    s.field("mesh", &MeshRenderer::mesh).field("color", &MeshRenderer::color).field("castShadow", &MeshRenderer::castShadow).field("opacity", &MeshRenderer::opacity);
 }
 
 void MeshRenderer::validate(Validation& v) const {

@@ -33,7 +33,7 @@ void keep(const FramePixels& image, const char* name) {
     if (const char* dir = std::getenv("TAPSTRIDE_SHOT_DIR")) Screenshot::writePng(std::string(dir) + "/" + name, image);
 }
 
-} // namespace
+}  // namespace
 
 TEST(GhostDraw, TheGhostShowsBesideTheRunnerWithTheTrackThroughIt) {
     constexpr int kCharacter = 2;

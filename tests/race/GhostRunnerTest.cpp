@@ -2,6 +2,7 @@
 // it races, that it follows the run's poses from the start tap (held while paused, left where
 // the run ended), that it is nothing but meshes and animators that nothing touches, that the
 // player's race runs frame for frame as it does without it, and the gap at the line.
+#include "race/GhostRunner.hpp"
 #include "app/Game.hpp"
 #include "app/RaceDriver.hpp"
 #include "core/BestRuns.hpp"
@@ -16,7 +17,6 @@
 #include "engine/runtime/World.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "race/GamePlay.hpp"
-#include "race/GhostRunner.hpp"
 #include "tests/support/StandInGhost.hpp"
 
 #include <functional>
@@ -138,7 +138,7 @@ std::vector<GhostPose> posesOf(ShippedRace& race) {
     return poses;
 }
 
-} // namespace
+}  // namespace
 
 TEST(GhostRunner, TheGhostFollowsTheRunsPosesFromTheStartTapAndChangesNothingOfTheRace) {
     constexpr int kLevel = 0, kCharacter = 2;
@@ -359,14 +359,16 @@ TEST(GhostGap, ItsTextIsTheFramesAgainstTheGhostsInHundredthsOfASecond) {
         const char* text;
     };
     const Case cases[] = {
-        {true, 575, 600, "\xE2\x88\x92" "0.42 s"},  // 25 frames faster: a minus sign, U+2212
+        {true, 575, 600, "\xE2\x88\x92"
+                         "0.42 s"},  // 25 frames faster: a minus sign, U+2212
         {true, 600, 575, "+0.42 s"},
         {true, 660, 600, "+1.00 s"},
         {true, 600, 600, "0.00 s"},
-        {true, 601, 600, "+0.02 s"},              // one frame, 0.0167 s
-        {true, 0, 36'000, "\xE2\x88\x92" "600.00 s"},
+        {true, 601, 600, "+0.02 s"},  // one frame, 0.0167 s
+        {true, 0, 36'000, "\xE2\x88\x92"
+                          "600.00 s"},
         {true, 1230, 600, "+10.50 s"},
-        {false, 500, 600, ""},                    // a loss has no gap
+        {false, 500, 600, ""},  // a loss has no gap
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.live) + " against " + std::to_string(c.ghost));

@@ -60,4 +60,4 @@ private:
     GhostRunner::Maker old_;
 };
 
-} // namespace ts::test
+}  // namespace ts::test

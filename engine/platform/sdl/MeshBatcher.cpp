@@ -101,8 +101,7 @@ void MeshBatcher::addTranslucent(const MeshRenderer& r, const Mesh& full) {
         return;
     }
     const Color& c = r.color;
-    translucent_.push_back({&r.mesh, &full, {model, {c.r, c.g, c.b, c.a}}, std::max(r.opacity, 0.f),
-                            glm::dot(center - eye_, center - eye_)});
+    translucent_.push_back({&r.mesh, &full, {model, {c.r, c.g, c.b, c.a}}, std::max(r.opacity, 0.f), glm::dot(center - eye_, center - eye_)});
     ++drawn_;
 }
 

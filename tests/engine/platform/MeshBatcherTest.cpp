@@ -151,11 +151,11 @@ TEST(MeshBatcher, ShadowsLieOnTheHighestGroundBelowTheCaster) {
 TEST(MeshBatcher, TranslucentThingsStayOutOfTheBatchesAndTheShadowsAndComeFarthestFirst) {
     Scene s;
     s.renderer("box", {0, -0.5f, -8}, {20, 1, 20});
-    s.renderer("box", {3, 0.5f, -8}, {2, 1, 4}).opacity = 0.5f;                             // a step, seen through
-    s.renderer("test-figure", {3, 1, -8}, glm::vec3(1.f), true);                            // on it
-    s.renderer("test-figure", {-3, 0, -5}, glm::vec3(1.f), true).opacity = 0.4f;            // a ghost, near
-    s.renderer("test-figure", {-3, 0, -12}, glm::vec3(1.f), true).opacity = 0.4f;           // and far
-    s.renderer("test-figure", {0, 0, 20}, glm::vec3(1.f), true).opacity = 0.4f;             // behind the camera
+    s.renderer("box", {3, 0.5f, -8}, {2, 1, 4}).opacity = 0.5f;                    // a step, seen through
+    s.renderer("test-figure", {3, 1, -8}, glm::vec3(1.f), true);                   // on it
+    s.renderer("test-figure", {-3, 0, -5}, glm::vec3(1.f), true).opacity = 0.4f;   // a ghost, near
+    s.renderer("test-figure", {-3, 0, -12}, glm::vec3(1.f), true).opacity = 0.4f;  // and far
+    s.renderer("test-figure", {0, 0, 20}, glm::vec3(1.f), true).opacity = 0.4f;    // behind the camera
     const MeshBatcher b = s.batch();
     ASSERT_EQ(b.shadows().size(), 1u);
     EXPECT_NEAR(b.shadows()[0].center.y, 0.f, 0.05f) << "the shadow fell on the translucent step";
