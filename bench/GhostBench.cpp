@@ -14,7 +14,6 @@
 #include "engine/platform/sdl/SdlPlatform.hpp"
 #include "engine/runtime/SceneManager.hpp"
 #include "engine/runtime/World.hpp"
-#include "engine/services/KeyValueStore.hpp"
 #include "race/GamePlay.hpp"
 #include "race/GhostRunner.hpp"
 #include "tests/support/StandInGhost.hpp"
