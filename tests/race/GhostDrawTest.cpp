@@ -70,7 +70,11 @@ TEST(GhostDraw, TheGhostShowsBesideTheRunnerWithTheTrackThroughIt) {
     ASSERT_TRUE(world.scenes().loadNow(2));
     RaceDriver driver(world, RaceDriver::Style::Careful);
     world.setInputSource(&driver);
+    const std::size_t coldBefore = platform->renderer().coldUses();
     world.runFrames(420);  // the count-down, the start and a few seconds of running
+    // The ghost comes after the scene's warm-up, which drew its blended pass already: no frame
+    // waits for a driver to build it.
+    EXPECT_EQ(platform->renderer().coldUses(), coldBefore);
     GhostRunner* ghostRunner = GhostRunner::instance.get();
     ASSERT_TRUE(ghostRunner && ghostRunner->ghost());
     SceneObject& ghost = *ghostRunner->ghost();
