@@ -6,6 +6,7 @@
 #include "app/Game.hpp"
 #include "core/SavedKeys.hpp"
 #include "engine/runtime/World.hpp"
+#include "engine/services/KeyValueStore.hpp"
 
 #include <benchmark/benchmark.h>
 #include <sstream>

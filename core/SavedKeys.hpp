@@ -24,6 +24,7 @@ public:
     static constexpr const char* PlayerName = "PlayerName";                        // string
     static constexpr const char* Vol = "Vol";                                      // float, 1.0
     static constexpr const char* SFXVol = "SFXVol";                                // float, 1.0
+    static constexpr const char* Ghosts = "Ghosts";                                // int, 1: 0 races with no ghost
 
     // "UnlockedPlayer" + the character index in decimal, no leading zeros: 1 when owned.
     static std::string unlockedPlayer(int characterIndex) { return "UnlockedPlayer" + std::to_string(characterIndex); }

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Schema.hpp"
 #include "menus/DailyRewardPanel.hpp"
+#include "menus/GhostsSwitch.hpp"
 #include "menus/MainMenuScriptHandler.hpp"
 #include "menus/MenuScript.hpp"
 #include "menus/SelectionStoreHandler.hpp"
@@ -15,6 +16,7 @@ void registerMenuTypes() {
     registerComponent<SelectionStoreHandler>("SelectionStoreHandler");
     registerComponent<DailyRewardPanel>("DailyRewardPanel");
     registerComponent<MenuScript>("MenuScript");
+    registerComponent<GhostsSwitch>("GhostsSwitch");
 }
 
 } // namespace ts

@@ -5,13 +5,14 @@
 #include "core/RaceChoice.hpp"
 #include "core/SavedKeys.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/runtime/World.hpp"
-#include "engine/runtime/SceneManager.hpp"
 #include "engine/media/AudioMixer.hpp"
+#include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/AppLifecycle.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
+#include "race/GhostRunner.hpp"
 
 #include <string>
 
@@ -177,6 +178,7 @@ void GamePlay::PlayButton() {
     isGameStarted = true;
     setActive(countDownPanel, false);
     setActive(mainPanel, true);
+    if (GhostRunner* ghost = GhostRunner::instance.get()) ghost->raceStarted();
 }
 
 void GamePlay::LevelComplete() {
@@ -194,6 +196,7 @@ void GamePlay::LevelComplete() {
         totalCoins = won.balance;
         if (totalCoinsEarned) totalCoinsEarned->text = std::to_string(totalCoins);
     }
+    if (GhostRunner* ghost = GhostRunner::instance.get()) ghost->raceWon(won.newBest);
     startSequence(WaitForCompletePanel());
 }
 

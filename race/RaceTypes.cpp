@@ -6,14 +6,15 @@
 #include "race/CheckPointSave.hpp"
 #include "race/EffectLifetime.hpp"
 #include "race/EnemyAI.hpp"
+#include "race/FailReason.hpp"
 #include "race/FinishingLine.hpp"
 #include "race/FlyBalloon.hpp"
 #include "race/GamePlay.hpp"
+#include "race/GhostRunner.hpp"
 #include "race/Holder.hpp"
 #include "race/LandBalloonPlayer.hpp"
 #include "race/LevelManager.hpp"
 #include "race/ObjectRotator.hpp"
-#include "race/FailReason.hpp"
 #include "race/OnEnableDisable.hpp"
 #include "race/Pendulum.hpp"
 #include "race/PlayerController.hpp"
@@ -54,6 +55,7 @@ void registerRaceTypes() {
     registerComponent<AnimationController>("AnimationController");
     registerComponent<OnEnableDisable>("OnEnableDisable");
     registerComponent<FailReason>("FailReason");
+    registerComponent<GhostRunner>("GhostRunner");
 }
 
 } // namespace ts

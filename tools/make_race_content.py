@@ -84,6 +84,8 @@ def race_canvas():
         obj("ProgressBack", [rect((0.5, 1), (0.5, 1), (-60, -90), (600, 44)), image("ProgressBack")]),
         obj("ProgressFill", [rect((0.5, 1), (0.5, 1), (-60, -90), (600, 44)),
                              image("ProgressFill", "#6fe36f", fillAmount=0.0, fillMethod="Horizontal")]),
+        # The gap to the ghost's time, shown a few seconds as the player's runner reaches the line.
+        obj("LineGap", [centered((0, 330), (800, 130)), text("", 96, "#ffffff")], active=False),
         button("PauseButton", (0, 0), (140, 140), "IconPause", [call(gp, "GamePlay", "PauseButton")])
         | {"components": [rect((1, 1), (1, 1), (-90, -90), (140, 140)), image("IconPause"),
                           comp("Button", interactable=True, onClick=[call(gp, "GamePlay", "PauseButton")])]},
@@ -107,7 +109,10 @@ def race_canvas():
         button("Restart", (0, -180), (520, 150), "ButtonBlue", [call(gp, "GamePlay", "Restart")], "Restart"),
         button("Home", (0, -360), (520, 150), "ButtonRed", [call(gp, "GamePlay", "home")], "Home"),
     ], [obj("CoinIcon", [centered((-200, 200), (120, 120)), image("IconCoin")]),
-        obj("Coins", [centered((60, 200), (400, 120)), text("0", 80, "#b7791f", "Left")])])
+        obj("Coins", [centered((60, 200), (400, 120)), text("0", 80, "#b7791f", "Left")]),
+        # Shown by the ghost: the gap to its time, and whether this win is the level's new best.
+        obj("NewBest", [centered((0, 290), (800, 70)), text("New best!", 56, "#2e8b57")], active=False),
+        obj("Gap", [centered((0, 105), (800, 80)), text("", 60, "#1d3557")], active=False)])
     complete["components"].append(comp("SoundCue", cue="LevelComplete"))
     # The winner stops running in place as the panel shows. The level that is raced hears both
     # end panels' EnableEvents and shows its take-off balloon first (race_levels.level_part).
@@ -182,6 +187,10 @@ def race_scene():
                  playerAnim=["@Characters/Runner%d/Figure#Animator" % c for c in range(n_chars)],
                  aiAnim=["@Racers/Slot%d/AI Player One/Figure#Animator" % k for k in range(3)]),
         ]),
+        # After the race controller, whose first frame chooses the level the ghost's run is of.
+        obj("Ghost", [comp("GhostRunner", characters=["@Characters/Runner%d" % c for c in range(n_chars)],
+                           lineGap="@Canvas/MainPanel/LineGap#TextLabel", panelGap="@Canvas/CompletePanel/Gap#TextLabel",
+                           newBest="@Canvas/CompletePanel/NewBest")]),
         obj("Environments", children=[environment(k) for k in ENVIRONMENTS]),
         obj("Characters", children=chars),
         obj("Racers", children=ais),
@@ -405,10 +414,17 @@ def level_selection():
 
 def settings_dialog():
     return dialog("Settings", "Settings", (880, 1200), [
-        obj("Sound", [centered((0, 300), (200, 200)), image("ButtonBlue"),
+        obj("Sound", [centered((-170, 300), (200, 200)), image("ButtonBlue"),
                       comp("Button", interactable=True, onClick=click(mm("SoundToggle")))], [
             obj("Icon", [centered((0, 0), (140, 140)), image("IconSoundOn")])]),
-        obj("SoundLabel", [centered((0, 160), (600, 80)), text("Sound", 56, NAVY)]),
+        obj("SoundLabel", [centered((-170, 160), (300, 80)), text("Sound", 56, NAVY)]),
+        # The race's ghost (a translucent runner of the level's best run) on or off, saved.
+        obj("Ghosts", [centered((170, 300), (200, 200)), image("ButtonGreen"),
+                       comp("Button", interactable=True, onClick=click(call("@Canvas/Settings/Ghosts", "GhostsSwitch", "Toggle"))),
+                       comp("GhostsSwitch", label="@Canvas/Settings/Ghosts/State#TextLabel", onText="On", offText="Off",
+                            image="@Canvas/Settings/Ghosts#Image", onPicture="ButtonGreen", offPicture="ButtonBlue")], [
+            obj("State", [centered((0, 0), (180, 120)), text("On", 64)])]),
+        obj("GhostsLabel", [centered((170, 160), (300, 80)), text("Ghosts", 56, NAVY)]),
         icon_button("MoreApps", (0, 10), (640, 150), "IconPlay", click(mm("OpenMoreapps")), "More apps"),
         icon_button("Privacy", (0, -160), (640, 150), "IconSettings", click(mm("OpenPrivacyLink")), "Privacy"),
         icon_button("ClearData", (0, -330), (640, 150), "IconRestart", click(mm("AskClearData")), "Clear data", "ButtonRed"),

@@ -6,10 +6,11 @@
 namespace ts {
 
 void MeshRenderer::describe(Schema<MeshRenderer>& s) {
-    s.field("mesh", &MeshRenderer::mesh).field("color", &MeshRenderer::color).field("castShadow", &MeshRenderer::castShadow);
+    s.field("mesh", &MeshRenderer::mesh).field("color", &MeshRenderer::color).field("castShadow", &MeshRenderer::castShadow).field("opacity", &MeshRenderer::opacity);
 }
 
 void MeshRenderer::validate(Validation& v) const {
+    if (!(opacity >= 0.f && opacity <= 1.f)) v.error("opacity", std::to_string(opacity) + " is outside 0 to 1");
     if (MeshLibrary::known(mesh)) return;
     std::string known;
     for (const auto& n : MeshLibrary::names()) known += (known.empty() ? "" : ", ") + n;

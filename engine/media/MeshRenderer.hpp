@@ -1,4 +1,6 @@
 // MeshRenderer: draws one of MeshLibrary's meshes at its object's transform, in one colour.
+// Opaque unless `opacity` is below 1: then it is drawn after every opaque thing, blended over
+// them, nearest last, and it neither hides what is behind it nor casts or takes a shadow.
 //
 // Running renderers (enabled, on an active object) are listed in the world's MeshRendererList
 // from onEnable to onDisable, so the window's renderer never walks the tree. `mesh` must name a
@@ -20,6 +22,7 @@ public:
     std::string mesh = "box";
     Color color;
     bool castShadow = false;  // a soft dark disc on the ground below the object
+    float opacity = 1.f;      // 0..1; 1 is opaque
 
     static void describe(Schema<MeshRenderer>& s);
     void validate(Validation& v) const;

@@ -2,38 +2,41 @@
 // first start, locks, screens, ads, back key, sound, consent, daily reward and clearing, the
 // character store, and one whole loop from the splash through a won race and home again.
 #include "ads/AdsManager.hpp"
+#include "ads/SimulatedAds.hpp"
 #include "app/Game.hpp"
 #include "app/RaceDriver.hpp"
 #include "audio/SoundManager.hpp"
 #include "core/GameConstant.hpp"
+#include "core/GhostChoice.hpp"
 #include "core/SavedKeys.hpp"
 #include "core/StoreScriptHandler.hpp"
 #include "engine/core/SceneObject.hpp"
-#include "engine/runtime/World.hpp"
 #include "engine/media/AudioMixer.hpp"
-#include "engine/media/ui/Image.hpp"
 #include "engine/media/ui/Button.hpp"
+#include "engine/media/ui/Image.hpp"
 #include "engine/media/ui/TextLabel.hpp"
 #include "engine/media/ui/UiRect.hpp"
 #include "engine/platform/sdl/ScreenOverlay.hpp"
 #include "engine/runtime/SceneManager.hpp"
-#include "ads/SimulatedAds.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/services/AdServices.hpp"
 #include "engine/services/AppLifecycle.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
+#include "engine/services/Notices.hpp"
 #include "engine/services/ScriptedInput.hpp"
 #include "engine/services/Vibration.hpp"
+#include "menus/DailyRewardCalendar.hpp"
 #include "menus/DailyRewardPanel.hpp"
 #include "menus/MainMenuScriptHandler.hpp"
 #include "menus/SelectionStoreHandler.hpp"
 #include "menus/Splash.hpp"
 #include "race/GamePlay.hpp"
-#include "menus/DailyRewardCalendar.hpp"
-#include "engine/services/Notices.hpp"
+#include "race/GhostRunner.hpp"
 #include "tests/support/FrontEnd.hpp"
-#include "tests/support/RunProcess.hpp"
 #include "tests/support/PhoneDisk.hpp"
+#include "tests/support/RunProcess.hpp"
+#include "tests/support/StandInGhost.hpp"
 
 #include <chrono>
 #include <fstream>
@@ -401,6 +404,76 @@ TEST(MainMenu, TheSoundToggleShowsTheRealStateAndIsKeptForTheNextVisit) {
     EXPECT_EQ(icon(), "IconSoundOn");
     EXPECT_EQ(rig.world.system<AudioMixer>().volume(), 1.f);
     EXPECT_EQ(rig.world.store().readFloat(SavedKeys::Vol, 0.f), 1.f);
+}
+
+// The ghosts' switch, by touch: its tap turns the ghosts off and saves it; a new run on the same
+// saved store shows it off, races with no ghost even against a friend's run, and its tap turns
+// them on again. The back key still closes the settings panel.
+TEST(MainMenu, TheGhostsSwitchIsSavedForTheNextRunAndTheRaceKeepsIt) {
+    test::TempDir data;
+    const std::string file = data.file("ghosts.sqlite");
+    int made = 0;
+    test::GhostMakerScope maker([&](const RunRecord&, std::string&) {
+        ++made;
+        return std::make_unique<test::StandInGhost>([](std::uint32_t) { return GhostPose{}; }, 1, 1);
+    });
+    auto state = [](MenuRig& rig) { return rig.at("Canvas/Settings/Ghosts/State").getComponent<TextLabel>()->text; };
+    auto tap = [](MenuRig& rig, const char* path) {
+        ScriptedInput taps;
+        std::string error;
+        ASSERT_TRUE(taps.parse(std::to_string(rig.world.clock().frameCount() + 1) + " click " + path + "\n", "taps", error)) << error;
+        rig.world.setInputSource(&taps);
+        rig.world.runFrames(2);
+        rig.world.setInputSource(&rig.keys);
+    };
+    // A race of level 1 against a friend's run of it, from this menu: whether it has a ghost.
+    auto raceHasGhost = [](MenuRig& rig) {
+        RunRecord friendRun;
+        friendRun.level = 0;
+        friendRun.won = true;
+        friendRun.raceFrames = 600;
+        rig.world.system<GhostChoice>().set(friendRun);
+        rig.menu().showLevelSelection();
+        rig.menu().selectLevel(0);
+        for (int i = 0; i < 600 && rig.world.scenes().activeIndex() != kRace; ++i) rig.world.runFrame();
+        rig.world.runFrames(2);
+        EXPECT_EQ(rig.world.scenes().activeIndex(), kRace);
+        return GhostRunner::instance && GhostRunner::instance->ghost() != nullptr;
+    };
+    {
+        KeyValueStore saved(file);
+        MenuRig rig({}, kMenu, &saved);
+        rig.menu().IAgree();
+        rig.menu().settingsDialougStatus(true);
+        rig.world.runFrames(30);  // the panel slides in
+        EXPECT_EQ(state(rig), "On");
+        tap(rig, "Canvas/Settings/Ghosts");
+        EXPECT_EQ(state(rig), "Off");
+        EXPECT_EQ(rig.world.store().readInt(SavedKeys::Ghosts, 1), 0);
+        rig.back();
+        EXPECT_FALSE(rig.shown("Canvas/Settings"));
+    }
+    {
+        KeyValueStore saved(file);
+        MenuRig rig({}, kMenu, &saved);
+        rig.menu().settingsDialougStatus(true);
+        rig.world.runFrames(30);
+        EXPECT_EQ(state(rig), "Off");
+        rig.back();
+        EXPECT_FALSE(raceHasGhost(rig));
+        EXPECT_EQ(made, 0);
+    }
+    {
+        KeyValueStore saved(file);
+        MenuRig rig({}, kMenu, &saved);
+        rig.menu().settingsDialougStatus(true);
+        rig.world.runFrames(30);
+        tap(rig, "Canvas/Settings/Ghosts");
+        EXPECT_EQ(state(rig), "On");
+        rig.back();
+        EXPECT_TRUE(raceHasGhost(rig));
+        EXPECT_EQ(made, 1);
+    }
 }
 
 TEST(MainMenu, ARewardedVideoPaysOnceEvenAfterTheMenuCameBack) {

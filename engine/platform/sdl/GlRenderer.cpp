@@ -58,9 +58,10 @@ void main() {
 constexpr const char* kMeshFragment = R"(
 in vec4 vLitFog;
 uniform vec3 uFogColor;
+uniform float uOpacity;
 out vec4 fragColor;
 void main() {
-    fragColor = vec4(mix(vLitFog.rgb, uFogColor, clamp(vLitFog.a, 0.0, 1.0)), 1.0);
+    fragColor = vec4(mix(vLitFog.rgb, uFogColor, clamp(vLitFog.a, 0.0, 1.0)), uOpacity);
 }
 )";
 
@@ -286,6 +287,7 @@ void GlRenderer::drawScene(World& world, glm::ivec2 size, const glm::vec3& viewO
     glUniform3fv(meshShader_.uniform("uAmbient"), 1, glm::value_ptr(ambient));
     glUniform3fv(meshShader_.uniform("uFogColor"), 1, glm::value_ptr(fogColor));
     glUniform2fv(meshShader_.uniform("uFog"), 1, glm::value_ptr(fog));
+    glUniform1f(meshShader_.uniform("uOpacity"), 1.f);
     for (const std::size_t index : batcher_.drawOrder()) {
         const MeshBatcher::Batch& batch = batcher_.batches()[index];
         noteUse("meshes");
@@ -299,8 +301,37 @@ void GlRenderer::drawScene(World& world, glm::ivec2 size, const glm::vec3& viewO
     stats_.instances = batcher_.drawnCount();
     stats_.culled = batcher_.culledCount();
     drawShadows(batcher_.shadows(), view, projection, fog);
+    drawTranslucent(batcher_.translucent());
     drawLines(world, projection * view);
     glBindVertexArray(0);
+}
+
+void GlRenderer::drawTranslucent(const std::vector<MeshBatcher::Translucent>& items) {
+    stats_.translucent = items.size();
+    if (items.empty()) return;
+    noteUse("translucent");
+    // The mesh program's view, light and fog are still the frame's: only the opacity changes.
+    meshShader_.use();
+    // Over everything opaque (and the shadows), each blended over what is behind it: depth
+    // tested, so a nearer opaque thing still hides it, but never written, so one translucent
+    // thing does not hide another drawn after it.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_CULL_FACE);
+    const GLint opacity = meshShader_.uniform("uOpacity");
+    for (const MeshBatcher::Translucent& t : items) {
+        GpuMesh& g = gpuMesh(*t.mesh, *t.shape);
+        glBindVertexArray(g.vao);
+        streamBuffer(g.instances, g.capacity, 1, sizeof(MeshInstance), &t.instance);
+        glUniform1f(opacity, t.opacity);
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+        ++stats_.drawCalls;
+        stats_.triangles += std::size_t(g.indexCount / 3);
+    }
+    glUniform1f(opacity, 1.f);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
 }
 
 void GlRenderer::setSceneState() {
@@ -348,9 +379,14 @@ void GlRenderer::warmUp(World& world) {
             streamBuffer(g.instances, g.capacity, 1, sizeof(MeshInstance), &one);
             glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, 1);
         }
+    glUniform1f(meshShader_.uniform("uOpacity"), 1.f);
     noteUse("meshes");
-    // The shadow and line passes with one of each, through their own state changes.
+    // The shadow, translucent and line passes with one of each, through their own state changes
+    // (a race's ghost comes only once the race has begun).
     drawShadows({ShadowSpot{glm::vec3(0.f), 1.f, 1.f}}, view, projection, fog);
+    const std::string& first = *names.begin();
+    if (const Mesh* mesh = MeshLibrary::find(first))
+        drawTranslucent({MeshBatcher::Translucent{&first, mesh, one, 0.5f, 0.f}});
     lineData_.assign({0.f, 0.f, 0.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 0.f, 1.f, 1.f, 1.f, 1.f});
     drawLineData(projection * view);
     glBindVertexArray(0);

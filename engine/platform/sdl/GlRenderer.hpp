@@ -1,6 +1,7 @@
 // GlRenderer: the 3D pass. Clears to the sky, draws every batch of MeshBatcher with one
 // instanced draw per mesh (directional light, ambient, linear fog), then the soft shadows, then
-// the world's DebugLines (unlit, unfogged, hidden behind nearer surfaces).
+// the translucent renderers (blended, back to front, hidden by nearer opaque surfaces and
+// hiding nothing), then the world's DebugLines (unlit, unfogged, hidden behind nearer surfaces).
 //
 // Scene state comes from the world each frame: Camera::main (a default view when there is
 // none), the first running Light and RenderSettings (defaults otherwise). Meshes are uploaded on
@@ -31,6 +32,7 @@ public:
         std::size_t shadows = 0;
         std::size_t triangles = 0;
         std::size_t lines = 0;
+        std::size_t translucent = 0;  // drawn in the blended pass (counted in instances too)
     };
 
     GlRenderer() = default;
@@ -62,6 +64,7 @@ private:
     void setSceneState();
     void drawShadows(const std::vector<ShadowSpot>& spots, const glm::mat4& view, const glm::mat4& projection,
                      const glm::vec2& fog);
+    void drawTranslucent(const std::vector<MeshBatcher::Translucent>& items);
     void drawLines(World& world, const glm::mat4& viewProjection);
     // Draws lineData_ (position and colour per vertex).
     void drawLineData(const glm::mat4& viewProjection);

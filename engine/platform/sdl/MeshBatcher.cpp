@@ -91,6 +91,20 @@ void MeshBatcher::add(const std::string& mesh, const Mesh& full, const glm::mat4
     ++drawn_;
 }
 
+void MeshBatcher::addTranslucent(const MeshRenderer& r, const Mesh& full) {
+    const glm::mat4 model = r.object().transform().worldMatrix();
+    const Box box = worldBox(shapeOf(full).bounds, model);
+    const glm::vec3 center = (box.min + box.max) * 0.5f;
+    const float depth = glm::dot(center - eye_, forward_) - glm::dot(box.max - center, glm::abs(forward_));
+    if (depth > farthest_ || !sphereVisible(planes_, center, glm::length(box.max - center))) {
+        ++culled_;
+        return;
+    }
+    const Color& c = r.color;
+    translucent_.push_back({&r.mesh, &full, {model, {c.r, c.g, c.b, c.a}}, std::max(r.opacity, 0.f), glm::dot(center - eye_, center - eye_)});
+    ++drawn_;
+}
+
 void MeshBatcher::build(const std::vector<MeshRenderer*>& renderers, const std::vector<Scenery*>& scenery, const View& view) {
     for (auto& b : batches_) {
         b.instances.clear();
@@ -98,6 +112,7 @@ void MeshBatcher::build(const std::vector<MeshRenderer*>& renderers, const std::
         b.lowestTop = std::numeric_limits<float>::infinity();
     }
     shadows_.clear();
+    translucent_.clear();
     grounds_.clear();
     casters_.clear();
     drawn_ = culled_ = 0;
@@ -107,8 +122,17 @@ void MeshBatcher::build(const std::vector<MeshRenderer*>& renderers, const std::
     farthest_ = view.farthest;
 
     for (MeshRenderer* r : renderers)
-        if (const Mesh* full = MeshLibrary::find(r->mesh))
-            add(r->mesh, *full, r->object().transform().worldMatrix(), r->color, r->castShadow);
+        if (const Mesh* full = MeshLibrary::find(r->mesh)) {
+            if (r->opacity < 1.f)
+                addTranslucent(*r, *full);
+            else
+                add(r->mesh, *full, r->object().transform().worldMatrix(), r->color, r->castShadow);
+        }
+    // Farthest first; equal distances keep the renderers' order. An insertion sort: there are
+    // only a few, and it takes no memory of its own.
+    for (std::size_t i = 1; i < translucent_.size(); ++i)
+        for (std::size_t j = i; j > 0 && translucent_[j - 1].distance < translucent_[j].distance; --j)
+            std::swap(translucent_[j - 1], translucent_[j]);
     for (Scenery* s : scenery) {
         const glm::mat4 world = s->object().transform().worldMatrix();
         const auto& placed = s->placed();  // one per piece, in order

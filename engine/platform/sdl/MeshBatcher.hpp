@@ -5,8 +5,10 @@
 // Things outside the view (by a sphere around their world box) or wholly deeper than `farthest`
 // along the view (where the fog, which goes by depth, has swallowed them) are left out; small-looking ones take the coarse mesh.
 // A caster's shadow lies on the highest top of the non-casting things' world boxes below its
-// feet, where that box covers the caster's centre; with nothing below, it has none. CPU only:
-// no GL here.
+// feet, where that box covers the caster's centre; with nothing below, it has none.
+// Translucent renderers (opacity below 1) stay out of the batches and the shadows: each is one
+// item of its own, full detail, farthest from the eye first, for the blended pass after the
+// opaque one. CPU only: no GL here.
 #pragma once
 
 #include "engine/media/MeshLibrary.hpp"
@@ -58,6 +60,14 @@ public:
         float lowestTop = std::numeric_limits<float>::infinity();  // of its instances' world boxes: the lowest top
     };
 
+    struct Translucent {
+        const std::string* mesh = nullptr;  // the renderer's own name: valid until it changes
+        const Mesh* shape = nullptr;
+        MeshInstance instance;
+        float opacity = 1.f;
+        float distance = 0.f;  // squared, from the eye to the middle of its world box
+    };
+
     // Renderers and pieces naming no known mesh are skipped. Instances come nearest to `eye`
     // first, so the depth test spares the pixels behind them (a software renderer pays for
     // every one).
@@ -70,6 +80,8 @@ public:
     // it spares the surface's hidden pixels (most of a frame's cost on a software renderer).
     const std::vector<std::size_t>& drawOrder() const { return drawOrder_; }
     const std::vector<ShadowSpot>& shadows() const { return shadows_; }
+    // Back to front: draw in this order, after the opaque batches and the shadows.
+    const std::vector<Translucent>& translucent() const { return translucent_; }
     std::size_t drawnCount() const { return drawn_; }
     std::size_t culledCount() const { return culled_; }
 
@@ -89,6 +101,7 @@ private:
     // One renderer or piece: counted as caster or ground, then culled or put in its batch.
     void add(const std::string& mesh, const Mesh& full, const glm::mat4& model, const Color& color, bool castShadow);
     void sortByDistance(Batch& batch);
+    void addTranslucent(const MeshRenderer& r, const Mesh& full);
 
     std::vector<Batch> batches_;
     std::vector<std::size_t> drawOrder_;
@@ -99,6 +112,7 @@ private:
     glm::vec3 forward_{0.f, 0.f, -1.f};
     float farthest_ = 0.f;
     std::vector<ShadowSpot> shadows_;
+    std::vector<Translucent> translucent_;
     std::vector<Box> grounds_;
     std::vector<Box> casters_;
     std::vector<std::uint32_t> order_;

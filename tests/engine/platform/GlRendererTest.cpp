@@ -126,5 +126,34 @@ TEST_P(GlRendererTest, CastersDarkenTheGroundBelowThemOnly) {
     expectPixel(at(0.1f, 0.5f), {255, 255, 255}, "floor far from the caster");
 }
 
+// Translucent renderers blend over what is behind them, farthest first whatever order they
+// run in, are hidden by a nearer opaque thing, and hide nothing themselves.
+TEST_P(GlRendererTest, TranslucentThingsBlendOverWhatIsBehindThemFarthestFirst) {
+    // Faces turned to the light, as in the first test: each its full colour, over a blue sky.
+    auto& nearGreen = add("box", {-0.6f, 0, -4}, {1.f, 3.f, 0.2f}, {0, 1, 0, 1});
+    nearGreen.opacity = 0.5f;
+    auto& farRed = add("box", {0, 0, -6}, {3.f, 3.f, 0.2f}, {1, 0, 0, 1});
+    farRed.opacity = 0.5f;
+    world.runFrame();
+    // The far red alone over the sky; the near green over both (drawn last, over the red).
+    expectPixel(at(0.75f, 0.5f), {128, 0, 128}, "red over the sky", 4);
+    expectPixel(at(0.35f, 0.5f), {64, 128, 64}, "green over red over the sky", 4);
+    EXPECT_EQ(platform->renderer().stats().translucent, 2u);
+
+    // An opaque box in front of the green hides it; one behind the red shows through both.
+    add("box", {-0.6f, 0.55f, -3}, {1.f, 0.6f, 0.2f}, {1, 1, 1, 1});
+    add("box", {0, -1.2f, -8}, {6.f, 1.5f, 0.2f}, {1, 1, 0, 1});
+    world.runFrame();
+    expectPixel(at(0.35f, 0.34f), {255, 255, 255}, "opaque in front", 4);
+    expectPixel(at(0.75f, 0.62f), {255, 128, 0}, "red over the yellow behind", 4);
+    expectPixel(at(0.35f, 0.62f), {128, 191, 0}, "green over red over the yellow", 4);
+
+    // Fully opaque again: drawn as any opaque renderer, hiding the red behind it.
+    nearGreen.opacity = 1.f;
+    world.runFrame();
+    expectPixel(at(0.35f, 0.5f), {0, 255, 0}, "opaque green");
+    EXPECT_EQ(platform->renderer().stats().translucent, 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(GlFlavours, GlRendererTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& p) { return p.param ? "OpenGlEs30" : "OpenGl33"; });

@@ -144,3 +144,29 @@ TEST(MeshBatcher, ShadowsLieOnTheHighestGroundBelowTheCaster) {
     EXPECT_GT(b.radius, a.radius);
     EXPECT_LT(b.strength, a.strength);
 }
+
+// A translucent renderer is no batch's instance and no part of the shadows: it casts none and
+// takes none (a caster over a translucent step keeps its shadow on the floor), and the
+// translucent ones come farthest first, culled as the others are.
+TEST(MeshBatcher, TranslucentThingsStayOutOfTheBatchesAndTheShadowsAndComeFarthestFirst) {
+    Scene s;
+    s.renderer("box", {0, -0.5f, -8}, {20, 1, 20});
+    s.renderer("box", {3, 0.5f, -8}, {2, 1, 4}).opacity = 0.5f;                    // a step, seen through
+    s.renderer("test-figure", {3, 1, -8}, glm::vec3(1.f), true);                   // on it
+    s.renderer("test-figure", {-3, 0, -5}, glm::vec3(1.f), true).opacity = 0.4f;   // a ghost, near
+    s.renderer("test-figure", {-3, 0, -12}, glm::vec3(1.f), true).opacity = 0.4f;  // and far
+    s.renderer("test-figure", {0, 0, 20}, glm::vec3(1.f), true).opacity = 0.4f;    // behind the camera
+    const MeshBatcher b = s.batch();
+    ASSERT_EQ(b.shadows().size(), 1u);
+    EXPECT_NEAR(b.shadows()[0].center.y, 0.f, 0.05f) << "the shadow fell on the translucent step";
+    EXPECT_EQ(Scene::find(b, "box")->instances.size(), 1u);
+    EXPECT_EQ(Scene::find(b, "test-figure")->instances.size(), 1u);
+    ASSERT_EQ(b.translucent().size(), 3u);
+    EXPECT_EQ(b.drawnCount(), 5u);
+    EXPECT_EQ(b.culledCount(), 1u);
+    std::vector<float> z;
+    for (const MeshBatcher::Translucent& t : b.translucent()) z.push_back(t.instance.model[3].z);
+    EXPECT_EQ(z, (std::vector<float>{-12.f, -8.f, -5.f}));
+    EXPECT_FLOAT_EQ(b.translucent()[0].opacity, 0.4f);
+    EXPECT_FLOAT_EQ(b.translucent()[1].opacity, 0.5f);
+}
