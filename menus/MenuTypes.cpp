@@ -1,6 +1,7 @@
 #include "menus/MenuTypes.hpp"
 
 #include "engine/scene/Schema.hpp"
+#include "menus/ChallengeOffer.hpp"
 #include "menus/DailyRewardPanel.hpp"
 #include "menus/MainMenuScriptHandler.hpp"
 #include "menus/MenuScript.hpp"
@@ -15,6 +16,7 @@ void registerMenuTypes() {
     registerComponent<SelectionStoreHandler>("SelectionStoreHandler");
     registerComponent<DailyRewardPanel>("DailyRewardPanel");
     registerComponent<MenuScript>("MenuScript");
+    registerComponent<ChallengeOffer>("ChallengeOffer");
 }
 
 } // namespace ts

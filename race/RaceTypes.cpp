@@ -25,6 +25,8 @@
 #include "race/TestingCam.hpp"
 #include "race/UIManager.hpp"
 
+#include "race/ChallengeButton.hpp"
+
 namespace ts {
 
 void registerRaceTypes() {
@@ -54,6 +56,7 @@ void registerRaceTypes() {
     registerComponent<AnimationController>("AnimationController");
     registerComponent<OnEnableDisable>("OnEnableDisable");
     registerComponent<FailReason>("FailReason");
+    registerComponent<ChallengeButton>("ChallengeButton");
 }
 
 } // namespace ts
