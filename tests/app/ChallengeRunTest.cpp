@@ -1,6 +1,7 @@
 // --ghost CODE on the command line: a friend's run of this game's content is offered on the
 // menu; any other code stops the run at once, exit 2, with its reason, and nothing is saved.
 #include "core/RunRecord.hpp"
+#include "engine/core/TextFile.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "tests/support/RunProcess.hpp"
 
@@ -26,11 +27,17 @@ RunRecord aWin(int level, int runner = 0, RunRecord::Mode mode = RunRecord::Mode
 
 } // namespace
 
+// The browser test opens its page with the fixture's code: the native game takes it too.
 TEST(ChallengeRun, AFriendsCodeIsOfferedOnTheMenuAfterTheSplash) {
-    TempDir data;
-    auto r = runGame({"--headless", "--frames", "240", "--print-log", "--data-dir", data.path(), "--ghost", aWin(2).toCode()});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find("A friend challenges you to level 3"), std::string::npos) << r.err;
+    std::string fixture, why;
+    ASSERT_TRUE(TextFile::read(std::string(TAPSTRIDE_FIXTURES_DIR) + "/runs/friend-race-level3.code", 4096, fixture, why)) << why;
+    for (const std::string& code : {aWin(2).toCode(), fixture.substr(0, fixture.find_last_not_of("\n") + 1)}) {
+        SCOPED_TRACE(code);
+        TempDir data;
+        auto r = runGame({"--headless", "--frames", "240", "--print-log", "--data-dir", data.path(), "--ghost", code});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find("A friend challenges you to level 3"), std::string::npos) << r.err;
+    }
 }
 
 TEST(ChallengeRun, ARefusedCodeStopsTheRunWithItsReasonAndSavesNothing) {
