@@ -31,7 +31,7 @@ RunRecord aWin(int level, int runner = 0, RunRecord::Mode mode = RunRecord::Mode
 TEST(ChallengeRun, AFriendsCodeIsOfferedOnTheMenuAfterTheSplash) {
     std::string fixture, why;
     ASSERT_TRUE(TextFile::read(std::string(TAPSTRIDE_FIXTURES_DIR) + "/runs/friend-race-level3.code", 4096, fixture, why)) << why;
-    for (const std::string& code : {aWin(2).toCode(), fixture.substr(0, fixture.find_last_not_of("\n") + 1)}) {
+    for (const std::string& code : {aWin(2).toCode(), fixture.substr(0, fixture.find_last_not_of('\n') + 1)}) {
         SCOPED_TRACE(code);
         TempDir data;
         auto r = runGame({"--headless", "--frames", "240", "--print-log", "--data-dir", data.path(), "--ghost", code});
