@@ -33,9 +33,9 @@ public:
     // Starts sharing `text` and calls `done` once, now or later between frames.
     using Sharer = std::function<void(const std::string& text, Done done)>;
 
-    // Longer texts are refused (failed) without reaching the platform: no link of the game is
-    // near it.
-    static constexpr std::size_t kMaxTextBytes = 4096;
+    // Longer texts are refused (failed) without reaching the platform: a challenge link (a page
+    // address of at most 2 kB and the longest code) stays well inside.
+    static constexpr std::size_t kMaxTextBytes = 8192;
 
     struct Request {
         std::string text;
