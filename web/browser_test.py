@@ -703,7 +703,8 @@ def check_challenge_link(base, check):
     with open(kChallengeCode) as f:
         code = f.read().strip()
     offered = "ChallengeOffer: A friend challenges you to level 3"
-    for ghost, refused in ((code, False), ("not!a!code", True)):
+    # A code the game refuses, and one far past the longest (the page cuts it first).
+    for ghost, refused in ((code, None), ("not!a!code", "character"), ("A" * 5000, "too long")):
         browser = Browser(540, 960)
         try:
             log = lambda: browser.evaluate("FS.readFile('/saves/tapstride.log', {encoding: 'utf8'})")
@@ -713,8 +714,9 @@ def check_challenge_link(base, check):
                 time.sleep(0.2)
             time.sleep(1.0)
             if refused:
+                keep(browser.screenshot(), "challenge-refused")
                 said = [line for line in log().splitlines() if "notice: This challenge cannot be raced" in line]
-                check(said and offered not in log() and browser.evaluate("Module.tapstrideExit") is None,
+                check(said and refused in said[0] and offered not in log() and browser.evaluate("Module.tapstrideExit") is None,
                       f"a refused code is a notice and the game runs on: {said}")
                 continue
             offer = browser.screenshot()
