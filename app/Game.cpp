@@ -48,6 +48,10 @@
 #include "engine/platform/web/WebPlatform.hpp"
 #endif
 
+#include "core/ChallengeCode.hpp"
+#include "core/GhostChoice.hpp"
+#include "menus/MenuScript.hpp"
+
 #include <charconv>
 #include <filesystem>
 #include <iostream>
@@ -134,6 +138,38 @@ int checkStartChoices(const Options& options, const std::string& startScene, con
         err << "tapstride: --character " << options.character << ": the race has characters 0 to " << characters - 1 << "\n";
         return 2;
     }
+    return -1;
+}
+
+// --ghost CODE: the friend's run, checked against the content and kept in the world's
+// GhostChoice for the menu's offer and the race's ghost. -1 to go on, or the exit code (2: a
+// refused code, its reason on `err`). The page hands its "#ghost=" this way too, and there a
+// refused code is the player's notice, and the game starts as it would without it.
+int takeGhost(const Options& options, World& world, std::ostream& err) {
+    if (!options.ghost) return -1;
+    ChallengeCode::Content content;
+    std::string why;
+    if (!RaceContent::count(world.scenes(), content.raceLevels, content.runners, why)) {
+        err << "tapstride: --ghost cannot be checked: " << why << "\n";
+        return 1;
+    }
+    if (const int timed = world.scenes().indexOf(MenuScript::kTimedScene); timed >= 0) {
+        RaceContent::Scene scene;
+        if (RaceContent::read(world.scenes().contentPath(world.scenes().fileOf(timed)), scene, why) &&
+            scene.plays == RaceContent::Plays::Timed)
+            content.timedLevels = scene.levels;
+    }
+    RunRecord run;
+    if (!ChallengeCode::read(*options.ghost, content, run, why)) {
+        err << "tapstride: --ghost: the challenge code is refused: " << why << "\n";
+#ifdef TAPSTRIDE_WEB
+        world.notices().show("This challenge cannot be raced: " + why);
+        return -1;
+#else
+        return 2;
+#endif
+    }
+    world.system<GhostChoice>().set(std::move(run));
     return -1;
 }
 
@@ -304,6 +340,7 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
     const std::string startScene =
         options.startScene.empty() && !options.drive.empty() ? std::string(RaceContent::kSceneName) : options.startScene;
     if (int code = checkStartChoices(options, startScene, world.scenes(), err); code >= 0) return code;
+    if (int code = takeGhost(options, world, err); code >= 0) return code;
     if (options.level > 0) {
         // Raced even while locked, as a practice that pays and unlocks nothing.
         store->writeInt(SavedKeys::SelectedLevel, options.level - 1);

@@ -100,6 +100,8 @@ int parseCommandLine(int argc, char** argv, Options& o, std::ostream& out, std::
             std::string why;
             return AdSettings::parse(s, settings, why) ? std::string() : why;
         });
+    // Checked against the content once it is known (Game::run), its length first.
+    app.add_option("--ghost", o.ghost, "Race against a friend's run: the code of a challenge link (what follows #ghost=)");
     app.add_option("--window", o.window, "Window size WxH (default 540x960)")->check([](const std::string& s) {
         int w = 0, h = 0;
         return parseWindowSize(s, w, h) ? std::string() : std::string("expected WIDTHxHEIGHT, such as 540x960");

@@ -28,6 +28,7 @@ struct Options {
     std::string drive;             // careful | careless | idle: the race driver plays
     bool debugRays = false;        // draw the AI racer's scan rays
     std::string ads;               // settings of the simulated ad services (AdSettings)
+    std::optional<std::string> ghost;  // a friend's run to race against, as a challenge code (ChallengeCode)
 
     // The save subcommand, when given.
     bool save = false;

@@ -20,6 +20,8 @@
 #include "menus/DailyRewardPanel.hpp"
 #include "menus/SelectionStoreHandler.hpp"
 
+#include "menus/ChallengeOffer.hpp"
+
 namespace ts {
 namespace {
 
@@ -55,6 +57,7 @@ void MainMenuScriptHandler::describe(Schema<MainMenuScriptHandler>& s) {
         .field("dailyReward", &MainMenuScriptHandler::dailyReward)
         .field("store", &MainMenuScriptHandler::store)
         .field("clearDataConfirm", &MainMenuScriptHandler::clearDataConfirm)
+        .field("challengeOffer", &MainMenuScriptHandler::challengeOffer)
         .op("updateCoins", &MainMenuScriptHandler::updateCoins)
         .op("showSelectionScene", &MainMenuScriptHandler::showSelectionScene)
         .op("showLevelSelection", &MainMenuScriptHandler::showLevelSelection)
@@ -128,6 +131,7 @@ bool MainMenuScriptHandler::nativeAdRoom() const {
     if (!isActive(mainMenu)) return false;
     for (const Ref<SceneObject>* over : {&settingsDialoug, &Consent, &clearDataConfirm, &loadingImage})
         if (isActive(*over)) return false;
+    if (challengeOffer && challengeOffer->isOpen()) return false;
     return !(dailyReward && dailyReward->isOpen());
 }
 
@@ -329,6 +333,7 @@ void MainMenuScriptHandler::ClearData() {
 }
 
 void MainMenuScriptHandler::BackKey() {
+    if (challengeOffer && challengeOffer->isOpen()) return challengeOffer->NotNow();
     if (isActive(clearDataConfirm)) return CancelClearData();
     if (isActive(settingsDialoug)) return settingsDialougStatus(false);
     if (dailyReward && dailyReward->isOpen()) return dailyReward->Close();

@@ -31,6 +31,7 @@
 
 namespace ts {
 
+class ChallengeOffer;
 class DailyRewardPanel;
 class SelectionStoreHandler;
 class Validation;
@@ -64,6 +65,8 @@ public:
     Ref<DailyRewardPanel> dailyReward;
     Ref<SelectionStoreHandler> store;
     Ref<SceneObject> clearDataConfirm;
+    // A friend's challenge, offered over the menu (ChallengeOffer); the back key closes it first.
+    Ref<ChallengeOffer> challengeOffer;
 
     static constexpr int kFirstRunGrant = 5000;
     static constexpr float kLoadingStep = 0.006f;

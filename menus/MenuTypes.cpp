@@ -1,6 +1,7 @@
 #include "menus/MenuTypes.hpp"
 
 #include "engine/scene/Schema.hpp"
+#include "menus/ChallengeOffer.hpp"
 #include "menus/DailyRewardPanel.hpp"
 #include "menus/GhostsSwitch.hpp"
 #include "menus/MainMenuScriptHandler.hpp"
@@ -17,6 +18,7 @@ void registerMenuTypes() {
     registerComponent<DailyRewardPanel>("DailyRewardPanel");
     registerComponent<MenuScript>("MenuScript");
     registerComponent<GhostsSwitch>("GhostsSwitch");
+    registerComponent<ChallengeOffer>("ChallengeOffer");
 }
 
 } // namespace ts

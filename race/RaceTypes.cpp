@@ -26,6 +26,8 @@
 #include "race/TestingCam.hpp"
 #include "race/UIManager.hpp"
 
+#include "race/ChallengeButton.hpp"
+
 namespace ts {
 
 void registerRaceTypes() {
@@ -56,6 +58,7 @@ void registerRaceTypes() {
     registerComponent<OnEnableDisable>("OnEnableDisable");
     registerComponent<FailReason>("FailReason");
     registerComponent<GhostRunner>("GhostRunner");
+    registerComponent<ChallengeButton>("ChallengeButton");
 }
 
 } // namespace ts

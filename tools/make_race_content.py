@@ -113,6 +113,7 @@ def race_canvas():
         # Shown by the ghost: the gap to its time, and whether this win is the level's new best.
         obj("NewBest", [centered((0, 290), (800, 70)), text("New best!", 56, "#2e8b57")], active=False),
         obj("Gap", [centered((0, 105), (800, 80)), text("", 60, "#1d3557")], active=False)])
+    add_challenge_button(complete)
     complete["components"].append(comp("SoundCue", cue="LevelComplete"))
     # The winner stops running in place as the panel shows. The level that is raced hears both
     # end panels' EnableEvents and shows its take-off balloon first (race_levels.level_part).
@@ -132,6 +133,18 @@ def race_canvas():
     fail["components"].append(comp("EnableEvents"))
     countdown_panel = obj("CountDownPanel", [full()], countdown, active=False)
     return obj("Canvas", [comp("Canvas", mode="ScreenOverlay")], [countdown_panel, main_panel, pause, complete, fail])
+
+
+def add_challenge_button(complete):
+    """The complete panel's "Challenge a friend", under its three buttons: the box grows down to
+    hold it, so it fits a phone's portrait screen with the rest (540x960 and 360x640 alike)."""
+    box = complete["children"][0]
+    box["components"][0] = centered((0, -100), (860, 1200))
+    path = "@Canvas/CompletePanel/Challenge"
+    complete["children"].append(obj("Challenge", [centered((0, -540), (640, 150)), image("ButtonGreen"),
+                                                  comp("Button", interactable=True, onClick=[call(path, "ChallengeButton", "Share")]),
+                                                  comp("ChallengeButton")],
+                                    [obj("Label", [centered((0, 0), (640, 150)), text("Challenge a friend", 50)])]))
 
 
 # ---- Racers ----
@@ -474,6 +487,16 @@ def clear_data_dialog():
     ])
 
 
+def challenge_offer_dialog():
+    """A friend's challenge (ChallengeOffer): its line names the level; Race or Not now."""
+    offer = lambda op: click(call("@ChallengeOffer", "ChallengeOffer", op))
+    return dialog("ChallengeOffer", "A challenge!", (900, 820), [
+        obj("Text", [centered((0, 80), (800, 200)), text("A friend challenges you", 52, NAVY)]),
+        icon_button("Race", (0, -120), (600, 160), "IconPlay", offer("Race"), "Race", "ButtonGreen"),
+        icon_button("NotNow", (0, -300), (600, 150), "IconBack", offer("NotNow"), "Not now"),
+    ])
+
+
 def loading_screen():
     return obj("Loading", [full(), image("White", NAVY)], [
         obj("Text", [centered((0, 100), (900, 150)), text("Loading...", 90)]),
@@ -495,7 +518,7 @@ def menu_scene():
                    selectionScene=c + "/SelectionScene", UserCoins=[c + "/CoinBar/Coins#TextLabel"], coinstoadd=250,
                    isLoading=False, LoadingBar=c + "/Loading/Bar#Image", clearData=False, settingAnim=c + "/Settings#Animator",
                    dailyReward="@DailyReward#DailyRewardPanel", store="@CharacterStore#SelectionStoreHandler",
-                   clearDataConfirm=c + "/ClearDataConfirm")
+                   clearDataConfirm=c + "/ClearDataConfirm", challengeOffer="@ChallengeOffer#ChallengeOffer")
     sel = c + "/SelectionScene"
     store = comp("SelectionStoreHandler", objectSelected=["@Characters/Runner%d" % k for k in range(n)], currentSelected=0,
                  cameraLookingAtPlayer="@Main Camera", leftButton=sel + "/Left", rightButton=sel + "/Right",
@@ -515,10 +538,12 @@ def menu_scene():
                 obj("MenuController", [handler]),
                 obj("CharacterStore", [store]),
                 obj("DailyReward", [daily]),
+                obj("ChallengeOffer", [comp("ChallengeOffer", dialog=c + "/ChallengeOffer", message=c + "/ChallengeOffer/Text#TextLabel",
+                                            loadingImage=c + "/Loading")]),
                 banner(),
                 obj("Canvas", [comp("Canvas", mode="ScreenOverlay")], [
                     main_menu_panel(), selection_view(), level_selection(), coin_bar(), settings_dialog(), daily_reward_dialog(),
-                    not_enough_coins_dialog(), clear_data_dialog(), consent_dialog(), loading_screen()]),
+                    not_enough_coins_dialog(), clear_data_dialog(), consent_dialog(), challenge_offer_dialog(), loading_screen()]),
             ]}
 
 

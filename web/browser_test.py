@@ -20,7 +20,8 @@
   6. with the network off, the page loads again from its offline copy and draws; a new build's
      worker replaces that copy, and the old one is gone;
   7. on a first start the privacy link opens a tab and records consent; the timed menu's name
-     field takes a soft keyboard's text and an IME's composition, and vibration rumbles;
+     field takes a soft keyboard's text and an IME's composition, and vibration rumbles; a
+     friend's link (#ghost=CODE) offers its level, and a tap on Race races it;
   8. a win is still saved when the page crashes a few ms after its commit;
   9. a hidden page pauses its race until the player resumes, and two back presses on the main
      menu leave the page;
@@ -691,6 +692,51 @@ def check_phone_menu(base, check):
         browser.close()
 
 
+# A friend's run of level 3 that the native game takes (tests/menus and tests/app race it).
+kChallengeCode = os.path.join(kHere, "..", "tests", "fixtures", "runs", "friend-race-level3.code")
+
+
+def check_challenge_link(base, check):
+    """A friend's link as a phone opens it: the page's #ghost=CODE offers that level over the
+    menu, and Race, tapped, races it, though it is still locked on this first start (a practice
+    that pays nothing); a code the game refuses is a notice, and the game starts as without it."""
+    with open(kChallengeCode) as f:
+        code = f.read().strip()
+    offered = "ChallengeOffer: A friend challenges you to level 3"
+    # A code the game refuses, and one far past the longest (the page cuts it first).
+    for ghost, refused in ((code, None), ("not!a!code", "character"), ("A" * 5000, "too long")):
+        browser = Browser(540, 960)
+        try:
+            log = lambda: browser.evaluate("FS.readFile('/saves/tapstride.log', {encoding: 'utf8'})")
+            start_page(browser, f"{base}/test.html?ads=no-fill#ghost={ghost}", check, "a friend's link")
+            deadline = time.time() + 15.0
+            while offered not in log() and time.time() < deadline and not refused:
+                time.sleep(0.2)
+            time.sleep(1.0)
+            if refused:
+                keep(browser.screenshot(), "challenge-refused")
+                said = [line for line in log().splitlines() if "notice: This challenge cannot be raced" in line]
+                check(said and refused in said[0] and offered not in log() and browser.evaluate("Module.tapstrideExit") is None,
+                      f"a refused code is a notice and the game runs on: {said}")
+                continue
+            offer = browser.screenshot()
+            keep(offer, "challenge-offer")
+            check(offered in log() and colours(offer) > 4, "a friend's link offers its level over the menu")
+            tap(browser, 270, 540)  # Race
+            deadline = time.time() + 30.0
+            while "GamePlay: level 3 is locked" not in log() and time.time() < deadline:
+                time.sleep(0.2)
+            time.sleep(2.0)
+            race = browser.screenshot()
+            keep(race, "challenge-race")
+            practice = [line for line in log().splitlines() if "level 3 is locked" in line]
+            check(practice and difference(offer, race) > 0.2 and saved(browser).get("SelectedLevel") == 2,
+                  f"Race, tapped, races the friend's level 3 as a practice: {practice}, "
+                  f"{difference(offer, race):.1%} unlike the offer, \"SelectedLevel\" {saved(browser).get('SelectedLevel')}")
+        finally:
+            browser.close()
+
+
 # Installed before the page's scripts: tsCommitAfter(ms, text) arms a watch on the store's
 # journal, and window.tsCommitted is the time of the first write to it `ms` or more after the
 # first frame (and, with `text`, that carries those bytes: a saved key's name), set once the
@@ -1015,6 +1061,7 @@ def main():
             check_new_build(browser, args.folder, check)
             # 8. A phone's first start: the privacy link's consent, typing a name, vibration.
             check_phone_menu(base, check)
+            check_challenge_link(base, check)
             # 9. A win kept through a crash a few ms after its commit.
             check_win_survives_crash(base, check)
             # 10. A phone's first visit over a mobile network, then its second one offline.

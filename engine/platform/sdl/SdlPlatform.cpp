@@ -8,6 +8,7 @@
 #include "engine/runtime/SceneManager.hpp"
 #include "engine/runtime/World.hpp"
 #include "engine/services/AdServices.hpp"
+#include "engine/services/Share.hpp"
 
 #include <SDL.h>
 #include <algorithm>
@@ -58,12 +59,22 @@ void SdlPlatform::connect(World& world) {
     input_.setRouter(pointer_.get());
     world.vibration().setBackend([this](int ms) { haptics_.vibrate(ms, world_->clock().unscaledTime()); });
     world.links().setOpener(&LinkOpener::open);
+    connectShare(world.system<Share>());
     if (audio_.isOpen()) world.system<AudioMixer>().setBackend(&audio_);
     ads_ = std::make_unique<ScreenOverlay>(world.system<AdServices>().overlay());
     // Whoever plays, the person at the window or a script in their place, reaches the game
     // through the ads.
     ads_->setSource(config_.feedInput ? &input_ : world.inputSource());
     world.setInputSource(ads_.get());
+}
+
+// The desktop shares by its clipboard, where the player pastes the link into a message.
+void SdlPlatform::connectShare(Share& share) {
+    share.setSharer([](const std::string& text, const Share::Done& done) {
+        if (SDL_SetClipboardText(text.c_str()) == 0) return done(Share::Outcome::copied);
+        Log::warningf("share: the clipboard did not take the text: ", SDL_GetError());
+        done(Share::Outcome::failed);
+    });
 }
 
 void SdlPlatform::disconnect() {
@@ -73,6 +84,7 @@ void SdlPlatform::disconnect() {
     if (AudioMixer* mixer = world.findSystem<AudioMixer>(); mixer && mixer->backend() == &audio_) mixer->setBackend(nullptr);
     world.vibration().setBackend({});
     world.links().setOpener({});
+    if (Share* share = world.findSystem<Share>()) share->setSharer({});
     input_.setRouter(nullptr);
     pointer_.reset();
     world_ = nullptr;

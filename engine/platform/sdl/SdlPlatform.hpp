@@ -1,6 +1,6 @@
 // SdlPlatform: the windowed backend. An SDL2 window with an OpenGL 3.3 core (or ES 3.0)
 // context, the 3D pass and the interface over it, sound, mouse / touch / keyboard input,
-// vibration, links and screenshots.
+// vibration, links, sharing (the clipboard) and screenshots.
 //
 // Frames last the real time between two frameUnits() calls, at most 0.1 s (a stall plays on
 // as a slow frame, not a leap); with Config::fixedStep each lasts 1/60 s, as a headless frame
@@ -42,6 +42,8 @@
 struct SDL_WindowEvent;
 
 namespace ts {
+
+class Share;
 
 class SdlPlatform : public Platform {
 public:
@@ -95,6 +97,7 @@ private:
     void disconnect();
     // A window event that may move the game to the background or back.
     void windowEvent(const SDL_WindowEvent& e);
+    static void connectShare(Share& share);
 
     Config config_;
     SdlWindow window_;

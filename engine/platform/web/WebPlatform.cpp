@@ -10,11 +10,16 @@
 #include "engine/services/KeyValueStore.hpp"
 #include "engine/services/Vibration.hpp"
 
+#include "engine/services/Share.hpp"
+
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <cstring>
 #include <exception>
+
+#include <cstdlib>
+#include <map>
 
 namespace ts {
 namespace {
@@ -26,6 +31,10 @@ World* focusWorld = nullptr;
 
 // The store whose commits the page copies; null once the platform is gone.
 KeyValueStore* savingStore = nullptr;
+
+// Shares the page has not answered yet, by number; dropped with the platform.
+std::map<int, Share::Done> sharesPending;
+int nextShare = 1;
 
 struct Frames {
     std::function<bool()> frame;
@@ -103,6 +112,8 @@ double tapstride_audio_held();
 void tapstride_audio_post(const float* samples, int count);
 void tapstride_web_watch_focus();
 void tapstride_web_leave();
+void tapstride_web_share(int id, const char* text);
+char* tapstride_web_page_address();
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void tapstride_back() { backPressed = true; }
@@ -120,6 +131,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tapstride_saves_kept(double commit, int kep
         savingStore->confirmSaved(std::uint64_t(commit));
     else
         Log::errorf("save store: the browser did not keep commit ", std::uint64_t(commit), " (the next one carries it)");
+}
+
+// From the page: how share `id` went (Share::Outcome's order); an unknown id is ignored.
+extern "C" EMSCRIPTEN_KEEPALIVE void tapstride_shared(int id, int outcome) {
+    const auto it = sharesPending.find(id);
+    if (it == sharesPending.end()) return;
+    const Share::Done done = std::move(it->second);
+    sharesPending.erase(it);
+    if (outcome < 0 || outcome > int(Share::Outcome::unavailable)) outcome = int(Share::Outcome::failed);
+    done(Share::Outcome(outcome));
 }
 
 // From the page's keyboard input (UTF-8).
@@ -153,6 +174,8 @@ WebPlatform::~WebPlatform() {
     world_->store().setCommitted({});
     savingStore = nullptr;
     if (focusWorld == world_) focusWorld = nullptr;
+    sharesPending.clear();
+    if (Share* share = world_->findSystem<Share>()) share->setSharer({});
     if (AudioMixer* mixer = world_->findSystem<AudioMixer>(); mixer && mixer->backend() == &audio_) mixer->setBackend(nullptr);
 }
 
@@ -168,6 +191,21 @@ void WebPlatform::connect(World& world) {
         return opened;
     });
     connectSaves(world.store());
+    connectShare(world);
+}
+
+// The page's own address is the challenge link's; the share sheet where the browser has one,
+// else the clipboard (WebPlatform.js). The answer comes by tapstride_shared, between frames.
+void WebPlatform::connectShare(World& world) {
+    if (char* address = tapstride_web_page_address()) {
+        world.app().setPageAddress(address);
+        std::free(address);
+    }
+    world.system<Share>().setSharer([](const std::string& text, Share::Done done) {
+        const int id = nextShare++;
+        sharesPending[id] = std::move(done);
+        tapstride_web_share(id, text.c_str());
+    });
 }
 
 // The browser may refuse (no tap yet, vibration off in its settings): then the camera shakes,

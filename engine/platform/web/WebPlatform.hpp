@@ -9,7 +9,8 @@
 //      keys, the field's rule and limit deciding what stays;
 //   4. vibration goes through navigator.vibrate where the browser has it and agrees (else the
 //      camera shakes), links open in a new tab once Links has allowed them (a blocked popup
-//      counts as not opened);
+//      counts as not opened); a share goes to the browser's share sheet where it has one, else
+//      to its clipboard, and the page's address (without its fragment) is the game's;
 //   5. sound plays through an audio worklet of the page's: each frame, after the draw, the
 //      game's output stage renders ahead for it (AudioAhead) and posts the blocks to it. The
 //      browser holds audio back until a gesture: the audio context is made suspended with the
@@ -71,6 +72,7 @@ private:
     void passPageTyping();
     static void connectVibration(Vibration& vibration);
     static void connectSaves(KeyValueStore& store);
+    static void connectShare(World& world);
 
     // What the page's keyboard input was last told.
     struct Entry {

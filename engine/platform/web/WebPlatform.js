@@ -296,6 +296,28 @@ mergeInto(LibraryManager.library, {
     input.style.height = Math.max(1, height * sy) + 'px';
     if (document.activeElement !== input) input.focus({preventScroll: true});
   },
+  // The page's address without its fragment: a challenge link is it + '#ghost=' + the code.
+  tapstride_web_page_address__deps: ['malloc'],
+  tapstride_web_page_address: function() {
+    var address = location.href.split('#')[0];
+    return /^https?:/.test(address) && address.length <= 2048 ? allocateUTF8(address) : 0;
+  },
+  // Share `text`: the share sheet where the browser has one (a link as a link), else the
+  // clipboard. The game hears how it went by _tapstride_shared(id, outcome): 0 shared, 1 copied,
+  // 2 the player closed the sheet, 3 failed.
+  tapstride_web_share: function(id, text) {
+    var value = UTF8ToString(text), answer = function(outcome) { Module['_tapstride_shared'](id, outcome); };
+    var copy = function() {
+      if (!navigator.clipboard || !navigator.clipboard.writeText) return answer(3);
+      navigator.clipboard.writeText(value).then(function() { answer(1); }, function() { answer(3); });
+    };
+    var data = /^https?:/.test(value) ? {title: 'Tapstride', text: 'Race my run!', url: value} : {title: 'Tapstride', text: value};
+    if (typeof navigator.share !== 'function' || (navigator.canShare && !navigator.canShare(data))) return copy();
+    navigator.share(data).then(function() { answer(0); }, function(e) {
+      if (e && e.name === 'AbortError') return answer(2);
+      copy();
+    });
+  },
   // Asks the browser not to evict the saves when it runs short of space.
   tapstride_web_keep_saves: function() {
     if (!navigator.storage || !navigator.storage.persist) return;
