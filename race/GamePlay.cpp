@@ -12,6 +12,7 @@
 #include "engine/services/AppLifecycle.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
+#include "race/RunRecorder.hpp"
 
 #include <string>
 
@@ -174,6 +175,7 @@ Sequence GamePlay::CountDown() {
 }
 
 void GamePlay::PlayButton() {
+    RunRecorder::noteAction(RunRecord::Action::start);
     isGameStarted = true;
     setActive(countDownPanel, false);
     setActive(mainPanel, true);
@@ -188,7 +190,8 @@ void GamePlay::LevelComplete() {
     }
     GameConstant::playerWinValue = 1;
     isGameFinished = true;
-    const RaceRules::Payout won = rules_.payWin(world(), levels.size(), currentLevel);
+    const RunRecord* run = RunRecorder::finishRace(RunRecord::Mode::race, true, currentLevel, GameConstant::playerIndex);
+    const RaceRules::Payout won = rules_.payWin(world(), levels.size(), currentLevel, run);
     if (won.unlocked >= 0) unlockedLevel = won.unlocked;
     if (won.wallet) {
         totalCoins = won.balance;
@@ -205,6 +208,7 @@ void GamePlay::LevelFail() {
     }
     GameConstant::playerWinValue = 2;
     isGameFinished = true;
+    RunRecorder::finishRace(RunRecord::Mode::race, false, currentLevel, GameConstant::playerIndex);
     startSequence(WaitForFailPanel());
 }
 
@@ -228,12 +232,14 @@ void GamePlay::PauseButton() {
 }
 
 void GamePlay::pauseRace() {
+    RunRecorder::noteAction(RunRecord::Action::pause);
     setActive(pausePanel, true);
     rules_.pause(world());
 }
 
 void GamePlay::ResumeButton() {
     clickSound();
+    RunRecorder::noteAction(RunRecord::Action::resume);
     setActive(pausePanel, false);
     rules_.resume(world());
 }

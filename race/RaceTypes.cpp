@@ -20,6 +20,7 @@
 #include "race/PlayerMove.hpp"
 #include "race/PowerUp.hpp"
 #include "race/RayCastChanger.hpp"
+#include "race/RunRecorder.hpp"
 #include "race/ShowHideObjects.hpp"
 #include "race/StopPoint.hpp"
 #include "race/TestingCam.hpp"
@@ -54,6 +55,7 @@ void registerRaceTypes() {
     registerComponent<AnimationController>("AnimationController");
     registerComponent<OnEnableDisable>("OnEnableDisable");
     registerComponent<FailReason>("FailReason");
+    registerComponent<RunRecorder>("RunRecorder");
 }
 
 } // namespace ts
