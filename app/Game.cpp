@@ -25,6 +25,7 @@
 #include "race/RaceMeshes.hpp"
 #include "race/RaceTypes.hpp"
 #include "app/RaceContent.hpp"
+#include "app/ReplayCommand.hpp"
 #include "app/SaveCommand.hpp"
 #include "app/TerminalOutput.hpp"
 #ifndef TAPSTRIDE_WEB
@@ -447,6 +448,7 @@ static int runCommand(int argc, char** argv) {
     Game game;
     if (options.validate) return game.validate(options, std::cout, std::cerr);
     if (options.schema) return Game::schema(std::cout);
+    if (options.replay) return ReplayCommand::run(options, std::cout, std::cerr);
 #ifdef TAPSTRIDE_WEB
     if (options.sim) {
         std::cerr << "tapstride: the sim command is not in the web build\n";

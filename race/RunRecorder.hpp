@@ -54,8 +54,8 @@ public:
     bool finished() const { return finished_; }
     // The frame under way (or last run, between frames), counted as the record counts.
     std::uint32_t frame() { return catchUp(); }
-    // Events so far (a replay compares its own with the recorded ones).
-    const std::vector<RunRecord::Event>& events() const { return run_.events; }
+    // The run so far, kept or not: a replay compares its own with the recorded one.
+    const RunRecord& run() const { return run_; }
 
     // For the controllers: the same on this world's recorder, when its scene has one.
     static void noteAction(RunRecord::Action action);
