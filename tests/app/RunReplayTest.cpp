@@ -19,6 +19,7 @@
 #include "engine/services/ScriptedInput.hpp"
 #include "race/GamePlay.hpp"
 #include "race/RunRecorder.hpp"
+#include "tests/support/OffscreenGl.hpp"
 #include "tests/support/RunProcess.hpp"
 
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <sstream>
 
 using namespace ts;
@@ -254,6 +256,40 @@ TEST(RunReplay, ATimedRunAfterTheTimedMenuReplaysTheSame) {
     ASSERT_EQ(rec.runs.size(), 1u);
     EXPECT_GT(SimulatedAds::of(world).count("interstitial show"), shownBefore) << "an interstitial held the timed level still";
     EXPECT_EQ(replayed(rec.runs.front()), "");
+}
+
+// A race in the window on a fixed step, drawn every frame, with a back-key pause and its resume:
+// its record replays headless to the same frame.
+TEST(RunReplay, AWindowedFixedStepRaceReplaysHeadlessTheSame) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SdlPlatform::Config config;
+    config.width = 180;
+    config.height = 320;
+    config.vsync = false;
+    config.feedInput = false;
+    config.fixedStep = true;
+    std::string why;
+    std::unique_ptr<SdlPlatform> platform = SdlPlatform::create(config, why);
+    if (!platform) GTEST_SKIP() << "no GL context on this machine: " << why;
+    std::unique_ptr<World> owner;
+    World& world = freshWorld(owner, 12);
+    world.store().writeInt(SavedKeys::SelectedLevel, 0);
+    ASSERT_TRUE(world.scenes().loadNow(RaceContent::kSceneName));
+    platform->connect(world);
+    world.setDraw([&] { platform->draw(world); });
+    DriverWithTaps input(world, RaceDriver::Style::Careful, 12, {{900, "escape"}, {950, "Canvas/PausePanel/Resume"}});
+    world.setInputSource(&input);
+    std::optional<RunRecord> run;
+    for (int f = 0; f < kMaxFrames && !run && platform->pollEvents(); ++f) {
+        world.runFrame(platform->frameUnits());
+        if (const RunRecord* kept = RunRecorder::kept()) run = *kept;
+    }
+    world.setDraw({});
+    platform.reset();
+    ASSERT_TRUE(run) << "the race ended";
+    EXPECT_EQ(countOf(*run, Action::pauseAtEnd), 1);
+    EXPECT_EQ(replayed(*run), "");
 }
 
 // The ghost steps its replay from inside the live race's frame: inside, the replay's world is the
