@@ -307,7 +307,12 @@ TEST(RunReplay, StepsFromInsideAnotherWorldsFrame) {
     ASSERT_TRUE(replay) << why;
     EXPECT_EQ(SceneTree::current(), &live) << "making the replay gives the thread its world back";
     EXPECT_EQ(GamePlay::instance.get(), liveGame);
-    int inside = 0, wrong = 0;
+    int inside = 0, wrong = 0, replayFrames = 0;
+    World& replayWorld = replay->world();
+    replayWorld.setDraw([&] {  // step 7 of the replay's frame, inside the live world's
+        ++replayFrames;
+        if (SceneTree::current() != &replayWorld || !GamePlay::instance || GamePlay::instance.get() == liveGame) ++wrong;
+    });
     live.setDraw([&] {  // step 7 of the live world's frame
         if (SceneTree::current() != &live) ++wrong;
         replay->fastForwardToStart();
@@ -318,6 +323,7 @@ TEST(RunReplay, StepsFromInsideAnotherWorldsFrame) {
     while (!replay->finished() && inside < kMaxFrames) live.runFrame();
     live.setDraw({});
     EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(replayFrames, int(run.resultFrame) + 1);
     EXPECT_FALSE(replay->parted()) << replay->divergence();
     EXPECT_EQ(replay->result().resultFrame, run.resultFrame);
     EXPECT_EQ(replay->frame(), run.resultFrame + 1);
