@@ -25,12 +25,14 @@
 #include "race/RaceMeshes.hpp"
 #include "race/RaceTypes.hpp"
 #include "app/RaceContent.hpp"
-#include "app/ReplayCommand.hpp"
 #include "app/SaveCommand.hpp"
 #include "app/TerminalOutput.hpp"
 #ifndef TAPSTRIDE_WEB
 #include "app/SimCommand.hpp"
 #endif
+
+#include "app/ReplayCommand.hpp"
+
 #include "engine/core/Log.hpp"
 #include "engine/runtime/World.hpp"
 #include "engine/platform/headless/HeadlessPlatform.hpp"

@@ -48,7 +48,7 @@ struct Options {
     // The replay subcommand: a recorded run played again, or a best run exported.
     bool replay = false;
     std::string replayFile;
-    int replayExport = 0;          // LEVEL from 1 (0: replay FILE)
+    int replayExport = 0;  // LEVEL from 1 (0: replay FILE)
     std::string replayMode = "race";
     std::string replayOut;
 };

@@ -90,7 +90,7 @@ private:
     std::unique_ptr<Feed> feed_;
     std::size_t nextAtStart_ = 0;  // the first event not yet looked at in step 1
     std::size_t nextAtEnd_ = 0;    // and after the frame
-    std::size_t checked_ = 0;   // recorded events matched by the replay's own so far
+    std::size_t checked_ = 0;      // recorded events matched by the replay's own so far
     std::uint32_t frame_ = 0;
     bool touching_ = false;
     long partedAt_ = -1;

@@ -71,11 +71,11 @@ private:
     void add(RunRecord::Action action, std::uint32_t frame);
 
     RunRecord run_;
-    std::uint64_t seenFrame_ = 0;   // the world's frame count last caught up with
-    std::uint32_t counted_ = 0;     // frames of the race run so far
-    std::uint32_t current_ = 0;     // the frame notes fall in
+    std::uint64_t seenFrame_ = 0;  // the world's frame count last caught up with
+    std::uint32_t counted_ = 0;    // frames of the race run so far
+    std::uint32_t current_ = 0;    // the frame notes fall in
     std::uint32_t startFrame_ = 0;
-    bool still_ = false;            // the frame under way is a still one
+    bool still_ = false;  // the frame under way is a still one
     bool started_ = false;
     bool touching_ = false;
     bool overflow_ = false;

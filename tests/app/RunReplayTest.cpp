@@ -3,12 +3,12 @@
 // a race reached through the menus, and the race after it in the same world, do too; a replay
 // stepped from inside another world's frame keeps each world's state its own; a record this
 // game cannot replay is refused before anything runs; and `tapstride replay` says which.
+#include "app/RunReplay.hpp"
 #include "ads/AdSettings.hpp"
 #include "ads/SimulatedAds.hpp"
 #include "app/Game.hpp"
 #include "app/RaceContent.hpp"
 #include "app/RaceDriver.hpp"
-#include "app/RunReplay.hpp"
 #include "core/BestRuns.hpp"
 #include "core/RunRecord.hpp"
 #include "core/SavedKeys.hpp"
@@ -117,8 +117,7 @@ RunRecord racedWithPauses(std::uint64_t seed) {
     world.store().writeInt(SavedKeys::currentSelectedPlayer, 3);
     EXPECT_TRUE(world.scenes().loadNow(RaceContent::kSceneName));
     DriverWithTaps input(world, RaceDriver::Style::Careful, seed,
-                         {{700, "escape"}, {760, "Canvas/PausePanel/Resume"}, {1100, "Canvas/MainPanel/PauseButton"},
-                          {1130, "escape"}, {1600, "Canvas/PausePanel/Resume"}});
+                         {{700, "escape"}, {760, "Canvas/PausePanel/Resume"}, {1100, "Canvas/MainPanel/PauseButton"}, {1130, "escape"}, {1600, "Canvas/PausePanel/Resume"}});
     world.setInputSource(&input);
     Recorded rec;
     runAndKeep(world, kMaxFrames, {1500}, rec);
