@@ -5,6 +5,8 @@
 #include "engine/runtime/World.hpp"
 #include "race/ContentFingerprint.hpp"
 
+#include <iterator>
+
 namespace ts {
 
 void RunRecorder::onCreate() {
@@ -37,7 +39,11 @@ void RunRecorder::add(RunRecord::Action action, std::uint32_t frame) {
         overflow_ = true;
         return;
     }
-    run_.events.push_back({frame, action});
+    // In frame order: a pause at the end of the last frame that ran comes before what still
+    // frames since gave the next one. Within the reserved room, so nothing is allocated.
+    auto at = run_.events.end();
+    while (at != run_.events.begin() && std::prev(at)->frame > frame) --at;
+    run_.events.insert(at, {frame, action});
 }
 
 void RunRecorder::onFrame() {

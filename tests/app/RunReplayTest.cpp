@@ -130,6 +130,7 @@ RunRecord racedWithPauses(std::uint64_t seed) {
 TEST(RunReplay, ARaceWithEveryKindOfPauseReplaysToTheSameFrameAndResult) {
     const RunRecord run = racedWithPauses(7);
     ASSERT_TRUE(run.won) << "the careful driver wins level 1";
+    EXPECT_EQ(run.random, Random(7).state()) << "taken before the race controller drew its AI racer";
     EXPECT_EQ(countOf(run, Action::start), 1);
     EXPECT_EQ(countOf(run, Action::pause), 1);       // the pause button
     EXPECT_EQ(countOf(run, Action::pauseAtEnd), 2);  // the back key, the game hidden
