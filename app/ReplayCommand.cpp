@@ -7,7 +7,7 @@
 #include "engine/runtime/World.hpp"
 #include "engine/services/DataDirectory.hpp"
 #include "engine/services/KeyValueStore.hpp"
-#ifdef TAPSTRIDE_HAS_WINDOW
+#if defined(TAPSTRIDE_HAS_WINDOW) && !defined(TAPSTRIDE_WEB)
 #include "engine/platform/sdl/SdlPlatform.hpp"
 #endif
 
@@ -72,7 +72,7 @@ int ReplayCommand::play(const Options& options, std::ostream& out, std::ostream&
         while (replay->step()) {
         }
     } else {
-#ifdef TAPSTRIDE_HAS_WINDOW
+#if defined(TAPSTRIDE_HAS_WINDOW) && !defined(TAPSTRIDE_WEB)
         SdlPlatform::Config config;
         if (!options.window.empty()) parseWindowSize(options.window, config.width, config.height);
         config.feedInput = false;  // the record plays
@@ -99,7 +99,8 @@ int ReplayCommand::play(const Options& options, std::ostream& out, std::ostream&
         world.setDraw({});
         window.reset();
 #else
-        out << "tapstride replay: this build has no window; replaying headless\n";
+        // (The page's frames are the browser's to call: a loop here would hold it.)
+        out << "tapstride replay: this build plays replays headless only\n";
         while (replay->step()) {
         }
 #endif

@@ -174,6 +174,44 @@ TEST(RunReplay, ATimedRunWithPausesReplaysToTheSameFrameAndResult) {
     EXPECT_EQ(replayed(run), "");
 }
 
+// The timed mode's own actions: a cut scene skipped, and the extra time a rewarded video gives
+// when the clock has run out (the video holds the game still while it plays, and gives the time
+// as it ends, after its frame's hooks).
+TEST(RunReplay, ATimedRunWithItsCutSceneSkippedOrExtraTimeTakenReplaysTheSame) {
+    const struct {
+        const char* name;
+        int level;
+        const char* script;
+        int frames;
+        Action action;
+    } cases[] = {
+        {"a cut scene skipped", 1, "540 click Canvas/SkipCutScene\n580 click Canvas/Objective/Go\n590 touch down\n", 60 * 60,
+         Action::skip},
+        {"extra time", 0,
+         "120 click Canvas/Objective/Go\n130 touch down\n1300 touch up\n2560 click Canvas/ExtraTime/Watch\n"
+         "2620 click Canvas/ExtraTime/Watch\n2680 click Canvas/ExtraTime/Watch\n2740 click Canvas/ExtraTime/Watch\n"
+         "2800 click Canvas/ExtraTime/Watch\n2860 touch down\n",
+         4200, Action::extraTime},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<World> owner;
+        World& world = freshWorld(owner, 21);
+        world.store().writeInt(SavedKeys::SelectedLevel, c.level);
+        world.store().writeInt(SavedKeys::currentSelectedPlayer, 1);
+        ASSERT_TRUE(world.scenes().loadNow("Demo"));
+        ScriptedInput script;
+        std::string error;
+        ASSERT_TRUE(script.parse(c.script, "taps", error)) << error;
+        world.setInputSource(&script);
+        Recorded rec;
+        runAndKeep(world, c.frames, {}, rec);
+        ASSERT_EQ(rec.runs.size(), 1u) << c.name;
+        EXPECT_TRUE(rec.runs.front().won) << c.name;
+        EXPECT_EQ(countOf(rec.runs.front(), c.action), 1) << c.name;
+        EXPECT_EQ(replayed(rec.runs.front()), "") << c.name;
+    }
+}
+
 // What the menus leave behind (their clock, the physics' phase, the kept wallet, sound and ads
 // managers, the race state shared across scenes) must not change a race: races reached through
 // the menus on each frame of the physics step's cycle, the restarts after them in the same world,
