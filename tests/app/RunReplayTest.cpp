@@ -21,6 +21,7 @@
 #include "race/RunRecorder.hpp"
 #include "tests/support/OffscreenGl.hpp"
 #include "tests/support/RunProcess.hpp"
+#include "tests/support/Sanitized.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -248,7 +249,8 @@ private:
 
 TEST(RunReplay, RacesAfterTheMenusAndAfterAnotherRaceReplayTheSame) {
     // A physics step is 1.2 frames: six moments of tapping the level cover every phase.
-    for (int tap = 860; tap < 866; ++tap) {
+    // The sanitizer build taps once, for the three races in one world: each race there takes seconds.
+    for (int tap = 860; tap < (kSanitized ? 861 : 866); ++tap) {
         std::unique_ptr<World> owner;
         World& world = freshWorld(owner, 5);
         ASSERT_TRUE(world.scenes().loadNow(0));
