@@ -2,11 +2,11 @@
 // the game's time stood still in counts as none (what happens in it lands on the next, or for a
 // pause at the end of a frame, on the last frame that ran), the first start and the first result
 // stand, and a run past the event cap is not kept.
+#include "race/RunRecorder.hpp"
 #include "app/Game.hpp"
 #include "core/RunRecord.hpp"
 #include "engine/runtime/SceneManager.hpp"
 #include "engine/runtime/World.hpp"
-#include "race/RunRecorder.hpp"
 #include "tests/support/RunProcess.hpp"
 
 #include <gtest/gtest.h>
@@ -55,17 +55,16 @@ TEST(RunRecorder, FramesCountFromTheScenesFirstFrameAndStillFramesCountAsNone) {
     Touches touches({{9, true}, {12, false}, {16, true}, {22, false}});
     scene.world.setInputSource(&touches);
     World& w = scene.world;
-    w.runFrames(8);           // scene frames 0-7; press at 2, release at 5
-    w.setTimeScale(0.f);      // world frames 15-17 stand still: the press at 16 lands on frame 8
+    w.runFrames(8);       // scene frames 0-7; press at 2, release at 5
+    w.setTimeScale(0.f);  // world frames 15-17 stand still: the press at 16 lands on frame 8
     w.runFrames(3);
     scene.recorder().note(Action::pause);  // between frames, after still ones: the end of frame 7
     w.setTimeScale(1.f);
-    w.runFrames(6);           // scene frames 8-13; release at world 22 is frame 12
+    w.runFrames(6);                            // scene frames 8-13; release at world 22 is frame 12
     scene.recorder().note(Action::extraTime);  // between frames: the end of frame 13
     scene.recorder().finish(RunRecord::Mode::race, true, 0, 0);
     scene.recorder().note(Action::resume);  // after the result: not recorded
-    const std::vector<Event> want = {{2, Action::press}, {5, Action::release}, {7, Action::pauseAtEnd},
-                                     {8, Action::press}, {12, Action::release}, {13, Action::extraTime}};
+    const std::vector<Event> want = {{2, Action::press}, {5, Action::release}, {7, Action::pauseAtEnd}, {8, Action::press}, {12, Action::release}, {13, Action::extraTime}};
     EXPECT_EQ(scene.recorder().run().events, want);
     EXPECT_EQ(scene.recorder().run().resultFrame, 13u);
     EXPECT_EQ(scene.recorder().record(), nullptr) << "never started: no run to keep";
