@@ -2,6 +2,8 @@
 
 #include "app/ExampleSpinner.hpp"
 #include "app/RaceDriver.hpp"
+#include "app/ReplayGhost.hpp"
+#include "app/RunReplay.hpp"
 #include "ads/AdsTypes.hpp"
 #include "audio/AudioTypes.hpp"
 #include "audio/SynthesizedClips.hpp"
@@ -25,11 +27,15 @@
 #include "race/RaceMeshes.hpp"
 #include "race/RaceTypes.hpp"
 #include "app/RaceContent.hpp"
+#include "race/ContentFingerprint.hpp"
 #include "app/SaveCommand.hpp"
 #include "app/TerminalOutput.hpp"
 #ifndef TAPSTRIDE_WEB
 #include "app/SimCommand.hpp"
 #endif
+
+#include "app/ReplayCommand.hpp"
+
 #include "engine/core/Log.hpp"
 #include "engine/runtime/World.hpp"
 #include "engine/platform/headless/HeadlessPlatform.hpp"
@@ -141,6 +147,22 @@ int checkStartChoices(const Options& options, const std::string& startScene, con
     return -1;
 }
 
+// The run raced again in a world of its own, to its result: true when it ends as recorded.
+bool reproduces(const RunRecord& run, const std::string& contentDir, std::string& why) {
+    RunReplay::Settings settings;
+    settings.contentDir = contentDir;
+    std::unique_ptr<RunReplay> replay = RunReplay::make(run, why, settings);
+    if (!replay) return false;
+    // Each step runs a frame, and a replay ends at the record's result frame at the latest.
+    while (replay->step()) {
+    }
+    if (replay->parted() || !replay->hasResult()) {
+        why = "the run does not end as it claims: it parts from its record at frame " + std::to_string(replay->divergedAt());
+        return false;
+    }
+    return true;
+}
+
 // --ghost CODE: the friend's run, checked against the content and kept in the world's
 // GhostChoice for the menu's offer and the race's ghost. -1 to go on, or the exit code (2: a
 // refused code, its reason on `err`). The page hands its "#ghost=" this way too, and there a
@@ -159,8 +181,19 @@ int takeGhost(const Options& options, World& world, std::ostream& err) {
             scene.plays == RaceContent::Plays::Timed)
             content.timedLevels = scene.levels;
     }
+    // A code carries the fingerprint of the content it was raced on: another build's levels
+    // would replay as another race.
+    std::uint32_t fingerprint = 0;
+    if (ContentFingerprint::ofScene(world.scenes(), std::string(RaceContent::kSceneName), fingerprint, why))
+        content.raceContent = fingerprint;
+    if (ContentFingerprint::ofScene(world.scenes(), MenuScript::kTimedScene, fingerprint, why))
+        content.timedContent = fingerprint;
     RunRecord run;
-    if (!ChallengeCode::read(*options.ghost, content, run, why)) {
+    bool taken = ChallengeCode::read(*options.ghost, content, run, why);
+    // The code claims a win in so many frames: it is raced once, headless, and stands only when
+    // the race ends as it claims (a forged time, presses that win nothing, a changed build).
+    if (taken && !reproduces(run, world.scenes().contentRoot(), why)) taken = false;
+    if (!taken) {
         err << "tapstride: --ghost: the challenge code is refused: " << why << "\n";
 #ifdef TAPSTRIDE_WEB
         world.notices().show("This challenge cannot be raced: " + why);
@@ -252,6 +285,8 @@ void Game::registerTypes() {
         registerSynthesizedClips();
         registerRaceMeshes();
         registerRaceAnimations();
+        // The race's ghost is a replay in a second world, which only the app can make.
+        ReplayGhost::install();
         return true;
     }();
     (void)mediaMade;
@@ -484,6 +519,7 @@ static int runCommand(int argc, char** argv) {
     Game game;
     if (options.validate) return game.validate(options, std::cout, std::cerr);
     if (options.schema) return Game::schema(std::cout);
+    if (options.replay) return ReplayCommand::run(options, std::cout, std::cerr);
 #ifdef TAPSTRIDE_WEB
     if (options.sim) {
         std::cerr << "tapstride: the sim command is not in the web build\n";

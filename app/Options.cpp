@@ -129,6 +129,21 @@ int parseCommandLine(int argc, char** argv, Options& o, std::ostream& out, std::
     auto* validate = app.add_subcommand("validate", "Check scene and template files and exit");
     validate->add_option("files", o.validateFiles, "Files under the content folder (default: every registered scene)");
 
+    auto* replay = app.add_subcommand("replay", "Play a recorded run again and check its result, or export a level's best run");
+    replay->add_option("file", o.replayFile, "A recorded run (the binary form)");
+    replay->add_flag("--headless", o.headless, "Without a window: print the result");
+    replay->add_option("--export", o.replayExport, "Write the saved best run of this level (from 1) instead")->check(CLI::Range(1, 1000));
+    replay->add_option("--mode", o.replayMode, "The mode of the best run: race or timed (default: race)")
+        ->check(CLI::IsMember({"race", "timed"}));
+    replay->add_option("--out", o.replayOut, "Where --export writes (default: level-N.run or timed-level-N.run)");
+    replay->add_option("--data-dir", o.dataDir, "Folder of the saved store (as the game's --data-dir)");
+    replay->add_option("--content", o.contentDir, "Content folder (default: the build's)")->check(CLI::ExistingDirectory);
+    replay->add_option("--window", o.window, "Window size WxH (default 540x960)")->check([](const std::string& s) {
+        int w = 0, h = 0;
+        return parseWindowSize(s, w, h) ? std::string() : std::string("expected WIDTHxHEIGHT, such as 540x960");
+    });
+    replay->add_flag("--print-log", o.printLog, "Print every log line on standard error");
+
     auto* schema = app.add_subcommand("schema", "Print every component type's fields and operations, as the scene files write them");
     // JSON is the one form; the flag says so at the call, so another form can come beside it.
     bool json = false;
@@ -152,6 +167,11 @@ int parseCommandLine(int argc, char** argv, Options& o, std::ostream& out, std::
     o.validate = validate->parsed();
     o.schema = schema->parsed();
     o.sim = sim->parsed();
+    o.replay = replay->parsed();
+    if (o.replay && !o.replayFile.empty() && o.replayExport > 0) {
+        err << "tapstride replay: give a FILE or --export LEVEL, not both\n";
+        return 2;
+    }
     return -1;
 }
 

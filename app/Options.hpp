@@ -46,6 +46,12 @@ struct Options {
     std::vector<std::string> validateFiles;
     // The schema subcommand: every component type's fields and operations, as JSON.
     bool schema = false;
+    // The replay subcommand: a recorded run played again, or a best run exported.
+    bool replay = false;
+    std::string replayFile;
+    int replayExport = 0;  // LEVEL from 1 (0: replay FILE)
+    std::string replayMode = "race";
+    std::string replayOut;
 };
 
 // "540x960" into 540 and 960; false unless both are whole numbers from 1 to 16384.

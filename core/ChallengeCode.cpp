@@ -17,14 +17,14 @@ bool ChallengeCode::read(std::string_view code, const Content& content, RunRecor
         return why = "the run is of runner " + std::to_string(run.runner) + ", and the game has runners 0 to " +
                      std::to_string(content.runners - 1),
                false;
-    if (!checkFingerprint(run)) return why = "the run was made from other levels than this game's", false;
+    if (!checkFingerprint(run, content)) return why = "the run was made from other levels than this game's", false;
     out = std::move(run);
     return true;
 }
 
-bool ChallengeCode::checkFingerprint(const RunRecord& run) {
-    (void)run;  // the content's fingerprint is compared here once the content has one
-    return true;
+bool ChallengeCode::checkFingerprint(const RunRecord& run, const Content& content) {
+    const std::optional<std::uint32_t>& ours = run.mode == RunRecord::Mode::timed ? content.timedContent : content.raceContent;
+    return !ours || *ours == run.content;
 }
 
 std::string ChallengeCode::link(std::string_view pageAddress, const RunRecord& run) {

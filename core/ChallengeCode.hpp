@@ -7,6 +7,8 @@
 
 #include "core/RunRecord.hpp"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,10 @@ public:
         int raceLevels = 0;
         int timedLevels = 0;
         int runners = 0;
+        // The content fingerprints of the race's and the timed mode's scenes; a run of the other
+        // content is refused. Unset: not compared (the caller checks it another way).
+        std::optional<std::uint32_t> raceContent;
+        std::optional<std::uint32_t> timedContent;
     };
 
     // The page's and the desktop's part of a link before the code.
@@ -28,9 +34,9 @@ public:
     // False with `why`, and `out` untouched, for any code but a friend's run of this content.
     static bool read(std::string_view code, const Content& content, RunRecord& out, std::string& why);
 
-    // Where the run's content fingerprint is compared with this build's content: true when the
-    // run was made from the same levels. (Every run passes until the content is fingerprinted.)
-    static bool checkFingerprint(const RunRecord& run);
+    // True when the run was made from the same content as this game's (its mode's fingerprint,
+    // when `content` has one).
+    static bool checkFingerprint(const RunRecord& run, const Content& content);
 
     // What the complete panel shares: `pageAddress` + "#ghost=" + the code, or the code alone
     // when no page address is known. A fragment already on the address is dropped.

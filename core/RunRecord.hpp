@@ -49,6 +49,10 @@ struct RunRecord {
         resume = 4,     // and went on
         skip = 5,       // the timed mode's cut scene skipped
         extraTime = 6,  // the timed mode's extra time taken
+        // The race paused after its frame's hooks had run (the timed mode reads the back key
+        // there) or between frames (the game went to the background): where `pause`, a tap,
+        // takes effect at the start of its frame, this one does at the end of it.
+        pauseAtEnd = 7,
         count
     };
 

@@ -2,6 +2,7 @@
 
 #include "ads/AdsManager.hpp"
 #include "audio/SoundManager.hpp"
+#include "core/GameConstant.hpp"
 #include "core/SavedKeys.hpp"
 #include "dialogs/LevelModel_Handler.hpp"
 #include "dialogs/TimerScript.hpp"
@@ -12,6 +13,7 @@
 #include "engine/services/AppLifecycle.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
+#include "race/RunRecorder.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -179,6 +181,7 @@ void GameplayScript_Handler::pauseGameDialoug() {
 }
 
 void GameplayScript_Handler::showPause() {
+    RunRecorder::noteAction(RunRecord::Action::pause);
     if (pauseScreen) pauseScreen->setActive(true);
     rules_.pause(world());
 }
@@ -202,11 +205,14 @@ void GameplayScript_Handler::playButtonSound() {
 
 void GameplayScript_Handler::skipButtonPressed() {
     playButtonSound();
+    RunRecorder::noteAction(RunRecord::Action::skip);
     if (skipCutScene) skipCutScene->setActive(false);
     if (currentLevelModel) currentLevelModel->skipCutSceneHandler();
 }
 
 void GameplayScript_Handler::displayTimerScript() {
+    // The objective's Go: the clock starts.
+    RunRecorder::noteAction(RunRecord::Action::start);
     if (currentLevelModel && currentLevelModel->timerScript) currentLevelModel->timerScript->object().setActive(true);
 }
 
@@ -217,6 +223,7 @@ void GameplayScript_Handler::ShowRewardedVideo() {
 void GameplayScript_Handler::HandleonRewardedVideoViewedSuccessfull() {
     if (rules_.ended() || !currentLevelModel || !currentLevelModel->timerScript) return;
     if (!currentLevelModel->timerScript->grantExtraTime(timeToBeAlotedAfterRewardedVideo)) return;
+    RunRecorder::noteAction(RunRecord::Action::extraTime);
     if (rewardedAd) rewardedAd->setActive(false);
     if (spinnerImage) spinnerImage->setFillAmount(0.f);
 }
@@ -227,6 +234,7 @@ void GameplayScript_Handler::showAds() {
 
 void GameplayScript_Handler::resumeGameplay() {
     playButtonSound();
+    RunRecorder::noteAction(RunRecord::Action::resume);
     if (pauseScreen) pauseScreen->setActive(false);
     rules_.resume(world());
 }
@@ -245,6 +253,7 @@ void GameplayScript_Handler::home() { leaveTo(false); }
 
 void GameplayScript_Handler::levelFail_CompleteStatusEvent(bool temp) {
     if (!rules_.takeResult(temp)) return;  // the first result stands
+    RunRecorder::finishRace(RunRecord::Mode::timed, temp, selectedLevel, GameConstant::playerIndex);
     if (currentLevelModel && currentLevelModel->timerScript) currentLevelModel->timerScript->endLevel();
     if (rewardedAd) rewardedAd->setActive(false);
     if (skipCutScene) skipCutScene->setActive(false);
@@ -260,7 +269,7 @@ Sequence GameplayScript_Handler::endOfLevel(bool temp) {
 
 void GameplayScript_Handler::levelCompleteDialoug() {
     if (completeScreen) completeScreen->setActive(true);
-    const RaceRules::Payout won = rules_.payWin(world(), Levels.size(), selectedLevel);
+    const RaceRules::Payout won = rules_.payWin(world(), Levels.size(), selectedLevel, RunRecorder::kept());
     if (won.unlocked >= 0) unlockedLevel = won.unlocked;
     if (won.paid) {
         totalCoins = won.balance;

@@ -13,6 +13,7 @@
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "race/GhostRunner.hpp"
+#include "race/RunRecorder.hpp"
 
 #include <string>
 
@@ -175,6 +176,7 @@ Sequence GamePlay::CountDown() {
 }
 
 void GamePlay::PlayButton() {
+    RunRecorder::noteAction(RunRecord::Action::start);
     isGameStarted = true;
     setActive(countDownPanel, false);
     setActive(mainPanel, true);
@@ -190,13 +192,14 @@ void GamePlay::LevelComplete() {
     }
     GameConstant::playerWinValue = 1;
     isGameFinished = true;
-    const RaceRules::Payout won = rules_.payWin(world(), levels.size(), currentLevel);
+    const RunRecord* run = RunRecorder::finishRace(RunRecord::Mode::race, true, currentLevel, GameConstant::playerIndex);
+    const RaceRules::Payout won = rules_.payWin(world(), levels.size(), currentLevel, run);
     if (won.unlocked >= 0) unlockedLevel = won.unlocked;
     if (won.wallet) {
         totalCoins = won.balance;
         if (totalCoinsEarned) totalCoinsEarned->text = std::to_string(totalCoins);
     }
-    if (GhostRunner* ghost = GhostRunner::instance.get()) ghost->raceWon(won.newBest);
+    if (GhostRunner* ghost = GhostRunner::instance.get()) ghost->raceWon(won.newBest, run);
     startSequence(WaitForCompletePanel());
 }
 
@@ -208,6 +211,7 @@ void GamePlay::LevelFail() {
     }
     GameConstant::playerWinValue = 2;
     isGameFinished = true;
+    RunRecorder::finishRace(RunRecord::Mode::race, false, currentLevel, GameConstant::playerIndex);
     startSequence(WaitForFailPanel());
 }
 
@@ -231,12 +235,14 @@ void GamePlay::PauseButton() {
 }
 
 void GamePlay::pauseRace() {
+    RunRecorder::noteAction(RunRecord::Action::pause);
     setActive(pausePanel, true);
     rules_.pause(world());
 }
 
 void GamePlay::ResumeButton() {
     clickSound();
+    RunRecorder::noteAction(RunRecord::Action::resume);
     setActive(pausePanel, false);
     rules_.resume(world());
 }

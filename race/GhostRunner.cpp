@@ -39,7 +39,8 @@ void GhostRunner::describe(Schema<GhostRunner>& s) {
         .field("opacity", &GhostRunner::opacity)
         .field("tint", &GhostRunner::tint)
         .field("tintShare", &GhostRunner::tintShare)
-        .field("lineGapSeconds", &GhostRunner::lineGapSeconds);
+        .field("lineGapSeconds", &GhostRunner::lineGapSeconds)
+        .field("sideOffset", &GhostRunner::sideOffset);
 }
 
 void GhostRunner::validate(Validation& v) const {
@@ -48,6 +49,7 @@ void GhostRunner::validate(Validation& v) const {
     if (!(tintShare >= 0.f && tintShare <= 1.f)) v.error("tintShare", std::to_string(tintShare) + " is outside 0 to 1");
     if (!(lineGapSeconds >= 0.f && lineGapSeconds <= 60.f))
         v.error("lineGapSeconds", std::to_string(lineGapSeconds) + " is outside 0 to 60");
+    if (!(sideOffset >= -3.f && sideOffset <= 3.f)) v.error("sideOffset", std::to_string(sideOffset) + " is outside -3 to 3");
 }
 
 void GhostRunner::onCreate() { instance = this; }
@@ -143,7 +145,7 @@ void GhostRunner::place() {
         return;
     }
     g->setActive(true);
-    g->transform().setPosition(pose.position);
+    g->transform().setPosition(pose.position + pose.rotation * glm::vec3(sideOffset, 0.f, 0.f));
     g->transform().setRotation(pose.rotation);
     const bool running = pose.running && !source_->finished();
     if (running == running_) return;
@@ -158,10 +160,10 @@ void GhostRunner::raceStarted() {
     startFrame_ = tree().clock().frameCount();
 }
 
-void GhostRunner::raceWon(bool isNewBest) {
+void GhostRunner::raceWon(bool isNewBest, const RunRecord* live) {
     if (newBest) newBest->setActive(isNewBest);
     if (!source_ || !started_) return;
-    const std::uint64_t frames = tree().clock().frameCount() - startFrame_;
+    const std::uint64_t frames = live ? live->raceFrames : tree().clock().frameCount() - startFrame_;
     const std::string gap = gapText(true, std::uint32_t(std::min<std::uint64_t>(frames, RunRecord::kMaxFrames)),
                                     source_->raceFrames());
     setLabel(lineGap, gap);

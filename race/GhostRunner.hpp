@@ -51,6 +51,9 @@ public:
     Color tint{0.25f, 0.7f, 1.f, 1.f};
     float tintShare = 0.85f;  // of the tint in the ghost's colours, 0..1
     float lineGapSeconds = 3.f;
+    // Across the track from the recorded runner's own line, in its own frame (+ to its right,
+    // where the AI racer runs): the ghost races beside the player rather than inside them.
+    float sideOffset = -1.5f;
 
     static constexpr const char* kRunFlag = "canRun";
 
@@ -61,7 +64,9 @@ public:
     void onFrame() override;
 
     void raceStarted();
-    void raceWon(bool isNewBest);
+    // `live`: the race as its recorder kept it, whose time counts as the ghost's does (no frame
+    // an ad held still); without one, the frames since the start tap.
+    void raceWon(bool isNewBest, const RunRecord* live = nullptr);
 
     // "−0.42 s" (U+2212: faster than the ghost), "+0.42 s" or "0.00 s": the live race's frames
     // from its start tap to its result against the ghost's, at 60 a second, to the nearest

@@ -21,6 +21,7 @@
 #include "race/PlayerMove.hpp"
 #include "race/PowerUp.hpp"
 #include "race/RayCastChanger.hpp"
+#include "race/RunRecorder.hpp"
 #include "race/ShowHideObjects.hpp"
 #include "race/StopPoint.hpp"
 #include "race/TestingCam.hpp"
@@ -59,6 +60,7 @@ void registerRaceTypes() {
     registerComponent<FailReason>("FailReason");
     registerComponent<GhostRunner>("GhostRunner");
     registerComponent<ChallengeButton>("ChallengeButton");
+    registerComponent<RunRecorder>("RunRecorder");
 }
 
 } // namespace ts

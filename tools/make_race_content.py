@@ -167,6 +167,7 @@ def race_scene():
     ais = [obj("Slot%d" % k, children=[runner("AI Player One", AI_COLORS[k], "AI", 1, AI_LANE)]) for k in range(3)]
     n_chars = len(CHARACTER_COLORS)
     objects = [
+        run_recorder(),
         *long_lived(),
         obj("RaceMusic", [comp("SoundCue", cue="GameplayMusic", volume=0.65)]),
         obj("Main Camera", [comp("Camera", fieldOfView=60, nearClip=CAMERA_NEAR, farClip=CAMERA_FAR, isMain=True), comp("AudioListener")],
@@ -267,6 +268,12 @@ def ads_scene():
 
 
 # ---- Long-lived objects ----
+
+def run_recorder():
+    """The race's recorder: the first object of a scene that races (the race and the timed
+    mode), so it takes the world's random state before any other hook of the scene draws from it."""
+    return obj("RunRecorder", [comp("RunRecorder")])
+
 
 def long_lived():
     """The wallet, the sound manager and the ads manager: one table for every scene that holds

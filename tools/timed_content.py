@@ -341,6 +341,7 @@ def demo_scene(ui, timed):
         {"type": "CapsuleCollider", "fields": {"isTrigger": False, "center": [0, 0.9, 0], "radius": 0.4, "height": 1.8}},
     ], figures, tag="Player")
     objects = [
+        ui.run_recorder(),
         *ui.long_lived(),
         obj("Main Camera", [comp("Camera", fieldOfView=60, nearClip=CAMERA_NEAR, farClip=CAMERA_FAR, isMain=True), comp("AudioListener")],
             position=CAMERA_BEHIND,

@@ -136,6 +136,9 @@ void SceneManager::swapIn(int index, SceneBuild& build) {
     swapping_ = false;
     active_ = index;
     ++swaps_;
+    // A scene's physics steps fall on the same frames, counted from its first, however long the
+    // scene before it ran: a race replayed in a world of its own steps as it did.
+    world_.physicsAccumulator_ = 0;
     auto keep = build.keepFlags();
     auto roots = build.takeRoots();
     for (std::size_t i = 0; i < roots.size(); ++i) {

@@ -5,6 +5,8 @@
 // are destroyed (with their hooks), except roots kept across loads, then the new scene's
 // objects are attached. A background load builds the new scene a slice per frame, reporting
 // progress 0..1, and swaps it in once built; progress reads 1 and done true from then on.
+// A swap starts the world's physics clock afresh: the new scene's first physics step comes
+// 0.02 s of scaled time after its first frame began, whatever the scene before left over.
 // A scene with errors does not start: the errors are logged and the current scene stays.
 //
 // Unloading delivers the old scene's onDisable and onDestroy. A scene change asked for from

@@ -18,6 +18,14 @@ void Random::setSeed(std::uint64_t seed) {
     for (auto& s : s_) s = splitmix(seed);
 }
 
+void Random::setState(const std::array<std::uint64_t, 4>& state) {
+    if (state == std::array<std::uint64_t, 4>{}) {
+        setSeed(0);
+        return;
+    }
+    s_ = state;
+}
+
 std::uint64_t Random::next() {
     const std::uint64_t result = rotl(s_[1] * 5, 7) * 9;
     const std::uint64_t t = s_[1] << 17;

@@ -2,6 +2,7 @@
 // The same seed gives the same numbers on every compiler and platform.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace ts {
@@ -19,8 +20,14 @@ public:
     float value();
     std::uint64_t next();
 
+    // The whole state: setState(state()) goes on with the very numbers that would have come.
+    // A recorded race keeps it as its scene began. An all-zero state, which the generator
+    // never leaves, is taken as seed 0.
+    std::array<std::uint64_t, 4> state() const { return s_; }
+    void setState(const std::array<std::uint64_t, 4>& state);
+
 private:
-    std::uint64_t s_[4] = {};
+    std::array<std::uint64_t, 4> s_{};
 };
 
 } // namespace ts

@@ -31,7 +31,9 @@ RunRecord aWin(int level, int runner = 0, RunRecord::Mode mode = RunRecord::Mode
 TEST(ChallengeRun, AFriendsCodeIsOfferedOnTheMenuAfterTheSplash) {
     std::string fixture, why;
     ASSERT_TRUE(TextFile::read(std::string(TAPSTRIDE_FIXTURES_DIR) + "/runs/friend-race-level3.code", 4096, fixture, why)) << why;
-    for (const std::string& code : {aWin(2).toCode(), fixture.substr(0, fixture.find_last_not_of('\n') + 1)}) {
+    // A real win of level 3: a code stands only when its race ends as it claims.
+    {
+        const std::string code = fixture.substr(0, fixture.find_last_not_of('\n') + 1);
         SCOPED_TRACE(code);
         TempDir data;
         auto r = runGame({"--headless", "--frames", "240", "--print-log", "--data-dir", data.path(), "--ghost", code});
@@ -41,6 +43,20 @@ TEST(ChallengeRun, AFriendsCodeIsOfferedOnTheMenuAfterTheSplash) {
 }
 
 TEST(ChallengeRun, ARefusedCodeStopsTheRunWithItsReasonAndSavesNothing) {
+    // The fixture's real win, its claims changed and its checksum made good again.
+    std::string fixture, why;
+    ASSERT_TRUE(TextFile::read(std::string(TAPSTRIDE_FIXTURES_DIR) + "/runs/friend-race-level3.code", 4096, fixture, why)) << why;
+    RunRecord real;
+    ASSERT_TRUE(RunRecord::fromCode(fixture.substr(0, fixture.find_last_not_of('\n') + 1), real, why)) << why;
+    RunRecord faster = real;
+    faster.raceFrames -= 300;
+    faster.resultFrame -= 300;
+    const std::string forged = faster.toCode();
+    RunRecord shifted = real;
+    for (RunRecord::Event& e : shifted.events)
+        if (e.action == RunRecord::Action::release) e.frame = std::min(e.frame + 40, shifted.resultFrame);
+    std::sort(shifted.events.begin(), shifted.events.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
+    const std::string moved = shifted.toCode();
     std::string flipped = aWin(2).toCode();
     flipped[12] = flipped[12] == 'A' ? 'B' : 'A';
     struct Case {
@@ -55,6 +71,9 @@ TEST(ChallengeRun, ARefusedCodeStopsTheRunWithItsReasonAndSavesNothing) {
         {"a level the race lacks", aWin(40).toCode(), "levels 1 to 40"},
         {"a timed level the game lacks", aWin(12, 0, RunRecord::Mode::timed).toCode(), "levels 1 to 12"},
         {"a runner the game lacks", aWin(1, 6).toCode(), "runners 0 to 5"},
+        {"a run of other levels", aWin(2).toCode(), "other levels"},
+        {"a real win with a forged time", forged, "does not end as it claims"},
+        {"a real win with its presses moved", moved, "does not end as it claims"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

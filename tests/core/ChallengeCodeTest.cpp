@@ -8,7 +8,8 @@ using namespace ts;
 
 namespace {
 
-const ChallengeCode::Content kContent{.raceLevels = 40, .timedLevels = 12, .runners = 6};
+// The runs below are made from content 0 in both modes.
+const ChallengeCode::Content kContent{.raceLevels = 40, .timedLevels = 12, .runners = 6, .raceContent = 0u, .timedContent = 0u};
 
 RunRecord win(RunRecord::Mode mode = RunRecord::Mode::race, int level = 2, int runner = 3) {
     RunRecord r;
@@ -55,7 +56,7 @@ TEST(ChallengeCode, AFriendsWinOfThisContentReadsWhole) {
         std::string why;
         ASSERT_TRUE(ChallengeCode::read(run.toCode(), kContent, got, why)) << why;
         EXPECT_EQ(got, run);
-        EXPECT_TRUE(ChallengeCode::checkFingerprint(got));
+        EXPECT_TRUE(ChallengeCode::checkFingerprint(got, kContent));
     }
 }
 
@@ -68,6 +69,10 @@ TEST(ChallengeCode, HostileCodesAreRefusedWithTheirReasonAndKeepNothing) {
     version2[0] = 2;
     RunRecord lost = win();
     lost.won = false;
+    RunRecord otherContent = win();
+    otherContent.content = 0xbeef;
+    RunRecord otherTimedContent = win(RunRecord::Mode::timed, 3, 1);
+    otherTimedContent.content = 7;
     // Whole, so that its length is no code's cut short.
     std::string pasted = "https://example.org/tapstride.html#ghost=" + good;
     while (pasted.size() % 4 == 1) pasted += 'A';
@@ -90,6 +95,8 @@ TEST(ChallengeCode, HostileCodesAreRefusedWithTheirReasonAndKeepNothing) {
         {"a timed level the game lacks", win(RunRecord::Mode::timed, 12).toCode(), "levels 1 to 12"},
         {"a runner the game lacks", win(RunRecord::Mode::race, 2, 6).toCode(), "runners 0 to 5"},
         {"a lost run", lost.toCode(), "not a win"},
+        {"a race run of other content", otherContent.toCode(), "other levels"},
+        {"a timed run of other content", otherTimedContent.toCode(), "other levels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

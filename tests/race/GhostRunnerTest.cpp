@@ -138,6 +138,12 @@ std::vector<GhostPose> posesOf(ShippedRace& race) {
     return poses;
 }
 
+// The line the ghost's run took: where the ghost stands, less its step to the side.
+glm::vec3 lineOf(const SceneObject& ghost) {
+    const float side = GhostRunner::instance ? GhostRunner::instance->sideOffset : 0.f;
+    return ghost.transform().position() - ghost.transform().rotation() * glm::vec3(side, 0.f, 0.f);
+}
+
 }  // namespace
 
 TEST(GhostRunner, TheGhostFollowsTheRunsPosesFromTheStartTapAndChangesNothingOfTheRace) {
@@ -170,11 +176,11 @@ TEST(GhostRunner, TheGhostFollowsTheRunsPosesFromTheStartTapAndChangesNothingOfT
         EXPECT_EQ(int(source->stepsGiven()), std::min(steps, int(poses.size()) - 1)) << "frame " << race.frames;
         GhostPose want;
         source->pose(want);
-        EXPECT_EQ(race.ghost()->transform().position(), want.position);
+        EXPECT_LT(glm::distance(lineOf(*race.ghost()), want.position), 1e-4f);
         // The ghost's frame k after the tap is the player's frame k of the first race: beside
         // the runner, a frame ahead at most.
         if (race.startFrame >= 0 && !race.game().isGameFinished) {
-            EXPECT_LT(glm::distance(race.ghost()->transform().position(), race.runner().transform().position()), 0.2f);
+            EXPECT_LT(glm::distance(lineOf(*race.ghost()), race.runner().transform().position()), 0.2f);
             ++checked;
         }
     });
@@ -187,7 +193,7 @@ TEST(GhostRunner, TheGhostFollowsTheRunsPosesFromTheStartTapAndChangesNothingOfT
     expectSameRace(with, without);
     // The run raced to its end, and the ghost stays where it ended.
     EXPECT_TRUE(source->finished());
-    EXPECT_EQ(race.ghost()->transform().position(), poses.back().position);
+    EXPECT_LT(glm::distance(lineOf(*race.ghost()), poses.back().position), 1e-4f);
 }
 
 TEST(GhostRunner, TheGhostIsOnlyMeshesAndAnimatorsTranslucentAndUntouchable) {
@@ -283,7 +289,7 @@ TEST(GhostRunner, APausedRaceHoldsTheGhostAndTheCountDownHoldsItAtTheStartTap) {
     race.world.runFrames(200);  // the count-down: the idle driver never taps
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->stepsGiven(), 0u);
-    EXPECT_EQ(race.ghost()->transform().position(), glm::vec3(0.f));
+    EXPECT_LT(glm::length(lineOf(*race.ghost())), 1e-4f);
     EXPECT_FALSE(race.ghost()->getComponentInChildren<Animator>(true)->getBool("canRun"));
     race.game().PlayButton();
     race.world.runFrames(10);
@@ -292,12 +298,12 @@ TEST(GhostRunner, APausedRaceHoldsTheGhostAndTheCountDownHoldsItAtTheStartTap) {
     race.game().PauseButton();
     race.world.runFrames(30);
     EXPECT_EQ(source->stepsGiven(), 10u);
-    EXPECT_FLOAT_EQ(race.ghost()->transform().position().z, -1.f);
+    EXPECT_NEAR(lineOf(*race.ghost()).z, -1.f, 1e-4f);
     race.game().ResumeButton();
     race.world.runFrames(200);
     // Past its end: no more steps, the ghost still where the run ended, its run animation off.
     EXPECT_EQ(source->stepsGiven(), 100u);
-    EXPECT_FLOAT_EQ(race.ghost()->transform().position().z, -10.f);
+    EXPECT_NEAR(lineOf(*race.ghost()).z, -10.f, 1e-4f);
     EXPECT_FALSE(race.ghost()->getComponentInChildren<Animator>(true)->getBool("canRun"));
 }
 
@@ -377,7 +383,7 @@ TEST(GhostGap, ItsTextIsTheFramesAgainstTheGhostsInHundredthsOfASecond) {
 }
 
 // A won race against a ghost shows the gap at the line for a few seconds and on the complete
-// panel; a lost one shows none; "New best!" only when the win was kept as the best run.
+// panel; a lost one shows none; "New best!" when the win was kept as the best run (the first win).
 TEST(GhostGap, AWinShowsTheGapAtTheLineAndOnTheCompletePanelALossShowsNone) {
     static constexpr std::uint32_t kGhostFrames = 900;
     GhostMakerScope maker([](const RunRecord&, std::string&) {
@@ -405,7 +411,7 @@ TEST(GhostGap, AWinShowsTheGapAtTheLineAndOnTheCompletePanelALossShowsNone) {
         EXPECT_EQ(line->text, want);
         EXPECT_EQ(panel->text, want);
         EXPECT_TRUE(panel->object().activeInHierarchy());
-        EXPECT_FALSE(race.ghostRunner()->newBest->activeSelf()) << "this win was kept as no best run";
+        EXPECT_TRUE(race.ghostRunner()->newBest->activeSelf()) << "the level's first win is its best run";
         // Shown from the line to the panel (2 s later) at least; gone after its 3 s.
         EXPECT_GE(lineShown, 120);
         race.world.runFrames(120);

@@ -131,6 +131,20 @@ TEST(Random, RangesStayInBoundsAndSeedsRepeat) {
     EXPECT_EQ(a.range(-3, -2), -3);
 }
 
+TEST(Random, ATakenStateGoesOnWithTheSameNumbers) {
+    Random a(9);
+    for (int i = 0; i < 5; ++i) a.next();
+    const auto state = a.state();
+    Random b(1);
+    b.setState(state);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(a.next(), b.next()) << i;
+    // An all-zero state would give zeros for ever: it is taken as seed 0.
+    Random zero(5), seeded(0);
+    zero.setState({});
+    EXPECT_EQ(zero.state(), seeded.state());
+    EXPECT_NE(zero.next(), 0u);
+}
+
 TEST(Vibration, EveryRequestIsRecordedAndPassedOn) {
     Vibration v;
     std::vector<int> device;
