@@ -198,6 +198,11 @@ void SdlPlatform::draw(World& world) {
     }
 }
 
+double SdlPlatform::swappedAt() const {
+    const std::uint64_t frequency = SDL_GetPerformanceFrequency();
+    return frequency == 0 ? 0.0 : double(swappedAt_) / double(frequency);
+}
+
 void SdlPlatform::drawInterface(World& world) {
     const glm::ivec2 size = window_.drawableSize();
     ui_.draw(world, size, ads_ ? ads_->boxes(size) : std::vector<UiRenderer::Box>{});

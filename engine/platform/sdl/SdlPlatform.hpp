@@ -94,8 +94,8 @@ public:
     const FramePixels& lastFrame() const { return lastFrame_; }
     // The share of the screen's resolution the 3D pass drew the last frame at.
     float sceneScale() const { return drawnScale_; }
-    // The counter reading (SDL_GetPerformanceCounter) when the last swap returned; 0 before one.
-    std::uint64_t swappedAt() const { return swappedAt_; }
+    // When the last swap returned, in seconds of the high-resolution counter; 0 before one.
+    double swappedAt() const;
     // Clock units for `ticks` of a counter running at `frequency`, within 1 unit .. 0.1 s.
     static std::int64_t clampedUnits(std::uint64_t ticks, std::uint64_t frequency);
 
