@@ -58,6 +58,7 @@
 #include "core/GhostChoice.hpp"
 #include "menus/MenuScript.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <iostream>
@@ -223,12 +224,27 @@ struct Game::RunLoop {
     std::int64_t quitAt = -1;
     std::string screenshot;
 
-    // One frame; false once the run is over.
+    bool lastDrawn = true;
+
+    // One display frame: the world frames due (1/60 s each; a window may wait for the next
+    // one first), then the events, then those frames, drawn once, in the last; false once the
+    // run is over. It never runs past the frames asked for, so their last is drawn.
     bool frame(std::ostream& out) {
         if ((frames > 0 && ran >= frames) || (quitAt >= 0 && ran >= quitAt)) return false;
+        std::int64_t due = platform->framesDue();
         if (!platform->pollEvents()) return false;
-        world->runFrame(platform->frameUnits());
+        if (frames > 0) due = std::min<std::int64_t>(due, frames - ran);
+        if (quitAt >= 0) due = std::min(due, quitAt - ran);
+        for (std::int64_t i = 1; i <= due; ++i)
+            if (!worldFrame(out, i == due)) return false;
+        return true;
+    }
+
+    // One world frame; false once the run is over.
+    bool worldFrame(std::ostream& out, bool drawn) {
+        world->runFrame(Clock::kHeadlessFrame, drawn);
         ++ran;
+        lastDrawn = drawn;
         if (driver) driver->frameRan();
         // The player left (back twice on the main menu): the run ends as a closed window's.
         if (world->lifecycle().leaveRequested()) return false;
@@ -244,6 +260,9 @@ struct Game::RunLoop {
 
     // After the last frame: the screenshot, the tear-down, the exit code.
     int finish(std::ostream& out, std::ostream& err) {
+        // A run that ended inside a display frame (a driven race's result): its last world
+        // frame is the picture.
+        if (!screenshot.empty() && !lastDrawn) platform->draw(*world);
         if (!screenshot.empty() && !platform->screenshot(screenshot)) {
             err << "tapstride: no screenshot was written\n";
             return 1;

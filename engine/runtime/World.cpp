@@ -76,7 +76,7 @@ SceneObject& World::instantiate(const SceneObject& original, SceneObject* parent
 
 // ---- Frame ----
 
-void World::runFrame(std::int64_t units) {
+void World::runFrame(std::int64_t units, bool drawn) {
     CurrentScope current(*this);
     clock_.advance(units);
 
@@ -99,7 +99,7 @@ void World::runFrame(std::int64_t units) {
     runHooks(afterFrameHooks_, [](Component& c) { c.onAfterFrame(); });
 
     step_ = 7;
-    if (draw_) draw_();
+    if (draw_ && drawn) draw_();
 
     step_ = 8;
     flushDestroyed();

@@ -79,8 +79,10 @@ public:
     SceneObject& instantiate(const SceneObject& original, SceneObject* parent = nullptr);
 
     // ---- Frame ----
-    // Runs steps 1 to 8 for a frame that lasted `units` of real time (Clock units).
-    void runFrame(std::int64_t units = Clock::kHeadlessFrame);
+    // Runs steps 1 to 8 for a frame that lasted `units` of real time (Clock units). With `drawn`
+    // false step 7 is left out: a display frame that runs several world frames draws only in
+    // the last of them.
+    void runFrame(std::int64_t units = Clock::kHeadlessFrame, bool drawn = true);
     // Delivers onDisable and onDestroy to every object and frees the tree (see the top of this
     // file). Once; the destructor calls it when nobody did. No frame may run afterwards.
     void tearDown();

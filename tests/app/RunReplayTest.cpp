@@ -322,7 +322,7 @@ TEST(RunReplay, AWindowedFixedStepRaceReplaysHeadlessTheSame) {
     world.setInputSource(&input);
     std::optional<RunRecord> run;
     for (int f = 0; f < kMaxFrames && !run && platform->pollEvents(); ++f) {
-        world.runFrame(platform->frameUnits());
+        world.runFrame();  // a fixed step: one world frame a display frame
         if (const RunRecord* kept = RunRecorder::kept()) run = *kept;
     }
     world.setDraw({});

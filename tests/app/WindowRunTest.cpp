@@ -9,6 +9,7 @@
 #include <set>
 #include <stb/stb_image.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace ts::test;
@@ -109,6 +110,45 @@ TEST(WindowRun, OnAFixedStepADrivenRaceEndsOnTheHeadlessRunsFrame) {
         ASSERT_EQ(plain.exitCode, 0) << plain.err;
         ASSERT_NE(plain.out.find("tapstride: race "), std::string::npos) << plain.out;
         auto drawn = runGame(window);
+        if (drawn.exitCode != 0 && drawn.err.find("no window could be opened") != std::string::npos)
+            GTEST_SKIP() << "no GL context on this machine: " << drawn.err;
+        ASSERT_EQ(drawn.exitCode, 0) << drawn.out << drawn.err;
+        EXPECT_EQ(result(drawn.out), result(plain.out));
+        EXPECT_NE(drawn.out.find("(window)"), std::string::npos) << drawn.out;
+    }
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+// A window's world frames are 1/60 s too, with or without a fixed step: a driven race of a seed
+// ends on the headless run's frame however unevenly the display frames came (a busy machine
+// runs two or more world frames in one). Under Xvfb where there is one (no vsync: the pacer's
+// frames, at 60 a second), else on the offscreen driver (whose swaps do not wait: without a
+// fixed step the window waits for each world frame to be due). Without a fixed step the race
+// takes its real time, about 40 s.
+TEST(WindowRun, ADrivenRaceOfASeedEndsOnTheHeadlessRunsFrameWithOrWithoutAFixedStep) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::vector<std::string> race = {"--frames", "20000", "--drive", "careful", "--seed", "5", "--level", "1"};
+    auto result = [](const std::string& out) { return out.substr(0, out.find('\n')); };
+    TempDir headlessData;
+    std::vector<std::string> headless = race;
+    headless.insert(headless.end(), {"--headless", "--data-dir", headlessData.path()});
+    auto plain = runGame(headless);
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    ASSERT_NE(plain.out.find("tapstride: race won after "), std::string::npos) << plain.out;
+    const bool xvfb = access("/usr/bin/xvfb-run", X_OK) == 0;
+    if (xvfb)
+        unsetenv("SDL_VIDEODRIVER");
+    else
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    for (bool fixedStep : {true, false}) {
+        SCOPED_TRACE(fixedStep ? "--fixed-step" : "real time");
+        TempDir windowData;
+        std::vector<std::string> window = race;
+        window.insert(window.end(), {"--window", "180x320", "--data-dir", windowData.path()});
+        if (fixedStep) window.push_back("--fixed-step");
+        if (xvfb) window.insert(window.begin(), {"-a", TAPSTRIDE_GAME_EXE});
+        auto drawn = xvfb ? runProcess("/usr/bin/xvfb-run", window, 250) : runGame(window, 250);
         if (drawn.exitCode != 0 && drawn.err.find("no window could be opened") != std::string::npos)
             GTEST_SKIP() << "no GL context on this machine: " << drawn.err;
         ASSERT_EQ(drawn.exitCode, 0) << drawn.out << drawn.err;

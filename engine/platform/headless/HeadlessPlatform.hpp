@@ -14,7 +14,7 @@ public:
     bool headless() const override { return true; }
     void connect(World& world) override { world_ = &world; }
     bool pollEvents() override { return true; }
-    std::int64_t frameUnits() override;
+    int framesDue() override { return 1; }
     void draw(World&) override {}
     bool screenshot(const std::string& path) override;
 

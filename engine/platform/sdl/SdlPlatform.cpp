@@ -20,6 +20,9 @@ namespace {
 const auto kProcessStart = std::chrono::steady_clock::now();
 } // namespace
 
+SdlPlatform::SdlPlatform(const Config& config)
+    : config_(config), frames_(config.fixedStep), pacer_(SDL_GetPerformanceFrequency()) {}
+
 std::unique_ptr<SdlPlatform> SdlPlatform::create(const Config& config, std::string& why) {
     std::unique_ptr<SdlPlatform> p(new SdlPlatform(config));
     // A run at a fixed step replays the same frames whatever the machine: at full resolution.
@@ -130,13 +133,24 @@ std::int64_t SdlPlatform::clampedUnits(std::uint64_t ticks, std::uint64_t freque
     return std::clamp<std::int64_t>(units, 1, kMax);
 }
 
-std::int64_t SdlPlatform::frameUnits() {
-    if (config_.fixedStep) return Clock::kHeadlessFrame;
-    const std::uint64_t now = SDL_GetPerformanceCounter();
-    const std::uint64_t last = lastCounter_;
+int SdlPlatform::framesDue() {
+    if (frames_.fixedStep()) return 1;
+    const std::uint64_t frequency = SDL_GetPerformanceFrequency();
+    std::uint64_t now = SDL_GetPerformanceCounter();
+    const bool first = lastCounter_ == 0;  // nothing measured yet: one frame
+    int due = first ? 1 : frames_.add(clampedUnits(now - lastCounter_, frequency));
     lastCounter_ = now;
-    if (last == 0) return Clock::kHeadlessFrame;  // the first frame: nothing measured yet
-    return clampedUnits(now - last, SDL_GetPerformanceFrequency());
+    // The display runs ahead of the world (120 Hz): wait for the frame that is due rather than
+    // run one early. Once waited, one is due (a few tries, should the counter not have moved).
+    for (int tries = 0; due == 0 && config_.waitForFrames && frequency > 0 && tries < 3; ++tries) {
+        const auto until = std::uint64_t(frames_.untilDue());
+        const std::uint64_t ticks = (until * frequency + Clock::kUnitsPerSecond - 1) / Clock::kUnitsPerSecond;
+        FramePacer::waitUntil(now + ticks);
+        now = SDL_GetPerformanceCounter();
+        due = frames_.add(clampedUnits(now - lastCounter_, frequency));
+        lastCounter_ = now;
+    }
+    return due;
 }
 
 void SdlPlatform::draw(World& world) {
@@ -175,8 +189,15 @@ void SdlPlatform::draw(World& world) {
         if (Screenshot::writePng(path, Screenshot::readBack(size.x, size.y))) Log::infof("screenshot saved: ", path);
     }
     if (config_.keepLastFrame) lastFrame_ = Screenshot::readBack(size.x, size.y);
+    // No vsync: the frame is finished first, so that the swap at its deadline only shows it.
+    const bool paced = config_.vsync && !window_.vsync();
+    if (paced && config_.pacing == Config::Pacing::Deadlines) {
+        glFinish();
+        FramePacer::waitUntil(pacer_.deadline(SDL_GetPerformanceCounter()));
+    }
     window_.swap();
-    if (config_.vsync && !window_.vsync()) pace();
+    swappedAt_ = SDL_GetPerformanceCounter();
+    if (paced && config_.pacing == Config::Pacing::WholeMilliseconds) paceWholeMilliseconds();
     if (!drewFirst_) {
         drewFirst_ = true;
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kProcessStart);
@@ -189,14 +210,18 @@ void SdlPlatform::draw(World& world) {
     }
 }
 
+double SdlPlatform::swappedAt() const {
+    const std::uint64_t frequency = SDL_GetPerformanceFrequency();
+    return frequency == 0 ? 0.0 : double(swappedAt_) / double(frequency);
+}
+
 void SdlPlatform::drawInterface(World& world) {
     const glm::ivec2 size = window_.drawableSize();
     ui_.draw(world, size, ads_ ? ads_->boxes(size) : std::vector<UiRenderer::Box>{});
 }
 
-void SdlPlatform::pace() {
-    // Where swaps do not wait (no vsync, an offscreen window), sleep out the rest of 1/60 s
-    // rather than spin through frames.
+void SdlPlatform::paceWholeMilliseconds() {
+    // Sleeps out the rest of 1/60 s from the last swap, in whole milliseconds.
     const std::uint64_t frequency = SDL_GetPerformanceFrequency(), now = SDL_GetPerformanceCounter();
     const std::uint64_t period = frequency / 60;
     if (lastSwap_ != 0 && now - lastSwap_ < period) SDL_Delay(Uint32((period - (now - lastSwap_)) * 1000 / frequency));

@@ -2,11 +2,14 @@
 // context, the 3D pass and the interface over it, sound, mouse / touch / keyboard input,
 // vibration, links, sharing (the clipboard) and screenshots.
 //
-// Frames last the real time between two frameUnits() calls, at most 0.1 s (a stall plays on
-// as a slow frame, not a leap); with Config::fixedStep each lasts 1/60 s, as a headless frame
-// does, so frame N shows the same moment on a busy machine as on an idle one. draw() is step 7: the 3D pass, then drawInterface(), then the
-// read-back a screenshot needs, then the swap; where swaps do not wait for the display, it then
-// sleeps so that frames come at most 60 a second (unless Config::vsync is off). The destructor
+// World frames last 1/60 s, as headless ones do; a display frame runs as many as the real time
+// since the last one calls for (framesDue(), by a FrameAccumulator: one a frame near 60 Hz, at
+// most 0.1 s of them after a stall). Where the display runs ahead of the world (120 Hz) it waits
+// for the next one to be due, unless Config::waitForFrames is off; with Config::fixedStep every
+// display frame runs exactly one. draw() is step 7: the 3D pass, then drawInterface(), then the
+// read-back a screenshot needs, then the swap. Swaps wait for the display where the driver
+// gives vsync; where it refuses, the finished frame waits for its deadline (FramePacer: 60 a
+// second) and then swaps (unless Config::vsync is off: no pacing at all). The destructor
 // takes the backend's hooks out of the world handed to connect(); a world destroyed first
 // takes them out itself (World::addEndHandler), so either may go first.
 // Presses reach the world's buttons through a UiPointer in window pixels. The world's input
@@ -23,6 +26,8 @@
 
 #include "engine/media/ui/UiPointer.hpp"
 #include "engine/platform/Platform.hpp"
+#include "engine/platform/sdl/FrameAccumulator.hpp"
+#include "engine/platform/sdl/FramePacer.hpp"
 #include "engine/platform/sdl/GlRenderer.hpp"
 #include "engine/platform/sdl/RenderScaleController.hpp"
 #include "engine/platform/sdl/SceneTarget.hpp"
@@ -54,7 +59,13 @@ public:
         bool gles = false;            // OpenGL ES 3.0 even where core GL exists
         bool feedInput = true;        // false when a script plays instead of the player
         bool keepLastFrame = false;   // read back every frame, for screenshot() after the loop
-        bool fixedStep = false;       // every frame lasts 1/60 s, however long it really took
+        bool fixedStep = false;       // one world frame per display frame, however long it really took
+        bool waitForFrames = true;    // false: framesDue() says 0 rather than wait (a browser's callback)
+        // Where swaps do not wait for the display: deadlines (FramePacer), or the pacer before
+        // it, whole-millisecond sleeps from the last swap, kept to measure against (bench/).
+        enum class Pacing { Deadlines,
+                            WholeMilliseconds };
+        Pacing pacing = Pacing::Deadlines;
         // The share of the screen's resolution the 3D pass draws at; 0: it follows the frame
         // times (RenderScaleController), lower while frames run long. The interface is always
         // drawn at full resolution.
@@ -73,7 +84,7 @@ public:
     bool headless() const override { return false; }
     void connect(World& world) override;
     bool pollEvents() override;
-    std::int64_t frameUnits() override;
+    int framesDue() override;
     void draw(World& world) override;
     bool screenshot(const std::string& path) override;
 
@@ -85,14 +96,17 @@ public:
     const FramePixels& lastFrame() const { return lastFrame_; }
     // The share of the screen's resolution the 3D pass drew the last frame at.
     float sceneScale() const { return drawnScale_; }
+    // When the last swap returned, in seconds of the high-resolution counter; 0 before one.
+    double swappedAt() const;
     // Clock units for `ticks` of a counter running at `frequency`, within 1 unit .. 0.1 s.
     static std::int64_t clampedUnits(std::uint64_t ticks, std::uint64_t frequency);
 
 private:
-    explicit SdlPlatform(const Config& config) : config_(config) {}
+    explicit SdlPlatform(const Config& config);
     // After the 3D pass, on top of it: the canvases.
     void drawInterface(World& world);
-    void pace();
+    // The pacer before FramePacer (Pacing::WholeMilliseconds), after the swap.
+    void paceWholeMilliseconds();
     // Takes every hook and view of world_ out of it, while it still stands; world_ is null after.
     void disconnect();
     // A window event that may move the game to the background or back.
@@ -115,8 +129,11 @@ private:
     std::unique_ptr<UiPointer> pointer_;  // the world's buttons, from connect() on
     std::unique_ptr<ScreenOverlay> ads_;  // the overlay of the world's ads, from connect() on
     FramePixels lastFrame_;
-    std::uint64_t lastCounter_ = 0;
-    std::uint64_t lastSwap_ = 0;
+    FrameAccumulator frames_;
+    FramePacer pacer_;
+    std::uint64_t lastCounter_ = 0;  // at the last framesDue(); 0 before the first
+    std::uint64_t swappedAt_ = 0;
+    std::uint64_t lastSwap_ = 0;  // Pacing::WholeMilliseconds: after its sleep
     bool quit_ = false;
     bool focused_ = true;    // as far as the window's events have told
     bool minimised_ = false;

@@ -21,10 +21,11 @@
 
 // The GL driver keeps a few allocations for the life of the process. The leak checker runs at
 // exit, after SDL has unloaded the driver, and could not say whose they were: the driver's
-// libraries stay loaded in sanitizer builds, and their own allocations are not reported.
+// libraries stay loaded in sanitizer builds, and their own allocations are not reported. On an
+// X display SDL also talks to D-Bus, whose library keeps its connection's buffers to the end.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:swrast_dri.so\nleak:libgallium\nleak:libEGL_mesa.so\nleak:libGLX_mesa.so\nleak:libLLVM\n"
-           "leak:libglapi.so\nleak:libdrm\n";
+           "leak:libglapi.so\nleak:libdrm\nleak:libdbus-1.so\n";
 }
 
 // The GL driver's libraries use dynamic thread-local storage. The sanitizer's record of those

@@ -159,6 +159,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tapstride_entry_key(int key) {
 std::unique_ptr<WebPlatform> WebPlatform::create(SdlPlatform::Config config, std::string& why) {
     config.gles = true;     // WebGL 2 is OpenGL ES 3.0
     config.vsync = false;   // the browser's frame callback paces; never sleep in a frame
+    config.waitForFrames = false;  // nor wait for a world frame: the callback runs none
     config.sound = false;   // SDL's browser audio is the deprecated script processor: ours instead
     config.followFocus = false;  // the page's own visibility and focus say it (watchFocus)
     config.findRumble = !tapstride_web_can_vibrate();  // else the page rumbles the phone

@@ -1,6 +1,9 @@
 // WebPlatform: the browser backend. The window backend's SDL2 window, WebGL 2 (as OpenGL ES
 // 3.0), sound and input, run in a page:
-//   1. frames come from the browser's frame callback (runFrames), so they follow the display;
+//   1. display frames come from the browser's frame callback (runFrames), so they follow the
+//      display; each runs the world frames of 1/60 s that the real time since the last calls
+//      for, as a window's do, and none (nothing run, nothing drawn) while the display runs
+//      ahead of the world (a 120 Hz screen: every other callback);
 //   2. the canvas takes the size the page gives it, times the device pixel ratio (the shell
 //      page keeps it portrait);
 //   3. fingers are touches, and the browser's back (a history step) reaches the game as Escape;
@@ -52,7 +55,7 @@ public:
     bool headless() const override { return false; }
     void connect(World& world) override;
     bool pollEvents() override;
-    std::int64_t frameUnits() override { return sdl_->frameUnits(); }
+    int framesDue() override { return sdl_->framesDue(); }
     void draw(World& world) override;
     bool screenshot(const std::string& path) override { return sdl_->screenshot(path); }
 

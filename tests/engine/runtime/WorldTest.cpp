@@ -55,6 +55,24 @@ TEST(WorldFrameOrder, HooksRunInTheDocumentedOrder) {
                 ElementsAre("A:physics", "B:physics", "A:frame", "B:frame", "A:sequence", "A:after", "B:after"));
 }
 
+// A display frame that runs several world frames draws only in the last: the others run every
+// step but the draw, their end of frame (the destroy queue) included.
+TEST(WorldFrameOrder, AFrameLeftUndrawnRunsEveryStepButTheDraw) {
+    Journal j;  // outlives the world, whose tear-down still reports
+    World w;
+    addRecorder(w.createObject("A"), j);
+    Recorder& b = addRecorder(w.createObject("B"), j);
+    w.setDraw([&j] { j.add("draw"); });
+    w.runFrame();
+    j.clear();
+    b.onAfterFrameDo = [](Recorder& r) { r.world().destroy(r.object()); };
+    w.runFrame(Clock::kHeadlessFrame, false);
+    EXPECT_THAT(j.lines, ElementsAre("A:frame", "B:frame", "A:after", "B:after", "B:disable", "B:destroy"));
+    j.clear();
+    w.runFrame(Clock::kHeadlessFrame, true);
+    EXPECT_THAT(j.lines, ElementsAre("A:frame", "A:after", "draw"));
+}
+
 TEST(WorldFrameOrder, PhysicsStepsFollowScaledTime) {
     Journal j;  // outlives the world, whose tear-down still reports
     World w;
