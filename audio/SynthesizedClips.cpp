@@ -172,36 +172,63 @@ std::vector<float> noiseSamples(float gain, double seconds, double decay, std::u
     return out;
 }
 
-// A clip being made: sounds are added at their start; with `wrap`, what runs past the end
-// carries on from the start (loops). A tone played again is mixed from the samples made the
-// first time.
+// A clip being made: sounds are listed at their start, then mixed in that order by take();
+// with `wrap`, what runs past the end carries on from the start (loops). A tone played again is
+// mixed from the samples made the first time, which are let go after its last use: only the
+// tones still to come are held, not every one the clip has.
 class Renderer {
 public:
-    Renderer(std::size_t frames, bool wrap) : pcm_(frames, 1, SampleFormat::Float32), out_(pcm_.floats()), wrap_(wrap) {}
+    Renderer(std::size_t frames, bool wrap) : frames_(frames), wrap_(wrap) {}
 
     void play(double start, const Tone& t) {
-        auto it = std::find_if(made_.begin(), made_.end(), [&](const auto& m) { return m.first == t; });
-        if (it == made_.end()) it = made_.insert(made_.end(), {t, toneSamples(t)});
-        mix(start, it->second);
+        auto it = std::find(tones_.begin(), tones_.end(), t);
+        if (it == tones_.end()) it = tones_.insert(tones_.end(), t);
+        sounds_.push_back({start, std::size_t(it - tones_.begin()), nullptr});
     }
+    // `samples` must stay as they are until take().
+    void mix(double start, const std::vector<float>& samples) { sounds_.push_back({start, 0, &samples}); }
 
-    void mix(double start, const std::vector<float>& samples) {
-        const std::size_t size = out_.size(), from = std::size_t(start), n = samples.size();
-        if (from >= size) return;
-        const std::size_t first = std::min(n, size - from);
-        for (std::size_t i = 0; i < first; ++i) out_[from + i] += samples[i];
-        if (!wrap_) return;
-        // Sounds are shorter than the loop, so one wrap is all there is.
-        for (std::size_t i = first; i < std::min(n, first + size); ++i) out_[i - first] += samples[i];
+    PcmBuffer take() {
+        PcmBuffer pcm(frames_, 1, SampleFormat::Float32);
+        const std::span<float> out = pcm.floats();
+        std::vector<std::size_t> usesLeft(tones_.size(), 0);
+        for (const Sound& s : sounds_)
+            if (!s.samples) ++usesLeft[s.tone];
+        std::vector<std::vector<float>> made(tones_.size());
+        for (const Sound& s : sounds_) {
+            if (s.samples) {
+                add(out, s.start, *s.samples);
+                continue;
+            }
+            std::vector<float>& tone = made[s.tone];
+            if (tone.empty()) tone = toneSamples(tones_[s.tone]);
+            add(out, s.start, tone);
+            if (--usesLeft[s.tone] == 0) std::vector<float>().swap(tone);
+        }
+        return pcm;
     }
-
-    PcmBuffer take() { return std::move(pcm_); }
 
 private:
-    PcmBuffer pcm_;
-    std::span<float> out_;  // pcm_'s samples
+    struct Sound {
+        double start;
+        std::size_t tone;                    // into tones_, for a tone
+        const std::vector<float>* samples;  // else the caller's samples
+    };
+
+    void add(std::span<float> out, double start, const std::vector<float>& samples) const {
+        const std::size_t size = out.size(), from = std::size_t(start), n = samples.size();
+        if (from >= size) return;
+        const std::size_t first = std::min(n, size - from);
+        for (std::size_t i = 0; i < first; ++i) out[from + i] += samples[i];
+        if (!wrap_) return;
+        // Sounds are shorter than the loop, so one wrap is all there is.
+        for (std::size_t i = first; i < std::min(n, first + size); ++i) out[i - first] += samples[i];
+    }
+
+    std::size_t frames_;
     bool wrap_;
-    std::vector<std::pair<Tone, std::vector<float>>> made_;
+    std::vector<Tone> tones_;  // each one once
+    std::vector<Sound> sounds_;
 };
 
 // ---- Music: chords, bass, a lead and light drums, on a grid of beats ----
@@ -372,7 +399,8 @@ PcmBuffer click() {
     Renderer r(std::size_t(0.05 * kRate), false);
     r.play(0, {0.05 * kRate, {1400, 0, 0}, 0.6f, Wave::Sine, 0.001, 0.008, 0, 0.01});
     r.play(0, {0.03 * kRate, {2800, 0, 0}, 0.2f, Wave::Sine, 0.001, 0.004, 0, 0.01});
-    r.mix(0, noiseSamples(0.15f, 0.012, 0.003, 0x68e31da4u));
+    const std::vector<float> tick = noiseSamples(0.15f, 0.012, 0.003, 0x68e31da4u);
+    r.mix(0, tick);
     return r.take();
 }
 
@@ -427,12 +455,15 @@ const Maker* maker(std::string_view name) {
     return nullptr;
 }
 
-PcmBuffer made(const Maker& m) {
+PcmBuffer rendered(const Maker& m) {
     PcmBuffer pcm = m.make();
     const float gain = Loudness::gainTo(pcm, SynthesizedClips::targetLoudness(m.kind));
     for (float& v : pcm.floats()) v *= gain;
     return pcm;
 }
+
+// What a clip holds: its floats rounded to 16 bits, the floats let go as soon as they are.
+PcmBuffer made(const Maker& m) { return rendered(m).converted(SampleFormat::Int16, 1); }
 
 } // namespace
 
@@ -461,6 +492,11 @@ double SynthesizedClips::targetLoudness(AudioKind kind) {
 PcmBuffer SynthesizedClips::synthesize(std::string_view name) {
     const Maker* m = maker(name);
     return m ? made(*m) : PcmBuffer{};
+}
+
+PcmBuffer SynthesizedClips::render(std::string_view name) {
+    const Maker* m = maker(name);
+    return m ? rendered(*m) : PcmBuffer{};
 }
 
 void registerSynthesizedClips(AudioClipLibrary& library) {
