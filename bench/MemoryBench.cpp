@@ -11,10 +11,11 @@
 // sampling gap can creep in. TAPSTRIDE_BENCH_GAME=path measures another build of the game.
 //
 // The music's two forms: made whole at 16 bits (what the game does) against rendered ahead in
-// a small ring as it plays, CPU and memory of each, per loop (BM_MusicForm).
+// a small ring as it plays, CPU and memory of each, per loop (BM_MusicForm, BM_MusicPlayedFrom).
 #include "audio/SynthesizedClips.hpp"
+#include "engine/media/AudioAhead.hpp"
+#include "engine/media/AudioMixer.hpp"
 #include "engine/media/AudioOutput.hpp"
-#include "engine/media/Loudness.hpp"
 #include "engine/media/PcmBuffer.hpp"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/ptrace.h>
@@ -148,3 +150,60 @@ static void BM_MemoryWindowedRaceOverEmptyWindow540x960(benchmark::State& state)
     std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_MemoryWindowedRaceOverEmptyWindow540x960)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The music's two forms, per loop (0 the menu's, 1 the race's). Made whole at 16 bits (what the
+// game does): made_ms once per process, held_MB from then on (floats_MB: the same held as
+// floats, as before). Rendered ahead in a ring as it plays: the same samples rendered again on
+// every pass through the loop, ring_core_share of a core for as long as it plays (render_ms,
+// the float render with its loudness pass, over the loop's length; the loudness needs the
+// whole loop, so one such pass comes before the first block as well), holding ring_MB (twice
+// the 80 ms the output stage keeps ahead, stereo floats) and the notes still sounding.
+static void BM_MusicForm(benchmark::State& state) {
+    const std::string name = state.range(0) == 0 ? "MenuMusic" : "RaceMusic";
+    state.SetLabel(name);
+    double madeMs = 0, renderMs = 0;
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        const ts::PcmBuffer held = ts::SynthesizedClips::synthesize(name);
+        auto end = std::chrono::steady_clock::now();
+        madeMs = std::chrono::duration<double, std::milli>(end - start).count();
+        frames = held.frames();
+        benchmark::DoNotOptimize(held.bytes());
+        start = std::chrono::steady_clock::now();
+        const ts::PcmBuffer floats = ts::SynthesizedClips::render(name);
+        end = std::chrono::steady_clock::now();
+        renderMs = std::chrono::duration<double, std::milli>(end - start).count();
+        benchmark::DoNotOptimize(floats.bytes());
+    }
+    const double seconds = double(frames) / ts::PcmBuffer::kRate, mb = 1024.0 * 1024.0;
+    state.counters["made_ms"] = madeMs;
+    state.counters["render_ms"] = renderMs;
+    state.counters["ring_core_share"] = renderMs / 1000.0 / seconds;
+    state.counters["held_MB"] = double(frames) * 2 / mb;
+    state.counters["floats_MB"] = double(frames) * 4 / mb;
+    state.counters["ring_MB"] = 2.0 * ts::AudioAhead::kAheadFrames * 2 * sizeof(float) / mb;
+}
+BENCHMARK(BM_MusicForm)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Playing a held loop: one second of it through the output stage, 16-bit against float samples.
+static void BM_MusicPlayedFrom(benchmark::State& state) {
+    const bool sixteen = state.range(0) == 0;
+    state.SetLabel(sixteen ? "16-bit" : "float");
+    ts::PcmBuffer pcm(ts::PcmBuffer::kRate * 4);
+    for (std::size_t i = 0; i < pcm.frames(); ++i) pcm.setSample(i, 0, 0.3f * float((i * 37) % 1000) / 1000.f);
+    if (sixteen) pcm = pcm.converted(ts::SampleFormat::Int16, 1);
+    ts::AudioOutput out;
+    ts::AudioVoice voice;
+    voice.id = 1;
+    voice.volume = 0.8f;
+    voice.loop = true;
+    out.start(voice, std::make_shared<const ts::PcmBuffer>(std::move(pcm)));
+    std::vector<float> block(std::size_t(ts::AudioAhead::kBlockFrames) * 2);
+    for (auto _ : state)
+        for (int b = 0; b < ts::PcmBuffer::kRate / ts::AudioAhead::kBlockFrames; ++b) {
+            out.render(block, 2);
+            benchmark::DoNotOptimize(block.data());
+        }
+}
+BENCHMARK(BM_MusicPlayedFrom)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
