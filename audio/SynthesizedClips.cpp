@@ -211,7 +211,7 @@ public:
 private:
     struct Sound {
         double start;
-        std::size_t tone;                    // into tones_, for a tone
+        std::size_t tone;                   // into tones_, for a tone
         const std::vector<float>* samples;  // else the caller's samples
     };
 

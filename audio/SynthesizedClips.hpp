@@ -3,7 +3,7 @@
 // "LevelComplete" / "LevelFailed" jingles. Mono samples at 44100 Hz, the same every run;
 // nothing is read from or cached on disk. Each is rendered as floats, scaled to the loudness of
 // its kind and kept as 16-bit samples, half the memory, which is the form the output stage
-// plays them in (a whole music loop as floats was 5 to 7 MB). Each is made when a sound device
+// plays them in (a music loop held as floats would take 5 to 7 MB). Each is made when a sound device
 // first needs it (see AudioClipLibrary), never where none plays.
 //
 // The loops are whole bars, rendered round the loop point (a note still sounding at the end

@@ -36,9 +36,9 @@
 namespace {
 
 struct Peak {
-    bool ran = false;    // started, and exited by itself with 0
-    double peakMb = 0;   // VmHWM at its exit
-    std::string said;    // what it wrote, on standard output and error
+    bool ran = false;   // started, and exited by itself with 0
+    double peakMb = 0;  // VmHWM at its exit
+    std::string said;   // what it wrote, on standard output and error
 };
 
 double hwmMb(pid_t pid) {
@@ -112,7 +112,7 @@ long framesRan(const std::string& said) {
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 // One whole race in a window at 540x960 and an empty window for as many frames, in one run.
 static void BM_MemoryWindowedRaceOverEmptyWindow540x960(benchmark::State& state) {
