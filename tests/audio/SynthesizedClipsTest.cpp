@@ -177,6 +177,7 @@ TEST_F(SynthesizedClipsTest, EachHeldSampleIsTheRenderedOneRoundedTo16Bits) {
         const PcmBuffer exact = SynthesizedClips::render(name);
         const PcmBuffer& held = samples(name);
         ASSERT_EQ(exact.format(), SampleFormat::Float32) << name;
+        ASSERT_EQ(held.format(), SampleFormat::Int16) << name;
         ASSERT_EQ(held.frames(), exact.frames()) << name;
         const auto floats = exact.floats();
         const auto ints = held.int16s();
