@@ -184,5 +184,9 @@ TEST_F(SynthesizedClipsTest, EachHeldSampleIsTheRenderedOneRoundedTo16Bits) {
         float worst = 0.f;
         for (std::size_t i = 0; i < floats.size(); ++i) worst = std::max(worst, std::abs(float(ints[i]) - floats[i] * 32767.f));
         EXPECT_LE(worst, 0.5f + 1e-3f) << name << ": a sample is further than rounding from its render";
+        // Made a window at a time, never whole as floats, yet to the bit what rounding the
+        // whole render gives.
+        const PcmBuffer rounded = exact.converted(SampleFormat::Int16, 1);
+        EXPECT_TRUE(std::equal(ints.begin(), ints.end(), rounded.int16s().begin(), rounded.int16s().end())) << name;
     }
 }

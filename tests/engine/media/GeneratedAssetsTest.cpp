@@ -261,6 +261,28 @@ TEST(LoudnessMeasure, ReadsTheBroadcastReferencesAndWeighsBassLess) {
     EXPECT_EQ(Loudness::integrated(PcmBuffer()), Loudness::kSilence);
 }
 
+TEST(LoudnessMeasure, ASoundHandedOverInPiecesMeasuresAsWhole) {
+    // Two seconds of tone, a second of silence and a quieter tone: pieces of every size, ones
+    // that split the 100 ms steps and the filters' memory anywhere, give the same figure.
+    PcmBuffer pcm(std::size_t(4.3 * PcmBuffer::kRate));
+    for (std::size_t i = 0; i < pcm.frames(); ++i) {
+        const double t = double(i) / PcmBuffer::kRate;
+        const float level = t < 2.0 ? 0.3f : t < 3.0 ? 0.f
+                                                     : 0.05f;
+        pcm.setSample(i, 0, level * float(std::sin(2 * std::numbers::pi * 330.0 * t)));
+    }
+    const double whole = Loudness::integrated(pcm);
+    const auto samples = pcm.floats();
+    for (std::size_t piece : {std::size_t(1), std::size_t(999), std::size_t(4410), std::size_t(65536), samples.size()}) {
+        Loudness::Meter meter;
+        for (std::size_t at = 0; at < samples.size(); at += piece) meter.add(samples.subspan(at, std::min(piece, samples.size() - at)));
+        EXPECT_EQ(meter.integrated(), whole) << "pieces of " << piece;
+        EXPECT_EQ(meter.gainTo(-18.0), Loudness::gainTo(pcm, -18.0)) << "pieces of " << piece;
+    }
+    EXPECT_EQ(Loudness::Meter().integrated(), Loudness::kSilence);
+    EXPECT_EQ(Loudness::Meter().gainTo(-18.0), 0.f);
+}
+
 TEST(LoudnessMeasure, SilenceAroundASoundDoesNotPullItDown) {
     const PcmBuffer tone = sine(440, 0.2f, 2.0);
     PcmBuffer padded(tone.frames() * 3);
