@@ -1,10 +1,10 @@
 // SynthesizedClips: the game's music and sounds, made by code: two music loops ("MenuMusic",
 // "RaceMusic", each over 30 s with a second part, a break and fills), a button "Click" and the
 // "LevelComplete" / "LevelFailed" jingles. Mono samples at 44100 Hz, the same every run;
-// nothing is read from or cached on disk. Each is rendered as floats, scaled to the loudness of
-// its kind and kept as 16-bit samples, half the memory, which is the form the output stage
-// plays them in (a music loop held as floats would take 5 to 7 MB). Each is made when a sound device
-// first needs it (see AudioClipLibrary), never where none plays.
+// nothing is read from or cached on disk. Each is mixed as floats a window at a time, scaled
+// to the loudness of its kind and kept as 16-bit samples, the form the output stage plays them
+// in (half the memory: a music loop held as floats would take 5 to 7 MB). Each is made when a
+// sound device first needs it (see AudioClipLibrary), never where none plays.
 //
 // The loops are whole bars, rendered round the loop point (a note still sounding at the end
 // carries on from the start), so they repeat without a seam. registerSynthesizedClips() must
