@@ -172,36 +172,120 @@ std::vector<float> noiseSamples(float gain, double seconds, double decay, std::u
     return out;
 }
 
-// A clip being made: sounds are added at their start; with `wrap`, what runs past the end
-// carries on from the start (loops). A tone played again is mixed from the samples made the
-// first time.
+// A clip being made: sounds are listed at their start, then mixed in that order, a window of
+// frames at a time, each frame getting the same sums in the same order as if the clip were mixed
+// whole; with `wrap`, what runs past the end carries on from the start (loops). A tone played
+// again is mixed from the samples made the first time, let go after the last window it is heard
+// in. take16() goes through the windows twice (once to measure, once to keep), so only the
+// 16-bit samples and one window of floats are ever in memory, never the clip as floats.
 class Renderer {
 public:
-    Renderer(std::size_t frames, bool wrap) : pcm_(frames, 1, SampleFormat::Float32), out_(pcm_.floats()), wrap_(wrap) {}
+    static constexpr std::size_t kWindow = 1 << 16;  // frames, about 1.5 s
+
+    Renderer(std::size_t frames, bool wrap) : frames_(frames), wrap_(wrap) {}
 
     void play(double start, const Tone& t) {
-        auto it = std::find_if(made_.begin(), made_.end(), [&](const auto& m) { return m.first == t; });
-        if (it == made_.end()) it = made_.insert(made_.end(), {t, toneSamples(t)});
-        mix(start, it->second);
+        auto it = std::find(tones_.begin(), tones_.end(), t);
+        if (it == tones_.end()) it = tones_.insert(tones_.end(), t);
+        sounds_.push_back({start, std::size_t(it - tones_.begin()), nullptr});
     }
-
+    // The samples are copied once, however often they are mixed.
     void mix(double start, const std::vector<float>& samples) {
-        const std::size_t size = out_.size(), from = std::size_t(start), n = samples.size();
-        if (from >= size) return;
-        const std::size_t first = std::min(n, size - from);
-        for (std::size_t i = 0; i < first; ++i) out_[from + i] += samples[i];
-        if (!wrap_) return;
-        // Sounds are shorter than the loop, so one wrap is all there is.
-        for (std::size_t i = first; i < std::min(n, first + size); ++i) out_[i - first] += samples[i];
+        auto it = std::find_if(mixed_.begin(), mixed_.end(), [&](const auto& m) { return m.first == &samples; });
+        if (it == mixed_.end()) it = mixed_.insert(mixed_.end(), {&samples, std::make_shared<const std::vector<float>>(samples)});
+        sounds_.push_back({start, 0, it->second.get()});
     }
 
-    PcmBuffer take() { return std::move(pcm_); }
+    // The clip as floats, whole.
+    PcmBuffer take() const {
+        PcmBuffer pcm(frames_, 1, SampleFormat::Float32);
+        if (frames_ > 0) pass(
+            frames_, [&](std::size_t, std::span<float> out) { return out; }, pcm.floats(), [](std::size_t, std::span<const float>) {});
+        return pcm;
+    }
+    // The clip at `targetLufs`, rounded to 16 bits: the same samples as take() scaled by
+    // Loudness::gainTo and converted.
+    PcmBuffer take16(double targetLufs) const {
+        std::vector<float> window(std::min(kWindow, frames_));
+        auto into = [&](std::size_t, std::span<float> out) { return out; };
+        Loudness::Meter meter;
+        pass(kWindow, into, window, [&](std::size_t, std::span<const float> samples) { meter.add(samples); });
+        const float gain = meter.gainTo(targetLufs);
+        PcmBuffer pcm(frames_, 1, SampleFormat::Int16);
+        pass(kWindow, into, window, [&](std::size_t first, std::span<const float> samples) {
+            for (std::size_t i = 0; i < samples.size(); ++i) pcm.setSample(first + i, 0, samples[i] * gain);
+        });
+        return pcm;
+    }
 
 private:
-    PcmBuffer pcm_;
-    std::span<float> out_;  // pcm_'s samples
+    struct Sound {
+        double start;
+        std::size_t tone;                   // into tones_, for a tone
+        const std::vector<float>* samples;  // else one of mixed_
+    };
+
+    std::size_t lengthOf(const Sound& s) const {
+        return s.samples ? s.samples->size() : static_cast<std::size_t>(std::max(0.0, tones_[s.tone].length));
+    }
+    // The frames a sound covers: [from, from + direct) and, wrapped, [0, wrapped).
+    struct Reach {
+        std::size_t from = 0, direct = 0, wrapped = 0;
+    };
+    Reach reach(const Sound& s) const {
+        Reach r;
+        r.from = std::size_t(s.start);
+        const std::size_t n = lengthOf(s);
+        if (r.from >= frames_) return {r.from, 0, 0};
+        r.direct = std::min(n, frames_ - r.from);
+        // Sounds are shorter than the loop, so one wrap is all there is.
+        if (wrap_) r.wrapped = std::min(n, r.direct + frames_) - r.direct;
+        return r;
+    }
+
+    // Mixes the clip `window` frames at a time into the span `into` gives for each window's
+    // first frame, zeroed here, and hands each to `each`.
+    template <class Into, class Each> void pass(std::size_t window, Into&& into, std::span<float> buffer, Each&& each) const {
+        const std::size_t windows = (frames_ + window - 1) / window;
+        std::vector<std::size_t> last(tones_.size(), 0);  // the last window a tone is heard in
+        for (const Sound& s : sounds_) {
+            if (s.samples) continue;
+            const Reach r = reach(s);
+            if (r.direct > 0) last[s.tone] = std::max(last[s.tone], (r.from + r.direct - 1) / window);
+        }
+        std::vector<std::vector<float>> made(tones_.size());
+        for (std::size_t w = 0; w < windows; ++w) {
+            const std::size_t first = w * window, count = std::min(window, frames_ - first);
+            const std::span<float> out = into(first, buffer).first(count);
+            std::fill(out.begin(), out.end(), 0.f);
+            for (const Sound& s : sounds_) {
+                const Reach r = reach(s);
+                const bool inDirect = r.from < first + count && r.from + r.direct > first;
+                const bool inWrapped = r.wrapped > first;
+                if (!inDirect && !inWrapped) continue;
+                const std::vector<float>* samples = s.samples;
+                if (!samples) {
+                    std::vector<float>& tone = made[s.tone];
+                    if (tone.empty()) tone = toneSamples(tones_[s.tone]);
+                    samples = &tone;
+                }
+                if (inDirect)
+                    for (std::size_t j = std::max(r.from, first); j < std::min(r.from + r.direct, first + count); ++j)
+                        out[j - first] += (*samples)[j - r.from];
+                if (inWrapped)
+                    for (std::size_t j = first; j < std::min(r.wrapped, first + count); ++j) out[j - first] += (*samples)[j + r.direct];
+            }
+            each(first, std::span<const float>(out));
+            for (std::size_t t = 0; t < made.size(); ++t)
+                if (last[t] <= w && !made[t].empty()) std::vector<float>().swap(made[t]);
+        }
+    }
+
+    std::size_t frames_;
     bool wrap_;
-    std::vector<std::pair<Tone, std::vector<float>>> made_;
+    std::vector<Tone> tones_;  // each one once
+    std::vector<Sound> sounds_;
+    std::vector<std::pair<const void*, std::shared_ptr<const std::vector<float>>>> mixed_;  // by the caller's address
 };
 
 // ---- Music: chords, bass, a lead and light drums, on a grid of beats ----
@@ -239,7 +323,7 @@ struct Song {
 };
 
 // Samples before normalising: scale does not matter, only the balance of the parts.
-PcmBuffer renderSong(const Song& s) {
+Renderer renderSong(const Song& s) {
     // Tempos are chosen so a beat is a whole number of frames (and so is a sixteenth).
     const double beat = kRate * 60.0 / s.bpm;
     const std::size_t frames = std::size_t(std::llround(beat * 4.0 * double(s.bars.size())));
@@ -276,12 +360,12 @@ PcmBuffer renderSong(const Song& s) {
     for (const LeadNote& n : s.lead)
         r.play(n.beat * beat,
                {n.beats * beat, {midiHz(n.note), 0, 0}, s.leadGain, s.leadWave, 0.01, 0.25, 0.55, 0.06, 0.004});
-    return r.take();
+    return r;
 }
 
 // A calm loop in C major at 100 bpm, sixteen bars (38.4 s): the tune twice over C Am F G, a
 // second part over F G Em Am, a two-bar break with no drums, and two bars that lead back.
-PcmBuffer menuMusic() {
+Renderer menuMusic() {
     Song s;
     s.bpm = 100;
     const Bar c{{60, 64, 67}, 48}, am{{57, 60, 64}, 45}, f{{57, 60, 65}, 41}, g{{55, 59, 62}, 43},
@@ -324,7 +408,7 @@ PcmBuffer menuMusic() {
 
 // A driving loop in A minor at 126 bpm, sixteen bars (30.5 s): the riff twice over Am F C G,
 // a second part over Dm F G E, a two-bar break with no drums, and C G with a fill back in.
-PcmBuffer raceMusic() {
+Renderer raceMusic() {
     Song s;
     s.bpm = 126;
     const Bar am{{57, 60, 64}, 45}, f{{57, 60, 65}, 41}, c{{55, 60, 64}, 48}, g{{55, 59, 62}, 43},
@@ -368,16 +452,17 @@ PcmBuffer raceMusic() {
 }
 
 // A bright blip under 0.1 s.
-PcmBuffer click() {
+Renderer click() {
     Renderer r(std::size_t(0.05 * kRate), false);
     r.play(0, {0.05 * kRate, {1400, 0, 0}, 0.6f, Wave::Sine, 0.001, 0.008, 0, 0.01});
     r.play(0, {0.03 * kRate, {2800, 0, 0}, 0.2f, Wave::Sine, 0.001, 0.004, 0, 0.01});
-    r.mix(0, noiseSamples(0.15f, 0.012, 0.003, 0x68e31da4u));
-    return r.take();
+    const std::vector<float> tick = noiseSamples(0.15f, 0.012, 0.003, 0x68e31da4u);
+    r.mix(0, tick);
+    return r;
 }
 
 // Up an arpeggio to a held major chord with a glitter of short high pings over it, 1.5 s.
-PcmBuffer levelComplete() {
+Renderer levelComplete() {
     Renderer r(std::size_t(1.5 * kRate), false);
     const std::array<int, 4> up{72, 76, 79, 84};
     for (std::size_t i = 0; i < up.size(); ++i)
@@ -389,11 +474,11 @@ PcmBuffer levelComplete() {
     for (std::size_t i = 0; i < glints.size(); ++i)
         r.play((0.38 + 0.075 * double(i)) * kRate,
                {0.16 * kRate, {midiHz(glints[i]), 0, 0}, 0.12f / (1.f + 0.25f * float(i)), Wave::Sine, 0.002, 0.035, 0, 0.03});
-    return r.take();
+    return r;
 }
 
 // Down four steps, the last one long and wavering, 1.5 s.
-PcmBuffer levelFailed() {
+Renderer levelFailed() {
     Renderer r(std::size_t(1.5 * kRate), false);
     const std::array<int, 4> down{67, 66, 65, 64};
     for (std::size_t i = 0; i < down.size(); ++i) {
@@ -403,13 +488,13 @@ PcmBuffer levelFailed() {
         r.play(at, {length, {midiHz(down[i]), 0, 0}, 0.3f, Wave::Reed, 0.01, decay, 0.5, release, vibrato});
         r.play(at, {length, {midiHz(down[i] - 12), 0, 0}, 0.2f, Wave::Soft, 0.01, 0.3, 0.5, release});
     }
-    return r.take();
+    return r;
 }
 
 struct Maker {
     const char* name;
     AudioKind kind;
-    PcmBuffer (*make)();
+    Renderer (*make)();
     std::size_t frames;  // what make() gives
 };
 // Music: sixteen bars of four whole-frame beats (26460 frames at 100 bpm, 21000 at 126).
@@ -427,12 +512,15 @@ const Maker* maker(std::string_view name) {
     return nullptr;
 }
 
-PcmBuffer made(const Maker& m) {
-    PcmBuffer pcm = m.make();
+PcmBuffer rendered(const Maker& m) {
+    PcmBuffer pcm = m.make().take();
     const float gain = Loudness::gainTo(pcm, SynthesizedClips::targetLoudness(m.kind));
     for (float& v : pcm.floats()) v *= gain;
     return pcm;
 }
+
+// What a clip holds: the same rounded to 16 bits, made without the whole clip as floats.
+PcmBuffer made(const Maker& m) { return m.make().take16(SynthesizedClips::targetLoudness(m.kind)); }
 
 } // namespace
 
@@ -461,6 +549,11 @@ double SynthesizedClips::targetLoudness(AudioKind kind) {
 PcmBuffer SynthesizedClips::synthesize(std::string_view name) {
     const Maker* m = maker(name);
     return m ? made(*m) : PcmBuffer{};
+}
+
+PcmBuffer SynthesizedClips::render(std::string_view name) {
+    const Maker* m = maker(name);
+    return m ? rendered(*m) : PcmBuffer{};
 }
 
 void registerSynthesizedClips(AudioClipLibrary& library) {

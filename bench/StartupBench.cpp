@@ -1,28 +1,22 @@
 // The game as a player starts it: process start to the first drawn frame of the splash and of
-// the race (goal: at most 200 ms), and the peak memory of a windowed race (goal: at most 100 MB).
-// Each iteration starts the game executable afresh.
+// the race (goal: at most 200 ms). Each iteration starts the game executable afresh. (The
+// memory of a windowed race: MemoryBench.cpp.)
 //
 // Measured with Mesa's software renderer on two cores at 720x1280, under a virtual display:
 //   taskset -c 0,1 env LP_NUM_THREADS=2 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a build/release/bench/tapstride_bench --benchmark_filter=Startup
 // With no display the offscreen driver is used. Counters: median_ms (fork to the line the game
 // logs after its first frame), game_ms (the game's own figure in that line, from its static
-// start-up), peak_MB (the child's largest resident size; headless_peak_MB: the same race with
-// no window, the game's own share), anon_peak_MB (the windowed race's largest anonymous share,
-// without the code pages of the libraries: the software GL's compiler alone maps about 60 MB
-// of them, which a phone's driver does not have). TAPSTRIDE_BENCH_GAME=path measures another build of the
-// game (an older one, to compare).
+// start-up). TAPSTRIDE_BENCH_GAME=path measures another build of the game (an older one, to
+// compare).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
-#include <limits>
-#include <poll.h>
 #include <filesystem>
+#include <poll.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -33,25 +27,7 @@ struct Child {
     bool ran = false;       // started and exited by itself with 0
     std::string err;        // all it wrote to standard error
     double firstFrameMs = -1;  // from fork to the first frame's log line; -1: none came
-    double peakMb = 0;      // largest resident size
-    double anonPeakMb = 0;  // largest anonymous resident size seen (sampled every few ms)
 };
-
-// The child's anonymous resident memory (heap, stacks, the GL driver's buffers): what the
-// process holds beyond the pages of the programs and libraries it maps. 0 once it is gone.
-double anonMb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    double kb = 0;
-    while (status >> key) {
-        if (key == "RssAnon:") {
-            status >> kb;
-            break;
-        }
-        status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    }
-    return kb / 1024.0;
-}
 
 const char* gameExe() {
     const char* other = std::getenv("TAPSTRIDE_BENCH_GAME");
@@ -86,7 +62,6 @@ Child runGame(const std::vector<std::string>& args) {
     for (;;) {
         pollfd ready{err[0], POLLIN, 0};
         const int got = poll(&ready, 1, 2);
-        child.anonPeakMb = std::max(child.anonPeakMb, anonMb(pid));
         if (got == 0) continue;
         const ssize_t n = got < 0 ? -1 : read(err[0], buf, sizeof buf);
         if (n <= 0) break;
@@ -96,11 +71,7 @@ Child runGame(const std::vector<std::string>& args) {
     }
     close(err[0]);
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) == pid) {
-        child.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        child.peakMb = double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-    }
+    if (waitpid(pid, &status, 0) == pid) child.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return child;
 }
 
@@ -148,31 +119,3 @@ static void BM_StartupToFirstFrame720x1280(benchmark::State& state) {
     std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_StartupToFirstFrame720x1280)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
-
-// A windowed race from start, 660 frames: the 4 s count-down, the careful driver's tap and
-// about 7 s of running, then exit. peak_MB is the whole process at its largest: the game, the
-// GL driver's buffers, the music.
-static void BM_StartupWindowedRacePeakMemory720x1280(benchmark::State& state) {
-    const std::string data = dataDir();
-    const std::vector<std::string> race{"--frames", "660", "--start-scene", "Race", "--drive", "careful", "--data-dir", data};
-    auto with = [&](std::vector<std::string> args, const char* how) {
-        args.insert(args.end(), race.begin(), race.end());
-        const Child c = runGame(args);
-        if (!c.ran) state.SkipWithError((std::string("the race did not run ") + how + ": " + c.err).c_str());
-        return c;
-    };
-    double peak = 0, anon = 0, headless = 0;
-    for (auto _ : state) {
-        const Child windowed = with({"--window", "720x1280"}, "in a window");
-        peak = std::max(peak, windowed.peakMb);
-        anon = std::max(anon, windowed.anonPeakMb);
-        state.PauseTiming();
-        headless = std::max(headless, with({"--headless"}, "headless").peakMb);
-        state.ResumeTiming();
-    }
-    state.counters["peak_MB"] = peak;
-    state.counters["anon_peak_MB"] = anon;
-    state.counters["headless_peak_MB"] = headless;
-    std::filesystem::remove_all(data);
-}
-BENCHMARK(BM_StartupWindowedRacePeakMemory720x1280)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -25,7 +25,7 @@ void AudioClipLibrary::add(AudioClip clip) {
     Entry entry;
     if (!clip.samples && clip.make) entry.making = std::make_shared<MadeOnce<PcmBuffer>>(clip.make);
     entry.clip = std::move(clip);
-    const bool toMake = entry.making != nullptr;
+    const bool toMake = entry.making != nullptr && entry.clip.kind != AudioKind::Music;
     clips_.insert_or_assign(key, std::move(entry));
     if (background_ && toMake) makeSoon(key);
 }
@@ -48,7 +48,7 @@ void AudioClipLibrary::makeInBackground() {
     background_ = true;
     std::vector<std::shared_ptr<MadeOnce<PcmBuffer>>> todo;
     for (const auto& [name, e] : clips_)
-        if (e.making && !e.making->begun()) todo.push_back(e.making);
+        if (e.making && !e.making->begun() && e.clip.kind != AudioKind::Music) todo.push_back(e.making);
     keep(makeInTurn(std::move(todo), stop_));
 }
 

@@ -3,8 +3,10 @@
 // Clips must be registered before a scene that names them is loaded or validated: an unknown
 // name is a load error (AudioSource::validate). A clip with a maker gets its samples when a
 // sound device first asks for them, or in the background once makeInBackground() was called,
-// never twice, so nothing is made where nothing plays (headless runs). Main thread only, but
-// for the threads that make clips.
+// never twice, so nothing is made where nothing plays (headless runs). Music is not made ahead:
+// a loop is megabytes and a scene plays one, so each is made when it is first played
+// (makeSoon), and the loop of a scene that never comes is never in memory. Main thread only,
+// but for the threads that make clips.
 #pragma once
 
 #include "engine/core/MadeOnce.hpp"
@@ -49,9 +51,9 @@ public:
     // wanted before the background reaches it). False when nobody is making it after all (no
     // thread started): samples() then makes it.
     bool makeSoon(std::string_view name);
-    // From now on, clips with a maker are made in the background: those added so far one after
-    // another on one thread, those added later each as it comes. Where no thread starts, they
-    // are made on first use.
+    // From now on, clips with a maker but music are made in the background: those added so far
+    // one after another on one thread, those added later each as it comes. Where no thread
+    // starts, they are made on first use.
     void makeInBackground();
     bool has(std::string_view name) const { return find(name) != nullptr; }
     std::vector<std::string> names() const;

@@ -56,8 +56,9 @@ void AudioOutput::render(std::span<float> out, int channels) {
         const PcmBuffer& pcm = *v.samples;
         const std::size_t length = pcm.frames();
         const int from = pcm.channels();
-        // Mono floats (every clip the game makes) are read straight from their samples.
+        // Mono clips (every one the game makes: 16-bit) are read straight from their samples.
         const float* mono = from == 1 && pcm.format() == SampleFormat::Float32 ? pcm.floats().data() : nullptr;
+        const std::int16_t* mono16 = from == 1 && pcm.format() == SampleFormat::Int16 ? pcm.int16s().data() : nullptr;
         for (std::size_t f = 0; f < frames; ++f) {
             if (v.frame >= length) {
                 if (!v.loop) break;
@@ -65,7 +66,10 @@ void AudioOutput::render(std::span<float> out, int channels) {
             }
             v.gain += (v.target - v.gain) * kGlide;
             float* o = &mix_[f * std::size_t(channels)];
-            if (mono || from == 1) {
+            if (mono16) {
+                const float s = v.gain * (float(mono16[v.frame]) / 32767.f);  // as PcmBuffer::sample
+                for (int c = 0; c < channels; ++c) o[c] += s;
+            } else if (mono || from == 1) {
                 const float s = v.gain * (mono ? mono[v.frame] : pcm.sample(v.frame));
                 for (int c = 0; c < channels; ++c) o[c] += s;
             } else if (channels == 2) {

@@ -39,15 +39,19 @@ Biquad lowCut(double rate) {
 
 double lufs(double meanSquare) { return meanSquare > 0 ? -0.691 + 10.0 * std::log10(meanSquare) : -1e9; }
 
+// Blocks of 400 ms every 100 ms: the K-weighted power (channels summed) is added up per
+// 100 ms step, and a block is four steps. A few hundred sums, not a value per frame: a music
+// loop is 1.7 million frames.
+const std::size_t kHop = std::size_t(0.1 * PcmBuffer::kRate);
+
+double gated(const std::vector<double>& steps, std::size_t frames);
+
 } // namespace
 
 double Loudness::integrated(const PcmBuffer& pcm) {
     const std::size_t frames = pcm.frames();
     if (frames == 0) return kSilence;
-    // Blocks of 400 ms every 100 ms: the K-weighted power (channels summed) is added up per
-    // 100 ms step, and a block is four steps. A few hundred sums, not a value per frame: a
-    // music loop is 1.7 million frames.
-    const std::size_t hop = std::size_t(0.1 * PcmBuffer::kRate), block = 4 * hop;
+    const std::size_t hop = kHop;
     std::vector<double> steps((frames + hop - 1) / hop, 0.0);
     for (int c = 0; c < pcm.channels(); ++c) {
         Biquad shelf = presenceShelf(PcmBuffer::kRate), cut = lowCut(PcmBuffer::kRate);
@@ -56,6 +60,37 @@ double Loudness::integrated(const PcmBuffer& pcm) {
             steps[f / hop] += y * y;
         }
     }
+    return gated(steps, frames);
+}
+
+Loudness::Meter::Meter() {
+    const Biquad shelf = presenceShelf(PcmBuffer::kRate), cut = lowCut(PcmBuffer::kRate);
+    shelf_ = {shelf.b0, shelf.b1, shelf.b2, shelf.a1, shelf.a2};
+    cut_ = {cut.b0, cut.b1, cut.b2, cut.a1, cut.a2};
+}
+
+void Loudness::Meter::add(std::span<const float> samples) {
+    Biquad shelf{shelf_.b0, shelf_.b1, shelf_.b2, shelf_.a1, shelf_.a2, shelf_.z1, shelf_.z2};
+    Biquad cut{cut_.b0, cut_.b1, cut_.b2, cut_.a1, cut_.a2, cut_.z1, cut_.z2};
+    steps_.resize((frames_ + samples.size() + kHop - 1) / kHop, 0.0);
+    for (float v : samples) {
+        const double y = cut.run(shelf.run(double(v)));
+        steps_[frames_++ / kHop] += y * y;
+    }
+    shelf_.z1 = shelf.z1, shelf_.z2 = shelf.z2, cut_.z1 = cut.z1, cut_.z2 = cut.z2;
+}
+
+double Loudness::Meter::integrated() const { return frames_ == 0 ? kSilence : gated(steps_, frames_); }
+
+float Loudness::Meter::gainTo(double targetLufs) const {
+    const double now = integrated();
+    return now <= kSilence ? 0.f : float(std::pow(10.0, (targetLufs - now) / 20.0));
+}
+
+namespace {
+
+double gated(const std::vector<double>& steps, std::size_t frames) {
+    const std::size_t hop = kHop, block = 4 * hop;
     std::vector<double> blocks;
     if (frames < block) {
         double sum = 0;
@@ -72,10 +107,12 @@ double Loudness::integrated(const PcmBuffer& pcm) {
             if (lufs(b) > floorLufs) sum += b, ++n;
         return n ? sum / double(n) : 0.0;
     };
-    const double ungated = gatedMean(kSilence);
-    if (ungated <= 0) return kSilence;
-    return std::max(kSilence, lufs(gatedMean(lufs(ungated) - 10.0)));
+    const double ungated = gatedMean(Loudness::kSilence);
+    if (ungated <= 0) return Loudness::kSilence;
+    return std::max(Loudness::kSilence, lufs(gatedMean(lufs(ungated) - 10.0)));
 }
+
+}  // namespace
 
 float Loudness::gainTo(const PcmBuffer& pcm, double targetLufs) {
     const double now = integrated(pcm);

@@ -12,6 +12,10 @@
 
 #include "engine/media/PcmBuffer.hpp"
 
+#include <cstddef>
+#include <span>
+#include <vector>
+
 namespace ts {
 
 class Loudness {
@@ -22,6 +26,26 @@ public:
     static double integrated(const PcmBuffer& pcm);
     // The gain that brings `pcm` to `targetLufs`; 0 for a silent sound.
     static float gainTo(const PcmBuffer& pcm, double targetLufs);
+
+    // The same measure of a mono sound handed over piece by piece, first to last, for a sound
+    // too long to hold whole as floats: the same figures as integrated() and gainTo() of the
+    // whole, to the bit.
+    class Meter {
+    public:
+        Meter();
+        void add(std::span<const float> samples);
+        double integrated() const;
+        float gainTo(double targetLufs) const;
+
+    private:
+        struct Stage {
+            double b0, b1, b2, a1, a2;
+            double z1 = 0, z2 = 0;
+        };
+        Stage shelf_, cut_;
+        std::vector<double> steps_;  // the K-weighted power of each 100 ms
+        std::size_t frames_ = 0;
+    };
 };
 
 } // namespace ts

@@ -43,6 +43,11 @@ std::size_t PcmBuffer::byteCount() const {
 
 PcmBuffer PcmBuffer::converted(SampleFormat format, int channels) const {
     PcmBuffer out(frames_, channels, format);
+    if (format_ == SampleFormat::Float32 && format == SampleFormat::Int16 && channels_ == out.channels_) {
+        // How every clip the game makes is stored: one pass, sample for sample.
+        std::transform(floats_.begin(), floats_.end(), out.ints_.begin(), toInt16);
+        return out;
+    }
     for (std::size_t f = 0; f < frames_; ++f) {
         if (channels_ == out.channels_) {
             for (int c = 0; c < channels_; ++c) out.setSample(f, c, sample(f, c));

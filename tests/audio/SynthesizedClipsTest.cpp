@@ -49,7 +49,9 @@ TEST_F(SynthesizedClipsTest, EveryClipHasItsLengthKindAndLoudness) {
         EXPECT_EQ(clip->loopsCleanly, c.kind == AudioKind::Music) << c.name;
         ASSERT_NE(library->samples(c.name), nullptr) << c.name;
         const PcmBuffer& pcm = samples(c.name);
-        EXPECT_EQ(pcm.format(), SampleFormat::Float32) << c.name;
+        // Held as it is played: 16-bit, half what floats take.
+        EXPECT_EQ(pcm.format(), SampleFormat::Int16) << c.name;
+        EXPECT_EQ(pcm.byteCount(), pcm.frames() * 2) << c.name;
         EXPECT_DOUBLE_EQ(clip->length, double(pcm.frames()) / PcmBuffer::kRate) << c.name;
         EXPECT_GE(clip->length, c.shortest) << c.name;
         EXPECT_LE(clip->length, c.longest) << c.name;
@@ -162,8 +164,29 @@ TEST_F(SynthesizedClipsTest, TheLevelCompleteGlittersWithTonesNotHiss) {
 TEST_F(SynthesizedClipsTest, SynthesizingAgainGivesTheSameSamples) {
     for (const std::string& name : SynthesizedClips::names()) {
         const PcmBuffer again = SynthesizedClips::synthesize(name);
-        const auto before = samples(name).floats(), after = again.floats();
+        const auto before = samples(name).int16s(), after = again.int16s();
+        ASSERT_FALSE(before.empty()) << name;
         EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin(), after.end())) << name;
     }
     EXPECT_TRUE(SynthesizedClips::synthesize("NoSuchClip").empty());
+    EXPECT_TRUE(SynthesizedClips::render("NoSuchClip").empty());
+}
+
+TEST_F(SynthesizedClipsTest, EachHeldSampleIsTheRenderedOneRoundedTo16Bits) {
+    for (const std::string& name : SynthesizedClips::names()) {
+        const PcmBuffer exact = SynthesizedClips::render(name);
+        const PcmBuffer& held = samples(name);
+        ASSERT_EQ(exact.format(), SampleFormat::Float32) << name;
+        ASSERT_EQ(held.format(), SampleFormat::Int16) << name;
+        ASSERT_EQ(held.frames(), exact.frames()) << name;
+        const auto floats = exact.floats();
+        const auto ints = held.int16s();
+        float worst = 0.f;
+        for (std::size_t i = 0; i < floats.size(); ++i) worst = std::max(worst, std::abs(float(ints[i]) - floats[i] * 32767.f));
+        EXPECT_LE(worst, 0.5f + 1e-3f) << name << ": a sample is further than rounding from its render";
+        // Made a window at a time, never whole as floats, yet to the bit what rounding the
+        // whole render gives.
+        const PcmBuffer rounded = exact.converted(SampleFormat::Int16, 1);
+        EXPECT_TRUE(std::equal(ints.begin(), ints.end(), rounded.int16s().begin(), rounded.int16s().end())) << name;
+    }
 }

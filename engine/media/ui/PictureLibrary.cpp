@@ -16,6 +16,8 @@ void PictureLibrary::add(Picture picture) {
     std::string key = picture.name;
     Entry entry;
     if (!picture.pixels && picture.make) entry.making = std::make_shared<MadeOnce<PixelImage>>(picture.make);
+    entry.given = picture.pixels != nullptr;
+    entry.serial = ++added_;
     entry.picture = std::move(picture);
     pictures_.insert_or_assign(std::move(key), std::move(entry));
 }
@@ -40,7 +42,7 @@ void PictureLibrary::makeInBackground() {
     // costs it nothing but the picture in hand.
     std::vector<std::shared_ptr<MadeOnce<PixelImage>>> todo;
     for (const auto& [name, e] : pictures_)
-        if (e.making && !e.making->begun()) todo.push_back(e.making);
+        if (e.making && !e.making->begun() && !e.uploaded) todo.push_back(e.making);
     background_ = makeInTurn(std::move(todo), stop_);
 }
 
@@ -62,6 +64,24 @@ void PictureLibrary::stopBackground() {
     if (background_.valid()) background_.wait();
     for (auto& f : soon_) f.wait();
     soon_.clear();
+}
+
+void PictureLibrary::letGo(std::string_view name) {
+    std::lock_guard lock(mutex_);
+    auto it = pictures_.find(name);
+    if (it == pictures_.end()) return;
+    Entry& e = it->second;
+    // Only once taken from its maker: one still being made is the background's to finish.
+    if (e.given || !e.picture.make || e.making || !e.picture.pixels) return;
+    e.picture.pixels.reset();
+    e.making = std::make_shared<MadeOnce<PixelImage>>(e.picture.make);
+    e.uploaded = true;
+}
+
+std::uint64_t PictureLibrary::serial(std::string_view name) const {
+    std::lock_guard lock(mutex_);
+    auto it = pictures_.find(name);
+    return it == pictures_.end() ? 0 : it->second.serial;
 }
 
 std::vector<std::string> PictureLibrary::names() const {

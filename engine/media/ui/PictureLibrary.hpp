@@ -4,17 +4,21 @@
 // unknown name is a load error (Image::validate). A picture with a maker gets its pixels when
 // the window first asks for them (pixels()), or from one background thread once
 // makeInBackground() was called, never twice; where nothing is drawn (headless runs, the
-// balance workers) none is made. Main thread only, but for the background thread.
+// balance workers) none is made. Once the window holds a picture on the GPU it lets the pixels
+// go (letGo): a picture with a maker is then made again if it is ever asked for (a new window,
+// a lost context), so its pixels are in memory only between their making and their upload.
+// Main thread only, but for the background thread.
 #pragma once
 
 #include "engine/core/MadeOnce.hpp"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +31,9 @@ struct Picture {
     std::string name;
     int width = 0;  // pixels of the source image, for drawing at native size
     int height = 0;
-    // What the window draws; shared, never changed once set. Null until made, and for a
-    // picture known by name and size only (tests, headless tools): that one draws as a plain
-    // rectangle.
+    // What the window draws; shared, never changed once set. Null until made, again once let
+    // go, and for a picture known by name and size only (tests, headless tools): that one draws
+    // as a plain rectangle.
     std::shared_ptr<const PixelImage> pixels{};
     // Pixels at each edge that keep their size when the picture is stretched (rounded panels
     // and buttons): the corners stay round, the edges stretch one way, the middle both. 0: none.
@@ -59,7 +63,8 @@ public:
     // if it has a maker and they are not made yet; null for no picture or one with neither.
     std::shared_ptr<const PixelImage> pixels(std::string_view name);
     // Starts one thread that makes, one after another, every picture added so far and not made
-    // yet. Once; where no thread starts, pictures are made on first use.
+    // yet (nor let go after an upload). Once; where no thread starts, pictures are made on
+    // first use.
     void makeInBackground();
     // Starts a thread that makes these (those not made or begun), last first, so that a caller
     // going through them first to last meets it halfway: for the pictures a frame is about to
@@ -68,6 +73,13 @@ public:
     // Ends the background thread after the picture in hand (those it did not reach are made on
     // first use). Before the process exits: the makers use the program's static tables.
     void stopBackground();
+    // Drops the library's hold on the pixels of a picture it made from its maker, once they are
+    // uploaded; whoever still holds them keeps them, and pixels() makes them anew. Pixels given
+    // with the picture (no maker to make them again) are kept. Nothing for an unknown name.
+    void letGo(std::string_view name);
+    // Tells the additions apart: a new number each time the name is added (replaced), 0 for no
+    // picture. What was uploaded under an older number is out of date.
+    std::uint64_t serial(std::string_view name) const;
     bool has(std::string_view name) const { return find(name) != nullptr; }
     std::vector<std::string> names() const;
 
@@ -75,6 +87,9 @@ private:
     struct Entry {
         Picture picture;
         std::shared_ptr<MadeOnce<PixelImage>> making;  // for a picture with a maker
+        std::uint64_t serial = 0;
+        bool given = false;     // its pixels came with it
+        bool uploaded = false;  // let go once: not made in the background again
     };
     // Worlds on other threads look pictures up too (registration is done before the first).
     mutable std::mutex mutex_;
@@ -82,6 +97,7 @@ private:
     std::future<void> background_;
     std::vector<std::future<void>> soon_;  // of makeSoon, waited for by stopBackground
     std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
+    std::uint64_t added_ = 0;  // the last serial handed out
 };
 
 } // namespace ts

@@ -204,9 +204,10 @@ void SdlPlatform::draw(World& world) {
         Log::infof("first frame drawn ", ms.count(), " ms after start (", size.x, "x", size.y, ", ",
                    renderer_.stats().instances, " meshes in ", renderer_.stats().drawCalls, " draws)");
         // Only now what this frame did not need: the sound device (its drivers' probes can take
-        // a tenth of a second), and the pictures of later scenes, made while this one shows.
+        // a tenth of a second). The pictures of later scenes wait for their scenes' warm-up:
+        // made ahead, they would sit in memory (the six logos and five consent pages alone are
+        // 10 MB) until a scene that may never come uploads them.
         if (config_.sound) audio_.openInBackground();
-        PictureLibrary::global().makeInBackground();
     }
 }
 

@@ -152,24 +152,37 @@ bool UiRenderer::init(bool gles, std::string& why) {
 
 GLuint UiRenderer::pictureTexture(const Picture* picture) {
     if (!picture) return white_;
-    // Made already, or made now (or waited for) through the library, once.
-    std::shared_ptr<const PixelImage> pixels = picture->pixels ? picture->pixels : PictureLibrary::global().pixels(picture->name);
+    PictureLibrary& library = PictureLibrary::global();
+    const std::uint64_t serial = library.serial(picture->name);
+    auto it = pictures_.find(picture->name);
+    if (it != pictures_.end() && it->second.serial == serial) return it->second.id;
+    // Made already, or made now (or waited for) through the library; made again where an
+    // earlier window's upload let them go.
+    std::shared_ptr<const PixelImage> pixels = library.pixels(picture->name);
     if (!pixels || pixels->empty()) return white_;
-    const PixelImage& img = *pixels;
-    // Keyed by the pixels, so a picture replaced in the library is uploaded again.
-    auto [it, made] = pictures_.try_emplace(&img);
-    if (!made) return it->second.id;
+    if (it == pictures_.end()) {
+        it = pictures_.try_emplace(picture->name).first;
+    } else {  // replaced in the library: uploaded again
+        glDeleteTextures(1, &it->second.id);
+        pictureIds_.erase(it->second.id);
+    }
+    it->second.serial = serial;
     if (!warming_) {
         ++coldUses_;
         Log::infof("interface: picture uploaded in play: ", picture->name);
     }
-    it->second.pixels = std::move(pixels);
-    std::vector<std::uint8_t> bytes(img.rgba.size());
+    int w = pixels->width, h = pixels->height, level = 0;
+    const std::vector<std::uint8_t>& rgba = pixels->rgba;
+    std::vector<std::uint8_t> bytes(rgba.size());
     for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-        const unsigned a = img.rgba[i + 3];
-        for (std::size_t c = 0; c < 3; ++c) bytes[i + c] = std::uint8_t((img.rgba[i + c] * a + 127) / 255);
+        const unsigned a = rgba[i + 3];
+        for (std::size_t c = 0; c < 3; ++c) bytes[i + c] = std::uint8_t((rgba[i + c] * a + 127) / 255);
         bytes[i + 3] = std::uint8_t(a);
     }
+    // From here the texture holds the picture: the copy in memory goes before the smaller levels
+    // are made.
+    library.letGo(picture->name);
+    pixels.reset();
     glGenTextures(1, &it->second.id);
     pictureIds_.insert(it->second.id);
     glBindTexture(GL_TEXTURE_2D, it->second.id);
@@ -177,7 +190,6 @@ GLuint UiRenderer::pictureTexture(const Picture* picture) {
     // Logos and icons are mostly drawn smaller than they are: every level down to 1 x 1,
     // halved here rather than by glGenerateMipmap, which a software driver runs as draws that
     // build shaders of their own (tens of milliseconds before the first frame).
-    int w = img.width, h = img.height, level = 0;
     glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
     while (w > 1 || h > 1) {
         bytes = halved(bytes, w, h);
@@ -433,7 +445,15 @@ std::vector<std::string> UiRenderer::scenePictures(World& world) {
     return names;
 }
 
-void UiRenderer::prepare(World& world) { PictureLibrary::global().makeSoon(scenePictures(world)); }
+void UiRenderer::prepare(World& world) {
+    // Only those not on the GPU yet: the library let the others' pixels go.
+    std::vector<std::string> names = scenePictures(world);
+    std::erase_if(names, [&](const std::string& name) {
+        auto it = pictures_.find(name);
+        return it != pictures_.end() && it->second.serial == PictureLibrary::global().serial(name);
+    });
+    PictureLibrary::global().makeSoon(names);
+}
 
 void UiRenderer::warmUp(World& world) {
     warming_ = true;
@@ -468,9 +488,9 @@ void UiRenderer::draw(World& world, glm::ivec2 size, const std::vector<Box>& ove
 
     submit(size);
     text_.endFrame();
-    // Pictures the library no longer holds (replaced) are let go with their textures.
+    // Pictures replaced in the library, or gone from it, are let go with their textures.
     for (auto it = pictures_.begin(); it != pictures_.end();) {
-        if (it->second.pixels.use_count() == 1) {
+        if (PictureLibrary::global().serial(it->first) != it->second.serial) {
             glDeleteTextures(1, &it->second.id);
             pictureIds_.erase(it->second.id);
             it = pictures_.erase(it);

@@ -2,8 +2,9 @@
 // orders in tree order; a canvas inside another is its own layer, as UiPointer sees them),
 // within a canvas its objects in tree order, each object's Image under its text.
 //
-// Images draw their picture's pixels (uploaded once per picture, premultiplied, mipmapped, let
-// go once the library replaces the picture) or a plain rectangle, tinted by their colour, cut
+// Images draw their picture's pixels (uploaded once per picture, premultiplied, mipmapped; the
+// library's copy let go once uploaded; the texture let go once the library replaces the picture)
+// or a plain rectangle, tinted by their colour, cut
 // by their fill, a picture's border kept at its size (times the canvas's scale) when stretched
 // (not under a radial fill); a Button on the same object darkens its image while pressed and greys it while
 // not interactable. TextLabels (bold) and TextFields (regular) draw through TextCache, wrapped
@@ -19,6 +20,7 @@
 #include "engine/platform/sdl/GlShader.hpp"
 #include "engine/platform/sdl/TextCache.hpp"
 
+#include <cstdint>
 #include <epoxy/gl.h>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -92,7 +94,7 @@ private:
         std::size_t first, count;
     };
     struct PictureTexture {
-        std::shared_ptr<const PixelImage> pixels;  // kept while its texture is
+        std::uint64_t serial = 0;  // PictureLibrary::serial of what was uploaded
         GLuint id = 0;
     };
 
@@ -113,7 +115,7 @@ private:
     GLuint vao_ = 0, buffer_ = 0;
     std::size_t capacity_ = 0;  // vertices the buffer holds
     GLuint white_ = 0;          // 1 x 1, for plain rectangles
-    std::map<const PixelImage*, PictureTexture> pictures_;
+    std::map<std::string, PictureTexture, std::less<>> pictures_;  // by picture name
     std::set<GLuint> pictureIds_;  // the textures of pictures_
     TextCache text_;
     std::vector<Vertex> vertices_;

@@ -5,6 +5,7 @@
 #include "engine/media/AudioOutput.hpp"
 #include "engine/media/PcmBuffer.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -118,4 +119,33 @@ TEST(AudioOutputMixing, ASumOfLoudVoicesStaysWithinFullScale) {
     for (float v : render(out, 4410)) peak = std::max(peak, std::abs(v));
     EXPECT_LE(peak, 1.f);
     EXPECT_GT(peak, AudioOutput::kKnee) << "loud, not silenced";
+}
+
+TEST(AudioOutputMixing, SixteenBitClipsPlayAsTheirFloatsWithinRounding) {
+    // The game's clips are held at 16 bits: each form and layout plays as the float mono ramp
+    // it came from, looping included, on one channel and on two.
+    const std::size_t n = 700;
+    const auto exact = ramp(n, 0.9f);
+    struct Case {
+        const char* what;
+        PcmBuffer pcm;
+    };
+    const Case cases[] = {
+        {"16-bit mono", exact->converted(SampleFormat::Int16, 1)},
+        {"16-bit stereo", exact->converted(SampleFormat::Int16, 2)},
+        {"float stereo", exact->converted(SampleFormat::Float32, 2)},
+    };
+    for (int channels : {1, 2}) {
+        AudioOutput reference;
+        reference.start(voice(1, 0.8f, true), exact);
+        const std::vector<float> want = render(reference, 2 * n, channels);
+        for (const Case& c : cases) {
+            AudioOutput out;
+            out.start(voice(1, 0.8f, true), std::make_shared<const PcmBuffer>(c.pcm));
+            const std::vector<float> got = render(out, 2 * n, channels);
+            float worst = 0.f;
+            for (std::size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(got[i] - want[i]));
+            EXPECT_LE(worst, AudioOutput::kHeadroom * 0.8f * 0.5f / 32767.f + 1e-6f) << c.what << " on " << channels << " channels";
+        }
+    }
 }

@@ -169,6 +169,69 @@ TEST(PicturesMadeWhenNeeded, PicturesAskedForSoonAreMadeOnceWhicheverThreadComes
     for (std::size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i].load(), 1) << names[i];
 }
 
+TEST(PicturesMadeWhenNeeded, UploadedPicturesLeaveMemoryAndAreMadeAgainWhenAskedFor) {
+    std::atomic<int> made{0};
+    PictureLibrary library;
+    library.add({"drawn", 4, 4, nullptr, 0, [&] {
+                     ++made;
+                     return PixelImage::blank(4, 4, {0, 0, 1, 1});
+                 }});
+    auto given = std::make_shared<const PixelImage>(PixelImage::blank(2, 2, {1, 0, 0, 1}));
+    library.add({"given", 2, 2, given});
+    const std::uint64_t serial = library.serial("drawn");
+    EXPECT_NE(serial, 0u);
+    EXPECT_EQ(library.serial("nothing"), 0u);
+
+    std::weak_ptr<const PixelImage> first = library.pixels("drawn");
+    library.letGo("drawn");
+    library.letGo("given");  // nothing to make it again from: kept
+    library.letGo("nothing");
+    EXPECT_EQ(library.find("drawn")->pixels, nullptr);
+    EXPECT_TRUE(first.expired()) << "the library still holds what was uploaded";
+    EXPECT_EQ(library.pixels("given"), given);
+    EXPECT_EQ(library.serial("drawn"), serial) << "the same picture, not a replacement";
+
+    // The background leaves it for whoever needs it next (a new window), which makes it again.
+    library.makeInBackground();
+    library.stopBackground();
+    EXPECT_EQ(made.load(), 1);
+    const auto again = library.pixels("drawn");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->at(3, 3), (Color{0, 0, 1, 1}));
+    EXPECT_EQ(made.load(), 2);
+
+    library.add({"drawn", 4, 4, nullptr, 0, [] { return PixelImage::blank(4, 4); }});
+    EXPECT_GT(library.serial("drawn"), serial) << "a replacement reads as one";
+}
+
+TEST(SynthesizedClipsMaking, MusicIsLeftForItsFirstPlayWhileTheRestIsMadeAhead) {
+    std::atomic<int> music{0}, jingle{0};
+    AudioClipLibrary library;
+    library.add({"loop", 1.0, true, nullptr, AudioKind::Music, [&] {
+                     ++music;
+                     return PcmBuffer(30);
+                 }});
+    library.add({"jingle", 1.0, false, nullptr, AudioKind::Jingle, [&] {
+                     ++jingle;
+                     return PcmBuffer(10);
+                 }});
+    library.makeInBackground();
+    for (int i = 0; i < 200 && !library.ready("jingle"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(library.ready("jingle"));
+    library.add({"later-loop", 1.0, true, nullptr, AudioKind::Music, [&] {
+                     ++music;
+                     return PcmBuffer(40);
+                 }});
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(music.load(), 0) << "a loop was made before anything played it";
+    EXPECT_FALSE(library.ready("loop"));
+    // Played: made then, once.
+    library.makeSoon("loop");
+    EXPECT_EQ(library.samples("loop")->frames(), 30u);
+    EXPECT_EQ(music.load(), 1);
+    EXPECT_EQ(jingle.load(), 1);
+}
+
 // ---- Loudness ----
 
 namespace {
@@ -198,6 +261,28 @@ TEST(LoudnessMeasure, ReadsTheBroadcastReferencesAndWeighsBassLess) {
     EXPECT_EQ(Loudness::integrated(PcmBuffer()), Loudness::kSilence);
 }
 
+TEST(LoudnessMeasure, ASoundHandedOverInPiecesMeasuresAsWhole) {
+    // Two seconds of tone, a second of silence and a quieter tone: pieces of every size, ones
+    // that split the 100 ms steps and the filters' memory anywhere, give the same figure.
+    PcmBuffer pcm(std::size_t(4.3 * PcmBuffer::kRate));
+    for (std::size_t i = 0; i < pcm.frames(); ++i) {
+        const double t = double(i) / PcmBuffer::kRate;
+        const float level = t < 2.0 ? 0.3f : t < 3.0 ? 0.f
+                                                     : 0.05f;
+        pcm.setSample(i, 0, level * float(std::sin(2 * std::numbers::pi * 330.0 * t)));
+    }
+    const double whole = Loudness::integrated(pcm);
+    const auto samples = pcm.floats();
+    for (std::size_t piece : {std::size_t(1), std::size_t(999), std::size_t(4410), std::size_t(65536), samples.size()}) {
+        Loudness::Meter meter;
+        for (std::size_t at = 0; at < samples.size(); at += piece) meter.add(samples.subspan(at, std::min(piece, samples.size() - at)));
+        EXPECT_EQ(meter.integrated(), whole) << "pieces of " << piece;
+        EXPECT_EQ(meter.gainTo(-18.0), Loudness::gainTo(pcm, -18.0)) << "pieces of " << piece;
+    }
+    EXPECT_EQ(Loudness::Meter().integrated(), Loudness::kSilence);
+    EXPECT_EQ(Loudness::Meter().gainTo(-18.0), 0.f);
+}
+
 TEST(LoudnessMeasure, SilenceAroundASoundDoesNotPullItDown) {
     const PcmBuffer tone = sine(440, 0.2f, 2.0);
     PcmBuffer padded(tone.frames() * 3);
@@ -219,12 +304,12 @@ TEST(SynthesizedClipsMaking, AClipReplacedWhileTheBackgroundThreadMakesItHoldsNo
     library.makeInBackground();
     std::promise<void> release;
     std::shared_future<void> held = release.get_future().share();
-    library.add({"slow", 1.0, true, nullptr, AudioKind::Music, [held] {
+    library.add({"slow", 1.0, false, nullptr, AudioKind::Jingle, [held] {
                      held.wait();
                      return PcmBuffer(10);
                  }});
     // Returns although the first maker is still held, and the new maker's samples are the clip's.
-    library.add({"slow", 1.0, true, nullptr, AudioKind::Music, [] { return PcmBuffer(20); }});
+    library.add({"slow", 1.0, false, nullptr, AudioKind::Jingle, [] { return PcmBuffer(20); }});
     EXPECT_EQ(library.samples("slow")->frames(), 20u);
     release.set_value();
 }

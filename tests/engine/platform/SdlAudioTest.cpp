@@ -114,7 +114,7 @@ TEST_F(SdlAudioThreadTest, LoopsPlayOnWhileOneShotsEndOnTheDevice) {
 
 TEST_F(SdlAudioThreadTest, ClipsMadeOnFirstUseAreMadeInTheBackgroundOnceTheDeviceIsOpen) {
     std::atomic<int> made{0};
-    AudioClipLibrary::global().add({"sdl-test-made", 1.0, true, nullptr, AudioKind::Music, [&made] {
+    AudioClipLibrary::global().add({"sdl-test-made", 1.0, true, nullptr, AudioKind::Effect, [&made] {
                                         ++made;
                                         return *tone(1.0);
                                     }});
@@ -130,6 +130,31 @@ TEST_F(SdlAudioThreadTest, ClipsMadeOnFirstUseAreMadeInTheBackgroundOnceTheDevic
         return audio.sounding(voiceOf(music));
     }));
     EXPECT_EQ(made.load(), 1) << "made once";
+}
+
+TEST_F(SdlAudioThreadTest, MusicIsMadeWhenFirstPlayedNotAhead) {
+    std::atomic<int> music{0}, effect{0};
+    AudioClipLibrary::global().add({"sdl-test-music", 1.0, true, nullptr, AudioKind::Music, [&music] {
+                                        ++music;
+                                        return *tone(1.0);
+                                    }});
+    AudioClipLibrary::global().add({"sdl-test-effect", 0.05, false, nullptr, AudioKind::Effect, [&effect] {
+                                        ++effect;
+                                        return *tone(0.05);
+                                    }});
+    // The effect is made ahead, as it is added to an open device; the loop is not.
+    EXPECT_TRUE(waitFor([&] { return effect.load() == 1; }));
+    SDL_Delay(50);
+    EXPECT_EQ(music.load(), 0) << "a loop nobody played was made";
+    AudioMixer& mixer = world.system<AudioMixer>();
+    mixer.setBackend(&audio);
+    AudioSource& bed = source("sdl-test-music", 1.f, true);
+    bed.play();
+    EXPECT_TRUE(waitFor([&] {
+        audio.startMade(mixer);
+        return audio.sounding(voiceOf(bed));
+    }));
+    EXPECT_EQ(music.load(), 1);
 }
 
 TEST_F(SdlAudioThreadTest, AVoiceWhoseClipIsStillBeingMadeStartsOnceItIsWithoutHoldingTheFrame) {

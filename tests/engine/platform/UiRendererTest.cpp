@@ -16,6 +16,7 @@
 #include "engine/runtime/World.hpp"
 #include "tests/support/OffscreenGl.hpp"
 
+#include <atomic>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -326,6 +327,35 @@ TEST_P(UiRendererTest, APictureFirstNeededInPlayDrawsAsOneMadeBeforehand) {
     EXPECT_GT(lit(10, 10, 90, 90).count, 500) << "the gift shows";
     EXPECT_EQ(platform->lastFrame().rgba, lazily.rgba);
     addTestPictures();
+}
+
+TEST_P(UiRendererTest, APictureLeavesMemoryOnceUploadedAndAWindowMadeAnewMakesItAgain) {
+    static std::atomic<int> made{0};
+    made = 0;
+    PictureLibrary::global().add({"ui-test-counted", 128, 128, nullptr, 0, [] {
+                                      ++made;
+                                      return giftPicture();
+                                  }});
+    image({10, 10}, {80, 80}, {1, 1, 1, 1}, "ui-test-counted");
+    world.runFrames(2);
+    const FramePixels first = platform->lastFrame();
+    EXPECT_GT(lit(10, 10, 90, 90).count, 500) << "the gift shows";
+    EXPECT_EQ(made.load(), 1);
+    EXPECT_EQ(PictureLibrary::global().find("ui-test-counted")->pixels, nullptr) << "its pixels stay in memory beside the texture";
+    world.runFrames(2);
+    EXPECT_EQ(made.load(), 1) << "made again while its texture stands";
+
+    // The window closed and opened again (a new GL context, as after a lost one): the picture
+    // is made again from its maker and looks as before.
+    platform.reset();
+    std::string why;
+    platform = test::openOffscreen(100, 200, GetParam(), why);
+    ASSERT_NE(platform, nullptr) << why;
+    platform->connect(world);
+    world.runFrames(2);
+    EXPECT_EQ(made.load(), 2);
+    EXPECT_EQ(platform->lastFrame().rgba, first.rgba);
+    EXPECT_EQ(PictureLibrary::global().find("ui-test-counted")->pixels, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(GlFlavours, UiRendererTest, testing::Values(false, true),
