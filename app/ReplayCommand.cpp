@@ -4,6 +4,7 @@
 #include "app/RunReplay.hpp"
 #include "core/BestRuns.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/TextFile.hpp"
 #include "engine/runtime/World.hpp"
 #include "engine/services/DataDirectory.hpp"
 #include "engine/services/KeyValueStore.hpp"
@@ -22,17 +23,12 @@ namespace {
 // The panels show 2 to 2.5 s after the result: the window keeps the world going this long after.
 constexpr int kFramesAfterResult = 180;
 
-// The file's bytes, its size checked before anything is read.
+// The file's bytes, at most a run's worth: read as the game reads any file from outside (a
+// regular file only, checked on the open descriptor, so a pipe or a device cannot hang the run).
 bool readRun(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return why = path + ": no such file", false;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) return why = path + ": cannot be read", false;
-    if (size > RunRecord::kMaxBytes)
-        return why = path + ": " + std::to_string(size) + " bytes, and a run is at most " + std::to_string(RunRecord::kMaxBytes), false;
-    std::ifstream in(path, std::ios::binary);
-    bytes.resize(std::size_t(size));
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) return why = path + ": cannot be read", false;
+    std::string text;
+    if (!TextFile::read(path, RunRecord::kMaxBytes, text, why)) return false;
+    bytes.assign(text.begin(), text.end());
     return true;
 }
 

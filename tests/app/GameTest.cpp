@@ -427,7 +427,14 @@ TEST(GameHardening, ALevelGivenOnTheCommandLineIsRacedAndPaysOnlyWhenOpen) {
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE((r.out + r.err).find("tapstride: race won"), std::string::npos) << r.out << r.err;
         EXPECT_EQ(r.err.find("a practice race") != std::string::npos, c.practice) << r.err;
-        EXPECT_EQ(runGame({"--data-dir", data.path(), "save", "list"}).out, c.after);
+        // An open level's win keeps its run as the level's best (the code itself is the run's);
+        // a practice keeps none.
+        std::string saved = runGame({"--data-dir", data.path(), "save", "list"}).out;
+        const std::string best = "BestRun1\tstring\t";
+        const std::size_t at = saved.find(best);
+        EXPECT_EQ(at != std::string::npos, !c.practice) << saved;
+        if (at != std::string::npos) saved.erase(at, saved.find('\n', at) + 1 - at);
+        EXPECT_EQ(saved, c.after);
     }
 }
 

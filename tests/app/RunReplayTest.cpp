@@ -30,6 +30,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace ts;
 using namespace ts::test;
@@ -464,7 +465,7 @@ TEST(ReplayCommand, RefusesAHostileFileWithAReason) {
     };
     const Case cases[] = {
         {"empty", {}, "cut short"},
-        {"huge", std::vector<std::uint8_t>(RunRecord::kMaxBytes + 1, 0x41), "a run is at most " + std::to_string(RunRecord::kMaxBytes)},
+        {"huge", std::vector<std::uint8_t>(RunRecord::kMaxBytes + 1, 0x41), "is larger than " + std::to_string(RunRecord::kMaxBytes) + " bytes"},
         {"truncated", std::vector<std::uint8_t>(good.begin(), good.end() - 3), "checksum"},
         {"a byte changed", flipped, "checksum"},
         {"another version", version, "version 9"},
@@ -480,7 +481,14 @@ TEST(ReplayCommand, RefusesAHostileFileWithAReason) {
     }
     const ProcessResult missing = runGame({"replay", dir.file("none.run"), "--headless"}, 60);
     EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_NE(missing.err.find("no such file"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("No such file"), std::string::npos) << missing.err;
+    // Neither a folder nor a pipe is read (a pipe with no writer would hang a plain open).
+    mkfifo(dir.file("pipe.run").c_str(), 0600);
+    for (const std::string& notAFile : {dir.path(), dir.file("pipe.run")}) {
+        const ProcessResult r = runGame({"replay", notAFile, "--headless"}, 60);
+        EXPECT_EQ(r.exitCode, 2) << notAFile;
+        EXPECT_NE(r.err.find("is not a regular file"), std::string::npos) << r.err;
+    }
 }
 
 TEST(ReplayCommand, ExportsTheSavedBestRunOfALevel) {
