@@ -79,7 +79,7 @@ int parseCommandLine(int argc, char** argv, Options& o, std::ostream& out, std::
     app.add_option("--start-scene", o.startScene, "Scene to start in: an index, a name or a .json file (default: 0)");
     app.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::Range(1L, 1'000'000'000L));
     app.add_flag("--fixed-step", o.fixedStep,
-                 "Every frame advances the game by exactly 1/60 s, as headless runs do (a window's frame N is then the same on any machine)");
+                 "A window runs one game frame (1/60 s) per frame it shows, without waiting for real time (every frame is drawn)");
     app.add_option("--script", o.script, "Input script for the run (touch, keys, clicks by frame)")->check(CLI::ExistingFile);
     app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame (with --frames) and exit");
     app.add_flag("--print-log", o.printLog, "Print every log line on standard error");
