@@ -13,6 +13,7 @@
 #include "engine/services/AppLifecycle.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
+#include "race/GhostRunner.hpp"
 #include "race/RunRecorder.hpp"
 
 #include <algorithm>
@@ -113,6 +114,8 @@ void GameplayScript_Handler::onFirstFrame() {
         selectedLevel = 0;
     }
     spawnLevel(selectedLevel);
+    // The level is settled: the ghost takes its run of this level now.
+    if (GhostRunner* ghost = GhostRunner::instance.get()) ghost->choose(RunRecord::Mode::timed, selectedLevel);
     startSequence(loadingScreenHandler());
 }
 
@@ -214,6 +217,7 @@ void GameplayScript_Handler::displayTimerScript() {
     // The objective's Go: the clock starts.
     RunRecorder::noteAction(RunRecord::Action::start);
     if (currentLevelModel && currentLevelModel->timerScript) currentLevelModel->timerScript->object().setActive(true);
+    if (GhostRunner* ghost = GhostRunner::instance.get()) ghost->raceStarted();
 }
 
 void GameplayScript_Handler::ShowRewardedVideo() {
@@ -269,8 +273,10 @@ Sequence GameplayScript_Handler::endOfLevel(bool temp) {
 
 void GameplayScript_Handler::levelCompleteDialoug() {
     if (completeScreen) completeScreen->setActive(true);
-    const RaceRules::Payout won = rules_.payWin(world(), Levels.size(), selectedLevel, RunRecorder::kept());
+    const RunRecord* run = RunRecorder::kept();
+    const RaceRules::Payout won = rules_.payWin(world(), Levels.size(), selectedLevel, run);
     if (won.unlocked >= 0) unlockedLevel = won.unlocked;
+    if (GhostRunner* ghost = GhostRunner::instance.get()) ghost->raceWon(won.newBest, run);
     if (won.paid) {
         totalCoins = won.balance;
         startSequence(coinCountUp());

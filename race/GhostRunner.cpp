@@ -40,7 +40,8 @@ void GhostRunner::describe(Schema<GhostRunner>& s) {
         .field("tint", &GhostRunner::tint)
         .field("tintShare", &GhostRunner::tintShare)
         .field("lineGapSeconds", &GhostRunner::lineGapSeconds)
-        .field("sideOffset", &GhostRunner::sideOffset);
+        .field("sideOffset", &GhostRunner::sideOffset)
+        .field("hiddenBeforeStart", &GhostRunner::hiddenBeforeStart);
 }
 
 void GhostRunner::validate(Validation& v) const {
@@ -55,13 +56,17 @@ void GhostRunner::validate(Validation& v) const {
 void GhostRunner::onCreate() { instance = this; }
 
 void GhostRunner::onFirstFrame() {
+    // The timed mode's controller chooses from its own first frame; the race's is read here.
+    if (const GamePlay* game = GamePlay::instance.get()) choose(RunRecord::Mode::race, game->currentLevel);
+}
+
+void GhostRunner::choose(RunRecord::Mode mode, int level) {
+    if (chosen_) return;
+    chosen_ = true;
     if (world().store().readInt(SavedKeys::Ghosts, 1) == 0) return;
-    const GamePlay* game = GamePlay::instance.get();
-    if (!game) return;
-    const int level = game->currentLevel;
     const RunRecord* chosen = world().system<GhostChoice>().friendRun();
-    if (!chosen || chosen->mode != RunRecord::Mode::race || chosen->level != level) {
-        chosen = BestRuns::read(world().store(), RunRecord::Mode::race, level, run_) ? &run_ : nullptr;
+    if (!chosen || chosen->mode != mode || chosen->level != level) {
+        chosen = BestRuns::read(world().store(), mode, level, run_) ? &run_ : nullptr;
     }
     if (!chosen) return;
     if (!maker) {
@@ -91,9 +96,18 @@ void GhostRunner::onFirstFrame() {
 
 void GhostRunner::build(const SceneObject& model) {
     auto root = tree().makeDetached("Ghost");
-    root->transform().setLocalScale(model.transform().localScale());
     animators_.clear();
-    copyModel(model, *root);
+    if (model.getComponent<Animator>()) {
+        // A figure that animates itself (the timed runner's): its copy goes below the root, so
+        // its animation moves it from where place() sets the root.
+        auto figure = tree().makeDetached(model.name());
+        figure->transform().setLocalScale(model.transform().localScale());
+        copyModel(model, *figure);
+        root->adoptChild(std::move(figure));
+    } else {
+        root->transform().setLocalScale(model.transform().localScale());
+        copyModel(model, *root);
+    }
     ghost_ = &tree().attach(std::move(root));
 }
 
@@ -140,7 +154,7 @@ void GhostRunner::place() {
     SceneObject* g = ghost_.get();
     if (!g) return;
     GhostPose pose;
-    if (!source_->pose(pose)) {
+    if ((hiddenBeforeStart && !started_) || !source_->pose(pose)) {
         g->setActive(false);
         return;
     }

@@ -1,20 +1,25 @@
-// GhostRunner: the race's ghost, a recorded run raced beside the player's. A friend's run (the
-// world's GhostChoice) when it is of this race's level, else the level's own best run; none
-// while the saved "Ghosts" is 0, and none when the game has no way to play a run back (maker
-// unset, logged once a run) or the run cannot be played (logged, the race goes on without).
+// GhostRunner: the ghost of a race or of a timed run, a recorded run raced beside the player's.
+// A friend's run (the world's GhostChoice) when it is of this mode and level, else the level's
+// own best run of the mode; none while the saved "Ghosts" is 0, and none when the game has no
+// way to play a run back (maker unset, logged once a run) or the run cannot be played (logged,
+// the race goes on without).
 //
 // The ghost is a copy of the recorded runner's model (`characters`, by RunRecord::runner) made
 // of nothing but its meshes and animators: no collider, physics body, path follower or game
 // component is ever copied, so nothing touches it and it touches nothing. It is drawn
-// translucent and tinted, and takes no shadow.
+// translucent and tinted, and takes no shadow. A model that is itself an animated figure (the
+// timed mode's) is copied one level below the ghost's root, which place() moves.
 //
-// Order: the run is chosen and the ghost built on the race's first frame, after the race
-// controller's (GamePlay sits before it in the scene), and placed at the run's start tap. From
-// raceStarted (GamePlay::PlayButton) on, each frame at time scale 1 steps the run once and
-// places the ghost at its pose; a paused race holds it. Once the run has finished the ghost
-// stays where it ended. raceWon (GamePlay::LevelComplete) shows the gap to the ghost's time at
-// the line for `lineGapSeconds` and on the complete panel, and "New best!" when the win was
-// kept as the level's best run (with or without a ghost).
+// Order: the run is chosen and the ghost built by choose(), placed at the run's start tap. In
+// the race that is the ghost's own first frame, after the race controller's (GamePlay sits
+// before it in the scene); in the timed mode its controller calls it from its first frame,
+// once it has settled the level. From raceStarted (GamePlay::PlayButton, the timed objective's
+// Go) on, each frame at time scale 1 steps the run once and places the ghost at its pose; a
+// paused race holds it. With `hiddenBeforeStart` (the timed mode: its cut scene and objective
+// come first) the ghost shows only from then. Once the run has finished the ghost stays where it
+// ended. raceWon (GamePlay::LevelComplete, the timed complete dialog) shows the gap to the
+// ghost's time at the line for `lineGapSeconds` and on the complete panel, and "New best!" when
+// the win was kept as the level's best run (with or without a ghost).
 #pragma once
 
 #include "core/RunRecord.hpp"
@@ -43,7 +48,7 @@ public:
     static inline Maker maker;
     static inline WorldRef<GhostRunner> instance;
 
-    std::vector<Ref<SceneObject>> characters;  // the race's characters, by character number
+    std::vector<Ref<SceneObject>> characters;  // the race's characters (or figures), by character number
     Ref<TextLabel> lineGap;                    // over the race, at the line
     Ref<TextLabel> panelGap;                   // on the complete panel
     Ref<SceneObject> newBest;                  // on the complete panel
@@ -54,6 +59,7 @@ public:
     // Across the track from the recorded runner's own line, in its own frame (+ to its right,
     // where the AI racer runs): the ghost races beside the player rather than inside them.
     float sideOffset = -1.5f;
+    bool hiddenBeforeStart = false;
 
     static constexpr const char* kRunFlag = "canRun";
 
@@ -63,6 +69,9 @@ public:
     void onFirstFrame() override;
     void onFrame() override;
 
+    // Chooses the run of `mode` and `level` and builds its ghost; once a race, later calls are
+    // ignored. The race's ghost calls it itself.
+    void choose(RunRecord::Mode mode, int level);
     void raceStarted();
     // `live`: the race as its recorder kept it, whose time counts as the ghost's does (no frame
     // an ad held still); without one, the frames since the start tap.
@@ -88,6 +97,7 @@ private:
     std::unique_ptr<GhostSource> source_;
     Ref<SceneObject> ghost_;
     std::vector<Ref<Animator>> animators_;
+    bool chosen_ = false;
     bool started_ = false;
     bool running_ = false;
     std::uint64_t startFrame_ = 0;

@@ -282,11 +282,14 @@ def demo_canvas(ui, n_levels):
         icon_button("Home", (0, -240), (600, 160), "IconBack", [_gsh("home")], "Home", "ButtonRed"),
     ])
     complete = dialog("Complete", "Level complete!", (860, 1100), [
-        obj("CoinIcon", [centered((-200, 220), (120, 120)), image("IconCoin")]),
-        obj("Coins", [centered((80, 220), (420, 120)), text("0", 80, "#b7791f", "Left")]),
-        icon_button("Next", (0, 20), (600, 160), "IconNext", [_gsh("next")], "Next level", "ButtonGreen"),
-        icon_button("Restart", (0, -170), (600, 160), "IconRestart", [_gsh("restartGame")], "Restart"),
-        icon_button("Home", (0, -360), (600, 160), "IconBack", [_gsh("home")], "Home", "ButtonRed"),
+        # Shown by the ghost: whether this win is the level's new best, and the gap to its time.
+        obj("NewBest", [centered((0, 335), (800, 70)), text("New best!", 56, "#2e8b57")], active=False),
+        obj("CoinIcon", [centered((-200, 240), (120, 120)), image("IconCoin")]),
+        obj("Coins", [centered((80, 240), (420, 120)), text("0", 80, "#b7791f", "Left")]),
+        obj("Gap", [centered((0, 130), (800, 80)), text("", 60, navy)], active=False),
+        icon_button("Next", (0, -10), (600, 160), "IconNext", [_gsh("next")], "Next level", "ButtonGreen"),
+        icon_button("Restart", (0, -200), (600, 160), "IconRestart", [_gsh("restartGame")], "Restart"),
+        icon_button("Home", (0, -390), (600, 160), "IconBack", [_gsh("home")], "Home", "ButtonRed"),
     ])
     complete["components"].append(comp("SoundCue", cue="LevelComplete"))
     failed = dialog("Failed", "Time is up", (860, 900), [
@@ -353,6 +356,10 @@ def demo_scene(ui, timed):
         obj("Sun", [comp("Light", color="#fff4e0", intensity=1.0)], rotation=(-50, 30, 0)),
         # The level is copied here, at this pose.
         obj("GameplayDialogs", [handler]),
+        # The ghost of the level's best timed run (or a friend's): the controller's first frame
+        # chooses it; it shows from the objective's Go, after any cut scene.
+        obj("Ghost", [comp("GhostRunner", characters=["@Runner/Figure%d" % k for k in range(CHARACTERS)],
+                           panelGap=c + "/Complete/Gap#TextLabel", newBest=c + "/Complete/NewBest", hiddenBeforeStart=True)]),
         runner,
         demo_canvas(ui, n),
     ]
