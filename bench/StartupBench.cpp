@@ -136,18 +136,30 @@ BENCHMARK(BM_StartupToFirstFrame720x1280)->DenseRange(0, 2)->UseManualTime()->Un
 // window and then the game, one after the other, so that both see the same load. Counters:
 // game_ms and window_ms (medians of what each logs, from its exec to after its first swap),
 // ratio (of those medians), game_fork_ms and window_fork_ms (fork to the line, from here), and
-// the range of each.
+// the range of each. TAPSTRIDE_BENCH_BASELINE=path starts another build of the game third in
+// each iteration: baseline_fork_ms, and over_baseline (game_fork_ms over it; fork to the line,
+// since a build from before the game counted from its exec logs a shorter figure).
 static void BM_StartupOverEmptyWindow540x960(benchmark::State& state) {
     const std::string scene = kScenes[state.range(0)];
     state.SetLabel(scene);
     const std::string data = dataDir();
-    std::vector<double> game, window, gameFork, windowFork;
+    const char* baseline = std::getenv("TAPSTRIDE_BENCH_BASELINE");
+    const std::vector<std::string> args{"--frames", "1", "--window", "540x960", "--start-scene", scene, "--print-log", "--data-dir", data};
+    std::vector<double> game, window, gameFork, windowFork, baseFork;
     for (auto _ : state) {
         const Child w = runExe(TAPSTRIDE_EMPTY_WINDOW_EXE, {"--frames", "1", "--window", "540x960"});
-        const Child g = runGame({"--frames", "1", "--window", "540x960", "--start-scene", scene, "--print-log", "--data-dir", data});
+        const Child g = runGame(args);
         if (!w.ran || w.firstFrameMs < 0 || !g.ran || g.firstFrameMs < 0) {
             state.SkipWithError(("no first frame: " + w.err + g.err).c_str());
             break;
+        }
+        if (baseline && *baseline) {
+            const Child b = runExe(baseline, args);
+            if (!b.ran || b.firstFrameMs < 0) {
+                state.SkipWithError(("the baseline drew no frame: " + b.err).c_str());
+                break;
+            }
+            baseFork.push_back(b.firstFrameMs);
         }
         state.SetIterationTime(g.firstFrameMs / 1000.0);
         game.push_back(loggedMs(g.err));
@@ -160,6 +172,10 @@ static void BM_StartupOverEmptyWindow540x960(benchmark::State& state) {
     countMedians(state, "game_fork_ms", gameFork);
     countMedians(state, "window_fork_ms", windowFork);
     state.counters["ratio"] = median(window) > 0 ? median(game) / median(window) : 0;
+    if (!baseFork.empty()) {
+        countMedians(state, "baseline_fork_ms", baseFork);
+        state.counters["over_baseline"] = median(gameFork) / median(baseFork);
+    }
     std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_StartupOverEmptyWindow540x960)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
