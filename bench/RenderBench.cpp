@@ -1,9 +1,14 @@
-// The window's 3D pass on a race-like scene and on shipped races, and a race's first seconds
-// in a fresh window (start-up to the first frame: StartupBench).
+// The window's 3D pass on a race-like scene and on shipped races, a race's first seconds in a
+// fresh window (start-up to the first frame: StartupBench), and whole windowed races of the game
+// executable, this build beside another.
 //
 // Run with Mesa's software renderer on two cores, as a low-end phone stands in:
 //   taskset -c 0,1 env LP_NUM_THREADS=2 build/release/bench/tapstride_bench --benchmark_filter=Render
 // With no display the offscreen driver is used. Counters: p99_ms and mean_ms per frame.
+//
+// BM_RenderWholeRace540x960 starts the executable rather than linking the game, so that a build
+// of another revision can be raced in the same run: TAPSTRIDE_BENCH_BASELINE=path/to/tapstride
+// (e.g. /work/main's build) races after each race of this build, on the same cores and load.
 #include "engine/runtime/World.hpp"
 #include "engine/media/Camera.hpp"
 #include "engine/media/Light.hpp"
@@ -20,6 +25,12 @@
 
 #include <algorithm>
 #include "bench/ShippedScenes.hpp"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -247,3 +258,103 @@ static void BM_RenderRaceCountdown720x1280(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderRaceCountdown720x1280)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+namespace {
+
+struct WholeRace {
+    bool won = false;
+    double ms = 0;      // the process's whole run, fork to exit
+    double firstMs = 0; // what it logged as its first frame, from its start
+    long frames = 0;    // frames it ran, the count-down and the result panel included
+};
+
+long numberAfter(const std::string& text, const std::string& mark) {
+    const std::size_t at = text.find(mark);
+    return at == std::string::npos ? -1 : std::atol(text.c_str() + at + mark.size());
+}
+
+// One careful race of `level` (1-based) in a 540x960 window on SDL's offscreen driver, every
+// frame 1/60 s of the game (--fixed-step), so that frames follow each other as fast as they are
+// drawn (a display without vsync would pace them at 60 a second).
+WholeRace raceWhole(const std::string& exe, int level, const std::string& data) {
+    WholeRace r;
+    char outPath[] = "/tmp/tapstride-render-XXXXXX";
+    const int outFd = mkstemp(outPath);
+    if (outFd < 0) return r;
+    const std::vector<std::string> args{exe, "--window", "540x960", "--start-scene", "Race", "--level", std::to_string(level),
+                                        "--drive", "careful", "--fixed-step", "--print-log", "--data-dir", data};
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(outFd, 1);
+        dup2(outFd, 2);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    const bool exited = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::string said;
+    char buf[4096];
+    ssize_t n = 0;
+    lseek(outFd, 0, SEEK_SET);
+    while ((n = read(outFd, buf, sizeof buf)) > 0 && said.size() < (1u << 20)) said.append(buf, std::size_t(n));
+    close(outFd);
+    unlink(outPath);
+    r.firstMs = double(numberAfter(said, "first frame drawn "));
+    r.frames = numberAfter(said, "race won after ");
+    r.won = exited && r.frames > 0 && r.firstMs >= 0;
+    return r;
+}
+
+double medianOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+} // namespace
+
+// A whole shipped race as a player's window draws it, start to result panel, the careful driver
+// playing. Counters: ms_per_frame (the run after its first frame, over the frames after it: the
+// game's and the drawing's work, the swap and the frame's events), first_ms, frames; with a
+// baseline, the same of it and ratio (this build's ms_per_frame over the baseline's).
+static void BM_RenderWholeRace540x960(benchmark::State& state) {
+    const int level = int(state.range(0)) + 1;
+    const char* other = std::getenv("TAPSTRIDE_BENCH_GAME");
+    const std::string exe = other && *other ? other : TAPSTRIDE_GAME_EXE;
+    const char* baseline = std::getenv("TAPSTRIDE_BENCH_BASELINE");
+    const auto data = std::filesystem::temp_directory_path() / ("tapstride-bench-race-" + std::to_string(getpid()));
+    std::filesystem::create_directories(data);
+    std::vector<double> perFrame, first, basePerFrame, baseFirst;
+    double frames = 0;
+    auto run = [&](const std::string& path, std::vector<double>& per, std::vector<double>& firstMs) {
+        const WholeRace r = raceWhole(path, level, data.string());
+        if (!r.won || r.frames < 2) return false;
+        per.push_back((r.ms - r.firstMs) / double(r.frames - 1));
+        firstMs.push_back(r.firstMs);
+        frames = double(r.frames);
+        return true;
+    };
+    for (auto _ : state) {
+        if (!run(exe, perFrame, first) || (baseline && *baseline && !run(baseline, basePerFrame, baseFirst))) {
+            state.SkipWithError("a race did not run to its result");
+            break;
+        }
+        state.SetIterationTime(perFrame.back() * frames / 1000.0);
+    }
+    state.counters["ms_per_frame"] = medianOf(perFrame);
+    state.counters["first_ms"] = medianOf(first);
+    state.counters["frames"] = frames;
+    if (!basePerFrame.empty()) {
+        state.counters["baseline_ms_per_frame"] = medianOf(basePerFrame);
+        state.counters["baseline_first_ms"] = medianOf(baseFirst);
+        state.counters["ratio"] = medianOf(perFrame) / medianOf(basePerFrame);
+    }
+    std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_RenderWholeRace540x960)->Arg(0)->Arg(39)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,8 +1,11 @@
 // The reference the memory benchmark subtracts: the game's window and GL context (SdlWindow,
 // the same options the game opens it with) and nothing of the game, cleared and swapped for a
 // given number of frames at the game's pace (60 a second where swaps do not wait), then closed.
-// What this process holds at its peak is the windowing and GL libraries' own share.
+// What this process holds at its peak is the windowing and GL libraries' own share. After its
+// first swap it logs "first frame drawn N ms after start" from its exec, as the game does: the
+// start-up benchmark's reference.
 //   tapstride_empty_window --frames N [--window WxH]
+#include "engine/platform/sdl/ProcessAge.hpp"
 #include "engine/platform/sdl/SdlWindow.hpp"
 
 #include <SDL.h>
@@ -46,6 +49,7 @@ int main(int argc, char** argv) {
         glClearColor(0.2f, 0.3f, 0.4f, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         window.swap();
+        if (f == 0) std::fprintf(stderr, "tapstride_empty_window: first frame drawn %ld ms after start\n", long(ts::ProcessAge::milliseconds()));
         if (!window.vsync()) {  // paced as the game paces itself
             const Uint64 now = SDL_GetPerformanceCounter();
             if (lastSwap != 0 && now - lastSwap < period) SDL_Delay(Uint32((period - (now - lastSwap)) * 1000 / frequency));

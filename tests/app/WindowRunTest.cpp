@@ -87,6 +87,25 @@ TEST(WindowRun, TheFirstFrameIsDrawnBeforeTheSoundDeviceOpens) {
     }
 }
 
+// The first frame's figure counts from the process's start, not from its static objects: a
+// second spent before the game's exec is in it.
+TEST(WindowRun, TheFirstFrameIsCountedFromTheProcesssStart) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TempDir data;
+    auto r = runProcess("/bin/sh", {"-c", "sleep 1; exec \"$0\" \"$@\"", TAPSTRIDE_GAME_EXE, "--frames", "1", "--window", "180x320",
+                                    "--start-scene", "Example", "--print-log", "--data-dir", data.path()});
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+    if (r.exitCode != 0 && r.err.find("no window could be opened") != std::string::npos)
+        GTEST_SKIP() << "no GL context on this machine: " << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    const std::string mark = "first frame drawn ";
+    const std::size_t at = r.err.find(mark);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_GE(std::atol(r.err.c_str() + at + mark.size()), 1000) << r.err;
+}
+
 // On a fixed step a window's frame is a headless frame: a driven race ends on the same frame
 // whether it is drawn or not, and however long the drawing took.
 TEST(WindowRun, OnAFixedStepADrivenRaceEndsOnTheHeadlessRunsFrame) {

@@ -73,8 +73,22 @@ struct RayVisitor : btBroadphaseRayCallback {
 
 } // namespace
 
-BulletScene::BulletScene()
-    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+namespace {
+// Bullet's defaults keep 4096 manifolds and 4096 algorithms ready, 4.4 MB a world (and a ghost
+// runs a second world). Only contact() takes from them, one pair at a time, and gives back what
+// it took before it returns: a race holds one algorithm and one manifold at most (measured over
+// every level's balance races, with 10 pairs of overlapping boxes at the most). A pool that runs
+// out costs a heap allocation, never a contact.
+btDefaultCollisionConstructionInfo poolsOf(int poolSize) {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = poolSize;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = poolSize;
+    return info;
+}
+} // namespace
+
+BulletScene::BulletScene(int poolSize)
+    : config_(std::make_unique<btDefaultCollisionConfiguration>(poolsOf(poolSize))),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       world_(std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), config_.get())) {}

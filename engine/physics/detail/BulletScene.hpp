@@ -32,7 +32,10 @@ struct ContactPoint {
 
 class BulletScene {
 public:
-    BulletScene();
+    // Each of Bullet's two pools (contact manifolds, collision algorithms) keeps `poolSize`
+    // ready; past that Bullet takes from the heap, so any size >= 0 gives the same contacts.
+    static constexpr int kPoolSize = 16;
+    explicit BulletScene(int poolSize = kPoolSize);
     ~BulletScene();
     BulletScene(const BulletScene&) = delete;
     BulletScene& operator=(const BulletScene&) = delete;

@@ -5,6 +5,7 @@
 #include "engine/media/AudioMixer.hpp"
 #include "engine/media/ui/PictureLibrary.hpp"
 #include "engine/platform/sdl/LinkOpener.hpp"
+#include "engine/platform/sdl/ProcessAge.hpp"
 #include "engine/runtime/SceneManager.hpp"
 #include "engine/runtime/World.hpp"
 #include "engine/services/AdServices.hpp"
@@ -15,11 +16,6 @@
 #include <chrono>
 
 namespace ts {
-namespace {
-// Set while the program's static objects are made, as close to its start as this code gets.
-const auto kProcessStart = std::chrono::steady_clock::now();
-} // namespace
-
 SdlPlatform::SdlPlatform(const Config& config)
     : config_(config), frames_(config.fixedStep), pacer_(SDL_GetPerformanceFrequency()) {}
 
@@ -200,8 +196,9 @@ void SdlPlatform::draw(World& world) {
     if (paced && config_.pacing == Config::Pacing::WholeMilliseconds) paceWholeMilliseconds();
     if (!drewFirst_) {
         drewFirst_ = true;
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kProcessStart);
-        Log::infof("first frame drawn ", ms.count(), " ms after start (", size.x, "x", size.y, ", ",
+        // From the process's start (its exec), the loader and static objects included.
+        const long ms = long(ProcessAge::milliseconds());
+        Log::infof("first frame drawn ", ms, " ms after start (", size.x, "x", size.y, ", ",
                    renderer_.stats().instances, " meshes in ", renderer_.stats().drawCalls, " draws)");
         // Only now what this frame did not need: the sound device (its drivers' probes can take
         // a tenth of a second). The pictures of later scenes wait for their scenes' warm-up:

@@ -123,3 +123,24 @@ TEST(ShapeQueries, RaysEnterWhereTheShapeBegins) {
         EXPECT_LT(hits, 380);
     }
 }
+
+// The scene keeps a few of Bullet's manifolds and algorithms ready, not thousands: with pools of
+// one of each, contacts come out as they do with Bullet's own 4096.
+TEST(ShapeQueries, SmallContactPoolsGiveBulletsFullSizedContacts) {
+    Shapes gen;
+    BulletScene small(1), full(4096);
+    int contacts = 0;
+    for (ShapeKind ka : kKinds)
+        for (ShapeKind kb : kKinds)
+            for (int i = 0; i < 200; ++i) {
+                const WorldShape a = gen.make(ka, glm::vec3(0.f));
+                const WorldShape b = gen.make(kb, gen.vec(-1.5f, 1.5f));
+                SCOPED_TRACE(testing::Message() << "kinds " << int(ka) << "," << int(kb) << " case " << i);
+                float depthSmall = 0.f, depthFull = 0.f;
+                const bool inSmall = bulletSays(small, a, b, depthSmall), inFull = bulletSays(full, a, b, depthFull);
+                ASSERT_EQ(inSmall, inFull);
+                EXPECT_EQ(depthSmall, depthFull);
+                contacts += inSmall;
+            }
+    EXPECT_GT(contacts, 300);
+}
