@@ -22,6 +22,8 @@ std::unique_ptr<ReplayGhost> ReplayGhost::make(const RunRecord& run, const std::
 }
 
 void ReplayGhost::install() {
+    // A maker set before the game's types were first registered (a benchmark's stand-in) stays.
+    if (GhostRunner::maker) return;
     GhostRunner::maker = [](const RunRecord& run, std::string& why) -> std::unique_ptr<GhostSource> {
         // Made from the race's first frame: the live world is the current one, and its content
         // folder is the one the ghost's race must be built from.

@@ -1,7 +1,7 @@
 // ReplayGhost: the race's ghost played from a RunReplay, a second world beside the live one.
 // The replay is brought to its start tap when made, so the race's first step after its own start
-// tap is the recorded run's first frame of racing. install() sets GhostRunner's maker: once, at
-// start-up, before the first race.
+// tap is the recorded run's first frame of racing. install() sets GhostRunner's maker, unless one is
+// set already: once, at start-up, before the first race.
 #pragma once
 
 #include "app/RunReplay.hpp"
