@@ -19,8 +19,10 @@
 namespace ts {
 namespace {
 
+#if defined(TAPSTRIDE_HAS_WINDOW) && !defined(TAPSTRIDE_WEB)
 // The panels show 2 to 2.5 s after the result: the window keeps the world going this long after.
 constexpr int kFramesAfterResult = 180;
+#endif
 
 // The file's bytes, its size checked before anything is read.
 bool readRun(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why) {
