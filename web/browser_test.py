@@ -22,6 +22,8 @@
   7. on a first start the privacy link opens a tab and records consent; the timed menu's name
      field takes a soft keyboard's text and an IME's composition, and vibration rumbles; a
      friend's link (#ghost=CODE) offers its level, and a tap on Race races it;
+     the whole challenge by touch (the touches timed by the test page's ?hints=1): A wins level 1,
+     races its ghost, shares the link; B opens it, races the friend's ghost and sees the gap;
   8. a win is still saved when the page crashes a few ms after its commit;
   9. a hidden page pauses its race until the player resumes, and two back presses on the main
      menu leave the page;
