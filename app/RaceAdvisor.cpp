@@ -54,4 +54,4 @@ const char* hintName(RaceAdvisor::Hint hint) {
     return "none";
 }
 
-} // namespace ts
+}  // namespace ts

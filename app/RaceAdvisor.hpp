@@ -22,7 +22,11 @@ class GamePlay;
 
 class RaceAdvisor : public WorldSystem {
 public:
-    enum class Hint { None, Start, Wait, Hold };  // None: no race under way, or it has ended
+    // None: no race under way, or it has ended.
+    enum class Hint { None,
+                      Start,
+                      Wait,
+                      Hold };
 
     explicit RaceAdvisor(SceneTree& tree);
     ~RaceAdvisor() override;
@@ -53,4 +57,4 @@ private:
 
 const char* hintName(RaceAdvisor::Hint hint);
 
-} // namespace ts
+}  // namespace ts

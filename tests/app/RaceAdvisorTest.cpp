@@ -1,8 +1,8 @@
 // The race advisor's hints, followed by an input of the test's own a few frames late (as the
 // browser test's touches come), win the shipped first level race after race; the advisor
 // itself never touches the input: a race with it on runs frame for frame as one without it.
-#include "app/Game.hpp"
 #include "app/RaceAdvisor.hpp"
+#include "app/Game.hpp"
 #include "app/RaceDriver.hpp"
 #include "core/GameConstant.hpp"
 #include "core/SavedKeys.hpp"
@@ -72,7 +72,7 @@ Finish runToResult(World& world) {
     return f;
 }
 
-} // namespace
+}  // namespace
 
 TEST(RaceAdvisor, ItsHintsFollowedLateWinTheFirstLevelEachTimeItIsRaced) {
     // Frames between the hint and the touch: none, a browser's usual, a slow one's.
@@ -107,7 +107,7 @@ TEST(RaceAdvisor, ItsHintsFollowedLateWinTheFirstLevelEachTimeItIsRaced) {
             const Finish f = runToResult(world);
             ASSERT_TRUE(f.ended);
             EXPECT_EQ(f.winValue, 1);
-            world.runFrames(4 * 60);  // the complete panel comes in
+            world.runFrames(4 * 60);                             // the complete panel comes in
             EXPECT_EQ(advisor.hint(), RaceAdvisor::Hint::None);  // over: nothing more to do
             ASSERT_GE(heard.size(), 4u);
             EXPECT_EQ(heard.front(), RaceAdvisor::Hint::Start);
