@@ -813,6 +813,12 @@ def wait_for_report(browser, test, seconds):
                             timeout=seconds, what=test)
 
 
+# The challenge's pages: no ads in the way, the hints, and frames of 1/60 s each, so that the
+# run A shares replays frame for frame in B's page, which races it headless before offering it
+# (a run raced on frames of the wall clock's length may part from its record there).
+kFlowPage = "test.html?ads=no-fill&hints=1&fixed-step=1"
+
+
 def check_challenge_flow(base, check):
     """The whole challenge by touch, as two phones play it: A wins level 1 ("New best!"),
     restarts it and races its own ghost to a win, and taps "Challenge a friend" (the page's
@@ -823,7 +829,7 @@ def check_challenge_flow(base, check):
     browser = Browser(540, 960)
     try:
         log = lambda: browser.evaluate("FS.readFile('/saves/tapstride.log', {encoding: 'utf8'})")
-        start_page(browser, f"{base}/test.html?ads=no-fill&hints=1", check, "profile A's first start")
+        start_page(browser, f"{base}/{kFlowPage}", check, "profile A's first start")
         screen = wait_for_screen(browser, browser.screenshot(), 8.0, share=0.1)  # the splash, then the menu
         time.sleep(1.0)
         for x, y in [(270, 635), (270, 250), (270, 655), (74, 230)]:  # agree, Play, Choose level, level 1
@@ -850,7 +856,7 @@ def check_challenge_flow(base, check):
         tap(browser, 270, 750)  # Challenge a friend
         data = browser.wait_for("window.tapstrideShared", timeout=10, what="the shared link")
         shared = data.get("url") or data.get("text")
-        page = f"{base}/test.html?ads=no-fill&hints=1"
+        page = f"{base}/{kFlowPage}"
         code = shared.split("#ghost=", 1)[1] if shared and "#ghost=" in shared else ""
         check(shared.startswith(page + "#ghost=") and 0 < len(code) < 1000,
               f"\"Challenge a friend\" shares the page's address + #ghost= + a code of {len(code)} characters")
