@@ -2,6 +2,7 @@
 
 #include "ads/AdsTypes.hpp"
 #include "app/ExampleSpinner.hpp"
+#include "app/RaceAdvisor.hpp"
 #include "app/RaceContent.hpp"
 #include "app/RaceDriver.hpp"
 #include "app/ReplayGhost.hpp"
@@ -458,6 +459,17 @@ int Game::run(const Options& options, std::ostream& out, std::ostream& err) {
         // the AI racer and its stops, as there.
         driver = std::make_unique<RaceDriver>(world, style, RaceDriver::forSeed(seed));
         world.setInputSource(driver.get());
+    }
+    if (options.hints) {
+        // Read only: the player (or the browser test's touches) still plays.
+        world.system<RaceAdvisor>().onReport([](const RaceAdvisor::Report& r) {
+#ifdef TAPSTRIDE_WEB
+            WebPlatform::hint(hintName(r.hint), r.ghost, r.lineGap.c_str(), r.panelGap.c_str(), r.newBest);
+#else
+            Log::infof("race hint: ", hintName(r.hint), r.ghost ? ", the ghost shown" : "", r.lineGap.empty() ? "" : ", at the line ",
+                       r.lineGap, r.panelGap.empty() ? "" : ", on the panel ", r.panelGap, r.newBest ? ", New best!" : "");
+#endif
+        });
     }
     if (headless && frames <= 0 && script.quitFrame() < 0 && !driver) {
         err << "tapstride: a headless run needs --frames N or a --script that ends with quit\n";

@@ -93,6 +93,9 @@ int parseCommandLine(int argc, char** argv, Options& o, std::ostream& out, std::
                    "Let the race driver play the race: careful, careless or idle; the run starts in the race and ends with the result "
                    "(with --seed: sim's race of that seed)")
         ->check(CLI::IsMember({"careful", "careless", "idle"}));
+    app.add_flag("--hints", o.hints,
+                 "After each frame, say what the careful race driver would do now (start, hold or wait) without touching the "
+                 "input: to the test page in the browser, to the log here");
     app.add_flag("--debug-rays", o.debugRays, "Draw the AI racer's scan rays as green lines");
     app.add_option("--ads", o.ads, "Settings of the simulated ads, such as no-fill or fill=0.7,delay=1.5 (see the README)")
         ->check([](const std::string& s) {

@@ -26,6 +26,7 @@ struct Options {
     int level = 0;                 // 1-based as players count; saved as "SelectedLevel" - 1 (0: keep)
     int character = -1;            // saved as "currentSelectedPlayer" before the start (-1: keep)
     std::string drive;             // careful | careless | idle: the race driver plays
+    bool hints = false;            // the careful driver's hint after each frame, for the page's tests
     bool debugRays = false;        // draw the AI racer's scan rays
     std::string ads;               // settings of the simulated ad services (AdSettings)
     std::optional<std::string> ghost;  // a friend's run to race against, as a challenge code (ChallengeCode)

@@ -20,8 +20,10 @@
 namespace ts {
 namespace {
 
+#if defined(TAPSTRIDE_HAS_WINDOW) && !defined(TAPSTRIDE_WEB)
 // The panels show 2 to 2.5 s after the result: the window keeps the world going this long after.
 constexpr int kFramesAfterResult = 180;
+#endif
 
 // The file's bytes, at most a run's worth: read as the game reads any file from outside (a
 // regular file only, checked on the open descriptor, so a pipe or a device cannot hang the run).

@@ -22,6 +22,8 @@
   7. on a first start the privacy link opens a tab and records consent; the timed menu's name
      field takes a soft keyboard's text and an IME's composition, and vibration rumbles; a
      friend's link (#ghost=CODE) offers its level, and a tap on Race races it;
+     the whole challenge by touch (the touches timed by the test page's ?hints=1): A wins level 1,
+     races its ghost, shares the link; B opens it, races the friend's ghost and sees the gap;
   8. a win is still saved when the page crashes a few ms after its commit;
   9. a hidden page pauses its race until the player resumes, and two back presses on the main
      menu leave the page;
@@ -37,6 +39,7 @@ import gzip
 import http.client
 import json
 import os
+import re
 import shutil
 import signal
 import sqlite3
@@ -777,6 +780,121 @@ kCommitWatch = """
 """
 
 
+def race_by_touch(browser, seconds=150.0):
+    """Plays the race under way by touch as the game's hint (the test page's ?hints=1) says:
+    taps the start picture, then holds a finger down while the careful driver would run and
+    lifts it while it would wait, until the race has ended. Each change is heard as it comes (a
+    promise the page settles), so a touch lags the hint by a DevTools round trip. Returns the
+    touches made and the last report (Module.tapstrideHint)."""
+    wait = ("new Promise(function(done) {{ var h = Module.tapstrideHint, now = h ? h.hint : 'none';"
+            " if (now !== {!r}) return done(now); Module.tapstrideHintWaiter = done;"
+            " setTimeout(function() {{ done(Module.tapstrideHint ? Module.tapstrideHint.hint : 'none'); }}, 1000); }})")
+    hint, holding, started, touches = None, False, False, 0
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        hint = browser.evaluate(wait.format(hint or ""), wait=True)
+        if hint == "start":
+            tap(browser, 270, 480)  # the "tap to start" picture; tapped again while it stays
+            started = True
+        elif hint in ("hold", "wait") and (hint == "hold") != holding:
+            browser.touch("touchStart" if not holding else "touchEnd", 270, 700)
+            holding, touches = not holding, touches + 1
+        elif hint == "none" and started and not holding:
+            break
+        elif hint == "none" and holding:
+            browser.touch("touchEnd", 270, 700)
+            holding = False
+    return touches, browser.evaluate("Module.tapstrideHint")
+
+
+def wait_for_report(browser, test, seconds):
+    """The page's last report once `test` (a JS expression of `h`) holds for it, or the last one."""
+    return browser.wait_for(f"(function(h) {{ return h && ({test}) ? h : null; }})(Module.tapstrideHint)",
+                            timeout=seconds, what=test)
+
+
+# The challenge's pages: no ads in the way, the hints, and frames of 1/60 s each, so that the
+# run A shares replays frame for frame in B's page, which races it headless before offering it
+# (a run raced on frames of the wall clock's length may part from its record there).
+kFlowPage = "test.html?ads=no-fill&hints=1&fixed-step=1"
+
+
+def check_challenge_flow(base, check):
+    """The whole challenge by touch, as two phones play it: A wins level 1 ("New best!"),
+    restarts it and races its own ghost to a win, and taps "Challenge a friend" (the page's
+    share sheet stubbed to keep the text); B, a fresh profile, opens that link, taps Race on the
+    offer, races the friend's ghost to a win and sees the gap at the line and on the panel."""
+    started = time.time()
+    shared = None
+    browser = Browser(540, 960)
+    try:
+        log = lambda: browser.evaluate("FS.readFile('/saves/tapstride.log', {encoding: 'utf8'})")
+        start_page(browser, f"{base}/{kFlowPage}", check, "profile A's first start")
+        screen = wait_for_screen(browser, browser.screenshot(), 8.0, share=0.1)  # the splash, then the menu
+        time.sleep(1.0)
+        for x, y in [(270, 635), (270, 250), (270, 655), (74, 230)]:  # agree, Play, Choose level, level 1
+            tap(browser, x, y)
+            screen = wait_for_screen(browser, screen, 3.0)
+            time.sleep(0.8)
+        touches, report = race_by_touch(browser)
+        report = wait_for_report(browser, "h.newBest", 10.0)
+        keep(browser.screenshot(), "flow-a-first-win")
+        check(report and report["newBest"] and saved(browser).get("TotalLevelsUnlocked", 0) >= 1,
+              f"profile A wins level 1 by {touches} touches and the complete panel says \"New best!\": {report}")
+        tap(browser, 270, 570)  # Restart
+        report = wait_for_report(browser, "h.ghost", 15.0)
+        time.sleep(1.0)
+        keep(browser.screenshot(), "flow-a-ghost")
+        check(report and report["ghost"], f"restarted, level 1 races A's best run as its ghost: {report}")
+        touches, report = race_by_touch(browser)
+        report = wait_for_report(browser, "h.panelGap", 10.0)
+        check(report and report["panelGap"], f"A beats the ghost by {touches} touches: the gap {report and report['panelGap']}")
+        browser.evaluate("navigator.share = function(data) { window.tapstrideShared = data; return Promise.resolve(); }; "
+                         "navigator.canShare = function() { return true; }; true")
+        time.sleep(1.0)
+        keep(browser.screenshot(), "flow-a-complete")
+        tap(browser, 270, 750)  # Challenge a friend
+        data = browser.wait_for("window.tapstrideShared", timeout=10, what="the shared link")
+        shared = data.get("url") or data.get("text")
+        page = f"{base}/{kFlowPage}"
+        code = shared.split("#ghost=", 1)[1] if shared and "#ghost=" in shared else ""
+        check(shared.startswith(page + "#ghost=") and 0 < len(code) < 1000,
+              f"\"Challenge a friend\" shares the page's address + #ghost= + a code of {len(code)} characters")
+    finally:
+        browser.close()
+    if not shared:
+        return
+    browser = Browser(540, 960)
+    try:
+        log = lambda: browser.evaluate("FS.readFile('/saves/tapstride.log', {encoding: 'utf8'})")
+        start_page(browser, shared, check, "profile B opening the link")
+        offered = "ChallengeOffer: A friend challenges you to level 1"
+        deadline = time.time() + 15.0
+        while offered not in log() and time.time() < deadline:
+            time.sleep(0.2)
+        time.sleep(1.0)
+        keep(browser.screenshot(), "flow-b-offer")
+        notices = [line for line in log().splitlines() if line.startswith("notice:")]
+        check(offered in log(), f"B, a fresh profile, opens the link and the menu offers A's level 1: {notices or 'no notice'}")
+        if offered not in log():
+            return
+        tap(browser, 270, 540)  # Race
+        report = wait_for_report(browser, "h.ghost", 30.0)
+        check(report and report["ghost"], f"B's Race on the offer races level 1 with the friend's ghost: {report}")
+        touches, report = race_by_touch(browser)
+        line = wait_for_report(browser, "h.lineGap", 5.0)
+        keep(browser.screenshot(), "flow-b-line")
+        report = wait_for_report(browser, "h.panelGap", 10.0)
+        keep(browser.screenshot(), "flow-b-complete")
+        gap = re.compile(r"^[\u2212+]?\d+\.\d\d s$")
+        check(line and gap.match(line["lineGap"]) and report["panelGap"] == line["lineGap"],
+              f"B beats the friend's ghost by {touches} touches: the gap {line and line['lineGap']!r} at the line "
+              f"and {report and report['panelGap']!r} on the panel")
+    finally:
+        browser.close()
+    print(f"      the challenge by touch took {time.time() - started:.0f} s")
+
+
 def stored(browser, base):
     """The store as the page's storage (IndexedDB) holds it, read from another document of the
     folder, so that no game runs and writes: {key: value}, empty when nothing is there."""
@@ -1062,6 +1180,7 @@ def main():
             # 8. A phone's first start: the privacy link's consent, typing a name, vibration.
             check_phone_menu(base, check)
             check_challenge_link(base, check)
+            check_challenge_flow(base, check)
             # 9. A win kept through a crash a few ms after its commit.
             check_win_survives_crash(base, check)
             # 10. A phone's first visit over a mobile network, then its second one offline.

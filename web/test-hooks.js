@@ -10,3 +10,6 @@
     if (value !== null && allowed[name].test(value)) args.push('--' + name, value);
   });
   if (query.get('headless') === '1') args.push('--headless');  // tests: the same frames as a native headless run
+  if (query.get('hints') === '1') args.push('--hints');  // tests: what the careful driver would do, never done for them
+  // tests: every frame 1/60 s of game time, so a race recorded here replays frame for frame
+  if (query.get('fixed-step') === '1') args.push('--fixed-step');

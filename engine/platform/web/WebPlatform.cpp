@@ -114,6 +114,7 @@ void tapstride_web_watch_focus();
 void tapstride_web_leave();
 void tapstride_web_share(int id, const char* text);
 char* tapstride_web_page_address();
+void tapstride_web_hint(const char* name, int ghost, const char* lineGap, const char* panelGap, int newBest);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void tapstride_back() { backPressed = true; }
@@ -299,6 +300,10 @@ void WebPlatform::draw(World& world) {
 void WebPlatform::ended(int code) { tapstride_web_ended(code); }
 
 void WebPlatform::leavePage() { tapstride_web_leave(); }
+
+void WebPlatform::hint(const char* name, bool ghost, const char* lineGap, const char* panelGap, bool newBest) {
+    tapstride_web_hint(name, ghost ? 1 : 0, lineGap, panelGap, newBest ? 1 : 0);
+}
 
 void WebPlatform::runFrames(std::function<bool()> frame, std::function<void()> done) {
     running = new Frames{std::move(frame), std::move(done)};

@@ -69,6 +69,9 @@ public:
     static void ended(int code);
     // After a run the player left: the browser goes back to what came before the page.
     static void leavePage();
+    // For the test page: what the game's race hint (RaceAdvisor) says now, and the ghost's labels
+    // shown, as Module.tapstrideHint.
+    static void hint(const char* name, bool ghost, const char* lineGap, const char* panelGap, bool newBest);
 
 private:
     explicit WebPlatform(std::unique_ptr<SdlPlatform> sdl) : sdl_(std::move(sdl)) {}

@@ -318,6 +318,18 @@ mergeInto(LibraryManager.library, {
       copy();
     });
   },
+  // The test page's race hint (--hints) and the ghost's labels: Module.tapstrideHint is the
+  // latest, with the frame it came in; a test waiting for a change (Module.tapstrideHintWaiter)
+  // hears it at once.
+  tapstride_web_hint: function(name, ghost, lineGap, panelGap, newBest) {
+    var frames = Module['tapstrideFrameTimes'];
+    var hint = Module['tapstrideHint'] = {hint: UTF8ToString(name), ghost: !!ghost, lineGap: UTF8ToString(lineGap),
+                                          panelGap: UTF8ToString(panelGap), newBest: !!newBest,
+                                          frame: frames ? frames.count : 0};
+    var waiter = Module['tapstrideHintWaiter'];
+    Module['tapstrideHintWaiter'] = null;
+    if (waiter) waiter(hint.hint);
+  },
   // Asks the browser not to evict the saves when it runs short of space.
   tapstride_web_keep_saves: function() {
     if (!navigator.storage || !navigator.storage.persist) return;
