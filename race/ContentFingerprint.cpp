@@ -1,11 +1,10 @@
 #include "race/ContentFingerprint.hpp"
 
 #include "core/RunRecord.hpp"
+#include "engine/core/TextFile.hpp"
 #include "engine/runtime/SceneManager.hpp"
 #include "engine/scene/JsonText.hpp"
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -14,15 +13,27 @@
 namespace ts {
 namespace {
 
-bool readBytes(const std::string& path, std::vector<std::uint8_t>& out, std::string& why) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) return why = path + ": cannot be read", false;
-    if (size > ContentFingerprint::kMaxFileBytes) return why = path + ": larger than any content file", false;
-    std::ifstream in(path, std::ios::binary);
-    out.resize(std::size_t(size));
-    if (!in || !in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size))) return why = path + ": cannot be read", false;
-    return true;
+// The file's JSON with the whitespace between its tokens taken out, as the page carries its
+// content (strings and numbers stay byte for byte): the desktop's files and the page's packed
+// copies give the same fingerprint.
+std::string packed(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            out.push_back(c);
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+            out.push_back(c);
+        } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+            out.push_back(c);
+        }
+    }
+    return out;
 }
 
 // The content files `node` names, relative to the content folder.
@@ -64,17 +75,18 @@ bool ContentFingerprint::of(const std::string& root, const std::string& file, st
         if (done.size() > kMaxFiles) return why = "the scene names more than " + std::to_string(kMaxFiles) + " files", false;
         if (name != file && !SceneManager::isContentFileName(name)) return why = "\"" + name + "\" is not a file of the content folder", false;
         const std::string path = SceneBuild::contentPath(root, name);
-        std::vector<std::uint8_t> bytes;
-        if (!readBytes(path, bytes, why)) return false;
+        std::string text;
+        if (!TextFile::read(path, kMaxFileBytes, text, why)) return false;
+        const std::string bytes = packed(text);
         crc = RunRecord::crc32({reinterpret_cast<const std::uint8_t*>(name.data()), name.size() + 1}, crc);
         const std::uint64_t size = bytes.size();
         std::uint8_t length[8];
         for (int i = 0; i < 8; ++i) length[i] = std::uint8_t(size >> (8 * i));
         crc = RunRecord::crc32(length, crc);
-        crc = RunRecord::crc32(bytes, crc);
+        crc = RunRecord::crc32({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, crc);
         Json doc;
         std::string parseWhy;
-        if (!JsonText::parse(std::string(bytes.begin(), bytes.end()), doc, parseWhy)) continue;  // its checksum still counts
+        if (!JsonText::parse(text, doc, parseWhy)) continue;  // its checksum still counts
         std::vector<std::string> named;
         namedFiles(doc, named);
         for (std::string& n : named)

@@ -2,7 +2,9 @@
 // tell whether the game replaying it would build the same race. It covers the scene's file and,
 // followed from there, every part file ("content") and template ("$templates/X.json", "use")
 // named in them, each once, in name order: the CRC-32 (RunRecord::crc32) over each file's name
-// relative to the content folder, a zero byte, its length and its bytes.
+// relative to the content folder, a zero byte, its length and its bytes, each file's JSON taken
+// without the whitespace between its tokens (as the page packs it: the desktop's content and the
+// page's give the same fingerprint).
 //
 // Reads files, so call it at a scene's start or at a result, never per frame. The result is
 // kept per process for each content folder and scene file: the content of a run does not change

@@ -23,10 +23,12 @@
 #include "tests/support/RunProcess.hpp"
 #include "tests/support/Sanitized.hpp"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -378,8 +380,14 @@ TEST(RunReplay, RefusesARecordThisGameCannotReplay) {
     TempDir copy;
     std::filesystem::copy(TAPSTRIDE_CONTENT_DIR, copy.path() + "/content", std::filesystem::copy_options::recursive);
     {
-        std::ofstream level(copy.path() + "/content/scenes/Race/Level0.json", std::ios::app);
-        level << " ";  // one more byte: the same race to the eye, other content
+        // A comment's word changed: the same race to the eye, other content.
+        const std::string file = copy.path() + "/content/scenes/Race/Level0.json";
+        std::ifstream in(file);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t at = text.find("written by");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 7, "WRITTEN");
+        std::ofstream(file, std::ios::trunc) << text;
     }
     struct Case {
         const char* name;
@@ -406,6 +414,17 @@ TEST(RunReplay, RefusesARecordThisGameCannotReplay) {
     }
     std::string why;
     EXPECT_TRUE(RunReplay::check(good, why)) << why;
+    // The page carries its content packed, without the whitespace between the tokens: a run raced
+    // on the desktop is a run of the page's content too, and the other way round.
+    TempDir packedCopy;
+    const std::string source = std::filesystem::path(TAPSTRIDE_CONTENT_DIR).parent_path().string();
+    ASSERT_EQ(std::system(("python3 '" + source + "/web/pack_content.py' '" + TAPSTRIDE_CONTENT_DIR + "' '" + packedCopy.path() +
+                           "/content' > /dev/null")
+                              .c_str()),
+              0);
+    RunReplay::Settings packed;
+    packed.contentDir = packedCopy.path() + "/content";
+    EXPECT_TRUE(RunReplay::check(good, why, packed)) << why;
 }
 
 // ---- tapstride replay ----
