@@ -1,6 +1,7 @@
 // A friend's run as it comes in a link or on the command line: every hostile code is refused
 // with its reason and keeps nothing; a good one reads whole; the link the complete panel shares.
 #include "core/ChallengeCode.hpp"
+#include "tests/support/Base64Url.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,22 +31,8 @@ std::string recoded(std::vector<std::uint8_t> bytes) {
     bytes.resize(bytes.size() - 4);
     const std::uint32_t sum = RunRecord::crc32(bytes);
     for (int i = 0; i < 4; ++i) bytes.push_back(std::uint8_t(sum >> (8 * i)));
-    // As a code: URL-safe base64 without padding, by hand (the record's writer would fix the
-    // fields).
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string code;
-    std::uint32_t acc = 0;
-    int bits = 0;
-    for (std::uint8_t b : bytes) {
-        acc = (acc << 8) | b;
-        bits += 8;
-        while (bits >= 6) {
-            bits -= 6;
-            code.push_back(kAlphabet[(acc >> bits) & 63]);
-        }
-    }
-    if (bits > 0) code.push_back(kAlphabet[(acc << (6 - bits)) & 63]);
-    return code;
+    // As a code, by hand (the record's writer would fix the fields).
+    return test::base64Url(bytes);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The run record's binary form and challenge code: every record the game can make reads back
 // as itself, and every damaged, forged or foreign form is refused with a reason, `out` as it was.
 #include "core/RunRecord.hpp"
+#include "tests/support/Base64Url.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,22 +33,7 @@ RunRecord raceWon() {
 }
 
 // Any bytes in the code's alphabet, the way toCode writes a record's.
-std::string base64(const Bytes& bytes) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string out;
-    std::uint32_t acc = 0;
-    int bits = 0;
-    for (std::uint8_t b : bytes) {
-        acc = (acc << 8) | b;
-        bits += 8;
-        while (bits >= 6) {
-            bits -= 6;
-            out.push_back(kAlphabet[(acc >> bits) & 63]);
-        }
-    }
-    if (bits > 0) out.push_back(kAlphabet[(acc << (6 - bits)) & 63]);
-    return out;
-}
+std::string base64(const Bytes& bytes) { return test::base64Url(bytes); }
 
 void putVarint(Bytes& out, std::uint64_t v) {
     while (v >= 0x80) {
