@@ -156,18 +156,21 @@ TEST(WindowRun, ADrivenRaceOfASeedEndsOnTheHeadlessRunsFrameWithOrWithoutAFixedS
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     ASSERT_NE(plain.out.find("tapstride: race won after "), std::string::npos) << plain.out;
     const bool xvfb = access("/usr/bin/xvfb-run", X_OK) == 0;
-    if (xvfb)
-        unsetenv("SDL_VIDEODRIVER");
-    else
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
     for (bool fixedStep : {true, false}) {
+        // The run on real time waits for the clock, a whole race long: the release build runs it.
+        if (kSanitized && !fixedStep) continue;
         SCOPED_TRACE(fixedStep ? "--fixed-step" : "real time");
         TempDir windowData;
         std::vector<std::string> window = race;
         window.insert(window.end(), {"--window", "180x320", "--data-dir", windowData.path()});
         if (fixedStep) window.push_back("--fixed-step");
-        if (xvfb) window.insert(window.begin(), {"-a", TAPSTRIDE_GAME_EXE});
-        auto drawn = xvfb ? runProcess("/usr/bin/xvfb-run", window, 250) : runGame(window, 250);
+        // On a fixed step the offscreen driver draws as fast as it can (a display would pace it
+        // to 60 a second); on real time a display's frames are the point.
+        const bool display = xvfb && !fixedStep;
+        if (display) window.insert(window.begin(), {"-a", TAPSTRIDE_GAME_EXE});
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (display) unsetenv("SDL_VIDEODRIVER");
+        auto drawn = display ? runProcess("/usr/bin/xvfb-run", window, 250) : runGame(window, 250);
         if (drawn.exitCode != 0 && drawn.err.find("no window could be opened") != std::string::npos)
             GTEST_SKIP() << "no GL context on this machine: " << drawn.err;
         ASSERT_EQ(drawn.exitCode, 0) << drawn.out << drawn.err;
