@@ -10,6 +10,7 @@
 #include "engine/runtime/World.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "race/GamePlay.hpp"
+#include "tests/support/Sanitized.hpp"
 
 #include <deque>
 #include <gtest/gtest.h>
@@ -77,6 +78,8 @@ Finish runToResult(World& world) {
 TEST(RaceAdvisor, ItsHintsFollowedLateWinTheFirstLevelEachTimeItIsRaced) {
     // Frames between the hint and the touch: none, a browser's usual, a slow one's.
     for (std::size_t lag : {0u, 3u, 6u}) {
+        // The sanitizer build follows the slowest lag only (each lag races level 1 twice).
+        if (test::kSanitized && lag != 6u) continue;
         SCOPED_TRACE("lag " + std::to_string(lag));
         World world;
         world.random().setSeed(9);

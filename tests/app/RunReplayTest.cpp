@@ -304,6 +304,8 @@ TEST(RunReplay, ATimedRunAfterTheTimedMenuReplaysTheSame) {
 // A race in the window on a fixed step, drawn every frame, with a back-key pause and its resume:
 // its record replays headless to the same frame.
 TEST(RunReplay, AWindowedFixedStepRaceReplaysHeadlessTheSame) {
+    // A whole drawn race: the release build runs it; the sanitizer build's window tests draw less.
+    if (kSanitized) GTEST_SKIP() << "a whole drawn race, in the release build";
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     SdlPlatform::Config config;
