@@ -14,6 +14,7 @@ void ChallengeOffer::describe(Schema<ChallengeOffer>& s) {
     s.field("dialog", &ChallengeOffer::dialog)
         .field("message", &ChallengeOffer::message)
         .field("loadingImage", &ChallengeOffer::loadingImage)
+        .field("after", &ChallengeOffer::after)
         .op("Race", &ChallengeOffer::Race)
         .op("NotNow", &ChallengeOffer::NotNow);
 }
@@ -24,8 +25,21 @@ std::string ChallengeOffer::messageFor(bool timed, int level) {
 
 void ChallengeOffer::onFirstFrame() {
     const GhostChoice* ghosts = world().findSystem<GhostChoice>();
+    waiting_ = ghosts && ghosts->friendRun() && !answered && dialog;
+}
+
+// From the menu's first frame on, once every first-frame hook has run (the consent panel shows
+// in its handler's): a panel out in front is answered first.
+void ChallengeOffer::onFrame() { showWhenClear(); }
+
+void ChallengeOffer::showWhenClear() {
+    if (!waiting_) return;
+    for (const auto& panel : after)
+        if (panel && panel->activeInHierarchy()) return;
+    waiting_ = false;
+    const GhostChoice* ghosts = world().findSystem<GhostChoice>();
     const RunRecord* run = ghosts ? ghosts->friendRun() : nullptr;
-    if (!run || answered || !dialog) return;
+    if (!run) return;
     const std::string line = messageFor(run->mode == RunRecord::Mode::timed, run->level);
     Log::infof("ChallengeOffer: ", line);
     if (message) message->text = line;

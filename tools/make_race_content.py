@@ -546,7 +546,7 @@ def menu_scene():
                 obj("CharacterStore", [store]),
                 obj("DailyReward", [daily]),
                 obj("ChallengeOffer", [comp("ChallengeOffer", dialog=c + "/ChallengeOffer", message=c + "/ChallengeOffer/Text#TextLabel",
-                                            loadingImage=c + "/Loading")]),
+                                            loadingImage=c + "/Loading", after=[c + "/Consent"])]),
                 banner(),
                 obj("Canvas", [comp("Canvas", mode="ScreenOverlay")], [
                     main_menu_panel(), selection_view(), level_selection(), coin_bar(), settings_dialog(), daily_reward_dialog(),

@@ -868,7 +868,12 @@ def check_challenge_flow(base, check):
     try:
         log = lambda: browser.evaluate("FS.readFile('/saves/tapstride.log', {encoding: 'utf8'})")
         start_page(browser, shared, check, "profile B opening the link")
+        # A first start: the consent panel comes first, the offer once it is answered.
+        wait_for_screen(browser, browser.screenshot(), 8.0, share=0.1)  # the splash, then the menu
+        time.sleep(1.0)
         offered = "ChallengeOffer: A friend challenges you to level 1"
+        check(offered not in log(), "B's first start asks for consent before it offers the friend's level")
+        tap(browser, 270, 635)  # I agree
         deadline = time.time() + 15.0
         while offered not in log() and time.time() < deadline:
             time.sleep(0.2)

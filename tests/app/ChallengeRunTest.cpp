@@ -28,7 +28,8 @@ RunRecord aWin(int level, int runner = 0, RunRecord::Mode mode = RunRecord::Mode
 
 } // namespace
 
-// The browser test opens its page with the fixture's code: the native game takes it too.
+// The browser test opens its page with the fixture's code: the native game takes it too. (The
+// player has answered the consent panel before: on a first start the offer waits behind it.)
 TEST(ChallengeRun, AFriendsCodeIsOfferedOnTheMenuAfterTheSplash) {
     std::string fixture, why;
     ASSERT_TRUE(TextFile::read(std::string(TAPSTRIDE_FIXTURES_DIR) + "/runs/friend-race-level3.code", 4096, fixture, why)) << why;
@@ -37,6 +38,7 @@ TEST(ChallengeRun, AFriendsCodeIsOfferedOnTheMenuAfterTheSplash) {
         const std::string code = fixture.substr(0, fixture.find_last_not_of('\n') + 1);
         SCOPED_TRACE(code);
         TempDir data;
+        ASSERT_EQ(runGame({"--data-dir", data.path(), "save", "set", "Consent", "1"}).exitCode, 0);
         auto r = runGame({"--headless", "--frames", "240", "--print-log", "--data-dir", data.path(), "--ghost", code});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.err.find("A friend challenges you to level 3"), std::string::npos) << r.err;

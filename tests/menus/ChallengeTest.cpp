@@ -129,6 +129,30 @@ TEST(ChallengeOffer, TheMenuOffersTheFriendsLevelOnlyWhenTheGameStartedWithARun)
     }
 }
 
+// A friend's link opened on a first start: the consent panel is answered first, whichever way,
+// and only then does the offer show, alone.
+TEST(ChallengeOffer, OnAFirstStartTheOfferWaitsUntilTheConsentPanelHasGone) {
+    struct Case {
+        const char* what;
+        const char* answer;  // a button of the consent panel, or null for the back key
+    };
+    const Case cases[] = {{"I agree", "Canvas/Consent/Agree"}, {"the back key", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunRecord run = friendsWin(RunRecord::Mode::race, 3);
+        ChallengeRig rig(&run, kMenu, 0, [](KeyValueStore& s) { s.writeInt(SavedKeys::Consent, 0); });
+        rig.world.runFrames(3);
+        ASSERT_TRUE(rig.shown("Canvas/Consent"));
+        EXPECT_FALSE(rig.shown(kOffer)) << "not over the consent panel";
+        if (c.answer) rig.tap(c.answer);
+        else rig.back();
+        rig.world.runFrame();
+        EXPECT_FALSE(rig.shown("Canvas/Consent"));
+        EXPECT_TRUE(rig.shown(kOffer));
+        EXPECT_NE(rig.ghost(), nullptr) << "the back key on the consent panel kept the friend's run";
+    }
+}
+
 TEST(ChallengeOffer, RaceRacesTheFriendsLevelWithThePlayersOwnRunnerAndKeepsTheRunForTheGhost) {
     struct Case {
         const char* what;
