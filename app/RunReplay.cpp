@@ -290,24 +290,33 @@ void RunReplay::fastForwardToStart() {
 
 bool RunReplay::finished() const { return hasResult_ || partedAt_ >= 0; }
 
+SceneObject* RunReplay::runner() const {
+    if (SceneObject* kept = runner_.get()) return kept;
+    SceneObject* found = nullptr;
+    if (GamePlay* game = GamePlay::instance.get()) {
+        const int i = GameConstant::playerIndex;
+        if (i >= 0 && std::size_t(i) < game->player.size()) found = game->player[std::size_t(i)].get();
+    } else if (TimedRunner* timed = world_->findComponent<TimedRunner>()) {
+        found = &timed->object();
+    }
+    if (!found || !found->activeInHierarchy()) return nullptr;
+    runner_ = found;
+    std::vector<Animator*> animators;
+    found->getComponentsInChildren<Animator>(animators, true);  // each looked at while it shows
+    runnerAnimators_.assign(animators.begin(), animators.end());
+    return found;
+}
+
 RunReplay::Pose RunReplay::runnerPose() const {
     Pose pose;
     Current current(*world_);
-    const SceneObject* runner = nullptr;
-    if (GamePlay* game = GamePlay::instance.get()) {
-        const int i = GameConstant::playerIndex;
-        if (i >= 0 && std::size_t(i) < game->player.size()) runner = game->player[std::size_t(i)].get();
-    } else if (const TimedRunner* timed = world_->findComponent<TimedRunner>()) {
-        runner = &timed->object();
-    }
+    const SceneObject* runner = this->runner();
     if (!runner || !runner->activeInHierarchy()) return pose;
     pose.shown = true;
     pose.position = runner->transform().position();
     pose.rotation = runner->transform().rotation();
-    std::vector<Animator*> animators;
-    runner->getComponentsInChildren<Animator>(animators, false);
-    for (const Animator* a : animators)
-        if (a->getBool("canRun")) pose.running = true;
+    for (const Ref<Animator>& a : runnerAnimators_)
+        if (a && a->object().activeInHierarchy() && a->getBool("canRun")) pose.running = true;
     return pose;
 }
 

@@ -22,15 +22,19 @@
 #pragma once
 
 #include "core/RunRecord.hpp"
+#include "engine/core/Handle.hpp"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ts {
 
+class Animator;
 class Input;
+class SceneObject;
 class World;
 
 class RunReplay {
@@ -85,7 +89,13 @@ private:
     void applyAtEnd();
     void part(long frame, std::string why);
 
+    // The runner runnerPose() looks at and its animators, found on its first look at a shown
+    // runner and kept while it lives (the ghost asks every frame).
+    SceneObject* runner() const;
+
     RunRecord record_;
+    mutable Ref<SceneObject> runner_;
+    mutable std::vector<Ref<Animator>> runnerAnimators_;
     std::unique_ptr<World> world_;
     std::unique_ptr<Feed> feed_;
     std::size_t nextAtStart_ = 0;  // the first event not yet looked at in step 1
