@@ -701,7 +701,7 @@ kChallengeCode = os.path.join(kHere, "..", "tests", "fixtures", "runs", "friend-
 
 def check_challenge_link(base, check):
     """A friend's link as a phone opens it: the page's #ghost=CODE offers that level over the
-    menu, and Race, tapped, races it, though it is still locked on this first start (a practice
+    menu once the first start's consent is given, and Race, tapped, races it, though it is still locked on this first start (a practice
     that pays nothing); a code the game refuses is a notice, and the game starts as without it."""
     with open(kChallengeCode) as f:
         code = f.read().strip()
@@ -712,6 +712,11 @@ def check_challenge_link(base, check):
         try:
             log = lambda: browser.evaluate("FS.readFile('/saves/tapstride.log', {encoding: 'utf8'})")
             start_page(browser, f"{base}/test.html?ads=no-fill#ghost={ghost}", check, "a friend's link")
+            if not refused:
+                # A first start: the offer waits until the consent panel is answered.
+                wait_for_screen(browser, browser.screenshot(), 8.0, share=0.1)  # the splash, then the menu
+                time.sleep(1.0)
+                tap(browser, 270, 635)  # I agree
             deadline = time.time() + 15.0
             while offered not in log() and time.time() < deadline and not refused:
                 time.sleep(0.2)
