@@ -6,16 +6,18 @@
 #include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/Share.hpp"
-#include "race/GamePlay.hpp"
+#include "race/RunRecorder.hpp"
 
 namespace ts {
 
 void ChallengeButton::describe(Schema<ChallengeButton>& s) { s.op("Share", &ChallengeButton::Share); }
 
 void ChallengeButton::Share() {
-    const GamePlay* game = GamePlay::instance.get();
+    // The race just won names its mode and level: the button is on both modes' complete panels.
+    const RunRecorder* recorder = RunRecorder::instance.get();
     RunRecord run;
-    if (!game || !BestRuns::read(world().store(), RunRecord::Mode::race, game->currentLevel, run)) {
+    if (!recorder || !recorder->finished() ||
+        !BestRuns::read(world().store(), recorder->run().mode, recorder->run().level, run)) {
         Log::warning("ChallengeButton: no best run is kept for this level");
         world().notices().show(kNotKept);
         return;

@@ -1,5 +1,6 @@
-// ChallengeButton: the complete panel's "Challenge a friend". Share takes the best run of the
-// level just won (the race's saved best, which the win has just kept) and shares it as a link:
+// ChallengeButton: the complete panel's "Challenge a friend", in the race and the timed mode.
+// Share takes the best run of the level just won (its mode's saved best, which the win has just
+// kept; the scene's RunRecorder says which) and shares it as a link:
 // the page's address + "#ghost=" + the run's code, or the code alone where no page address is
 // known (a desktop build with no published page). A notice says how it went. After a win there
 // is always a best run, unless the store failed to keep it: then the notice says so.

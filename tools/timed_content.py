@@ -292,6 +292,13 @@ def demo_canvas(ui, n_levels):
         icon_button("Home", (0, -390), (600, 160), "IconBack", [_gsh("home")], "Home", "ButtonRed"),
     ])
     complete["components"].append(comp("SoundCue", cue="LevelComplete"))
+    # "Challenge a friend" under the three buttons, as on the race's panel: the box grows down to
+    # hold it.
+    complete["children"][0]["components"][0] = centered((0, -100), (860, 1300))
+    share = click(call("@Canvas/Complete/Challenge", "ChallengeButton", "Share"))
+    complete["children"].append(obj("Challenge", [centered((0, -580), (640, 160)), image("ButtonGreen"),
+                                                  comp("Button", interactable=True, onClick=share), comp("ChallengeButton")],
+                                    [obj("Label", [centered((0, 0), (640, 160)), text("Challenge a friend", 50)])]))
     failed = dialog("Failed", "Time is up", (860, 900), [
         obj("Text", [centered((0, 170), (780, 100)), text("The clock beat you this time", 50, "#c0392b")]),
         icon_button("Restart", (0, -10), (600, 160), "IconRestart", [_gsh("restartGame")], "Try again", "ButtonGreen"),

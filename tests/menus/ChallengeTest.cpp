@@ -28,7 +28,7 @@ using namespace ts;
 
 namespace {
 
-constexpr int kMenu = 1, kRace = 2;
+constexpr int kMenu = 1, kRace = 2, kTimed = 5;
 constexpr int kOwnRunner = 3;
 
 // Clicks objects by path and presses the back key, in the next frame.
@@ -293,6 +293,24 @@ TEST(ChallengeButton, SharesTheLevelsBestRunAsALinkOrItsCodeAndSaysHowItWent) {
     }
 }
 
+// The timed mode's complete panel has the button too: it shares that mode's best run of the
+// level, not the race's of the same number.
+TEST(ChallengeButton, OnTheTimedModesPanelItSharesTheTimedBestRun) {
+    const RunRecord timedBest = friendsWin(RunRecord::Mode::timed, 2);
+    ChallengeRig rig(nullptr, kTimed, 5, [&](KeyValueStore& s) {
+        s.writeInt(SavedKeys::SelectedLevel, 2);
+        ASSERT_TRUE(BestRuns::keepIfBetter(s, friendsWin(RunRecord::Mode::race, 2)));
+        ASSERT_TRUE(BestRuns::keepIfBetter(s, timedBest));
+    });
+    ASSERT_TRUE(rig.until([&] { return GameplayScript_Handler::gsh && GameplayScript_Handler::gsh->inPlay(); }));
+    GameplayScript_Handler::gsh->levelFail_CompleteStatusEvent(true);
+    ASSERT_TRUE(rig.until([&] { return rig.shown("Canvas/Complete/Challenge"); }, 300));
+    rig.tap("Canvas/Complete/Challenge");
+    const auto& asked = rig.world.system<Share>().requests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, timedBest.toCode());
+}
+
 TEST(ChallengeButton, WithNoBestRunKeptItSaysSoAndSharesNothing) {
     // None at all, and one of another level only.
     for (int kept : {-1, 4}) {
@@ -311,24 +329,27 @@ TEST(ChallengeButton, WithNoBestRunKeptItSaysSoAndSharesNothing) {
 // On a phone's portrait screen the button lies inside the panel's box, clear of the panel's
 // other buttons, and is as tall as they are.
 TEST(ChallengeButton, FitsInThePanelBesideItsButtonsOnPortraitScreens) {
-    ChallengeRig rig(nullptr, kRace);
-    for (glm::vec2 screen : {glm::vec2(540, 960), glm::vec2(360, 640)}) {
-        SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
-        auto rectOf = [&](const std::string& name) {
-            return test::objectAt(rig.world, "Canvas/CompletePanel/" + name).getComponent<UiRect>()->screenRect(screen);
-        };
-        const PixelRect challenge = rectOf("Challenge"), box = rectOf("Box"), home = rectOf("Home");
-        EXPECT_GE(challenge.min.x, box.min.x);
-        EXPECT_LE(challenge.max.x, box.max.x);
-        EXPECT_GE(challenge.min.y, box.min.y);
-        EXPECT_LE(challenge.max.y, box.max.y);
-        EXPECT_GE(box.min.y, 0.f);
-        EXPECT_LE(box.max.y, screen.y);
-        for (const char* other : {"Next", "Restart", "Home"}) {
-            const PixelRect o = rectOf(other);
-            EXPECT_TRUE(challenge.min.y >= o.max.y || challenge.max.y <= o.min.y) << other;
+    for (const auto& [scene, panel] : {std::pair{kRace, "Canvas/CompletePanel/"}, std::pair{kTimed, "Canvas/Complete/"}}) {
+        SCOPED_TRACE(panel);
+        ChallengeRig rig(nullptr, scene);
+        for (glm::vec2 screen : {glm::vec2(540, 960), glm::vec2(360, 640)}) {
+            SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+            auto rectOf = [&, panel = panel](const std::string& name) {
+                return test::objectAt(rig.world, panel + name).getComponent<UiRect>()->screenRect(screen);
+            };
+            const PixelRect challenge = rectOf("Challenge"), box = rectOf("Box"), home = rectOf("Home");
+            EXPECT_GE(challenge.min.x, box.min.x);
+            EXPECT_LE(challenge.max.x, box.max.x);
+            EXPECT_GE(challenge.min.y, box.min.y);
+            EXPECT_LE(challenge.max.y, box.max.y);
+            EXPECT_GE(box.min.y, 0.f);
+            EXPECT_LE(box.max.y, screen.y);
+            for (const char* other : {"Next", "Restart", "Home"}) {
+                const PixelRect o = rectOf(other);
+                EXPECT_TRUE(challenge.min.y >= o.max.y || challenge.max.y <= o.min.y) << other;
+            }
+            EXPECT_GE(challenge.size().y, home.size().y);
+            EXPECT_GE(challenge.size().y, 48.f) << "a finger's height";
         }
-        EXPECT_GE(challenge.size().y, home.size().y);
-        EXPECT_GE(challenge.size().y, 48.f) << "a finger's height";
     }
 }
