@@ -31,9 +31,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const Config& config, std::stri
     if (!p->window_.open(options, why)) return nullptr;
     if (!p->renderer_.init(p->window_.gles(), why)) return nullptr;
     if (!p->ui_.init(p->window_.gles(), why)) return nullptr;
-    if (config.findRumble) p->haptics_.open();
-    // The sound device is opened after the first frame (see draw), and never fails the window:
-    // the game plays on without sound.
+    // The sound device and the rumble are looked for after the first frame (see draw); neither
+    // fails the window: the game plays on without sound, and shakes the camera instead.
     return p;
 }
 
@@ -205,6 +204,8 @@ void SdlPlatform::draw(World& world) {
         // made ahead, they would sit in memory (the six logos and five consent pages alone are
         // 10 MB) until a scene that may never come uploads them.
         if (config_.sound) audio_.openInBackground();
+        // The rumble devices too (about 2 ms of probing): nothing rumbles before the first frame.
+        if (config_.findRumble) haptics_.open();
     }
 }
 
