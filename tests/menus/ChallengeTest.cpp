@@ -19,16 +19,17 @@
 #include "race/ChallengeButton.hpp"
 #include "race/GamePlay.hpp"
 #include "tests/support/FrontEnd.hpp"
+#include "tests/support/ShippedScenes.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 
 using namespace ts;
+using namespace ts::test;
 
 namespace {
 
-constexpr int kMenu = 1, kRace = 2;
 constexpr int kOwnRunner = 3;
 
 // Clicks objects by path and presses the back key, in the next frame.
@@ -60,7 +61,7 @@ RunRecord friendsWin(RunRecord::Mode mode, int level) {
 // `open` unlocked), a world of the shipped scenes, and `ghost` as the friend's run, as --ghost
 // leaves it; then `scene` is loaded and its first frame run.
 struct ChallengeRig {
-    explicit ChallengeRig(const RunRecord* ghost, int scene = kMenu, int open = 2,
+    explicit ChallengeRig(const RunRecord* ghost, int scene = kMenuScene, int open = 2,
                           const std::function<void(KeyValueStore&)>& before = {}) {
         test::freshRun();
         std::ostringstream err;
@@ -168,9 +169,9 @@ TEST(ChallengeOffer, RaceRacesTheFriendsLevelWithThePlayersOwnRunnerAndKeepsTheR
 // nothing, and home again the menu does not offer the run a second time.
 TEST(ChallengeOffer, ALockedLevelRacedFromACodePaysNothingAndUnlocksNothing) {
     const RunRecord run = friendsWin(RunRecord::Mode::race, 25);
-    ChallengeRig rig(&run, kMenu, 2);
+    ChallengeRig rig(&run, kMenuScene, 2);
     rig.tap(std::string(kOffer) + "/Race");
-    ASSERT_TRUE(rig.until([&] { return GamePlay::instance && rig.world.scenes().activeIndex() == kRace; }));
+    ASSERT_TRUE(rig.until([&] { return GamePlay::instance && rig.world.scenes().activeIndex() == kRaceScene; }));
     rig.world.runFrames(2);
     ASSERT_EQ(GamePlay::instance->currentLevel, 25);
     const int before = rig.balance();
@@ -179,7 +180,7 @@ TEST(ChallengeOffer, ALockedLevelRacedFromACodePaysNothingAndUnlocksNothing) {
     EXPECT_EQ(rig.balance(), before);
     EXPECT_EQ(rig.world.store().readInt(SavedKeys::TotalLevelsUnlocked, -1), 2);
     GamePlay::instance->home();
-    ASSERT_TRUE(rig.until([&] { return rig.world.scenes().activeIndex() == kMenu && MainMenuScriptHandler::mmsh; }));
+    ASSERT_TRUE(rig.until([&] { return rig.world.scenes().activeIndex() == kMenuScene && MainMenuScriptHandler::mmsh; }));
     rig.world.runFrames(2);
     EXPECT_FALSE(rig.shown(kOffer)) << "answered once, not asked again";
     EXPECT_NE(rig.ghost(), nullptr);
@@ -203,7 +204,7 @@ TEST(ChallengeOffer, NotNowAndTheBackKeyForgetTheRunAndLeaveTheMenuAsItWas) {
         rig.world.runFrames(3);
         EXPECT_FALSE(rig.shown(kOffer));
         EXPECT_EQ(rig.ghost(), nullptr);
-        EXPECT_EQ(rig.world.scenes().activeIndex(), kMenu);
+        EXPECT_EQ(rig.world.scenes().activeIndex(), kMenuScene);
         EXPECT_TRUE(rig.shown("Canvas/MainMenu"));
         EXPECT_FALSE(rig.world.notices().wasShown(MainMenuScriptHandler::kLeaveNotice)) << "the back key only closed the offer";
         EXPECT_EQ(rig.world.store().readInt(SavedKeys::SelectedLevel, -1), -1) << "nothing saved";
@@ -245,7 +246,7 @@ TEST(ChallengeButton, SharesTheLevelsBestRunAsALinkOrItsCodeAndSaysHowItWent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ChallengeRig rig(nullptr, kRace, 5, [&](KeyValueStore& s) {
+        ChallengeRig rig(nullptr, kRaceScene, 5, [&](KeyValueStore& s) {
             s.writeInt(SavedKeys::SelectedLevel, 2);
             ASSERT_TRUE(BestRuns::keepIfBetter(s, best));
         });
@@ -273,7 +274,7 @@ TEST(ChallengeButton, WithNoBestRunKeptItSaysSoAndSharesNothing) {
     // None at all, and one of another level only.
     for (int kept : {-1, 4}) {
         SCOPED_TRACE(kept);
-        ChallengeRig rig(nullptr, kRace, 5, [&](KeyValueStore& s) {
+        ChallengeRig rig(nullptr, kRaceScene, 5, [&](KeyValueStore& s) {
             s.writeInt(SavedKeys::SelectedLevel, 2);
             if (kept >= 0) BestRuns::keepIfBetter(s, friendsWin(RunRecord::Mode::race, kept));
         });
@@ -287,7 +288,7 @@ TEST(ChallengeButton, WithNoBestRunKeptItSaysSoAndSharesNothing) {
 // On a phone's portrait screen the button lies inside the panel's box, clear of the panel's
 // other buttons, and is as tall as they are.
 TEST(ChallengeButton, FitsInThePanelBesideItsButtonsOnPortraitScreens) {
-    ChallengeRig rig(nullptr, kRace);
+    ChallengeRig rig(nullptr, kRaceScene);
     for (glm::vec2 screen : {glm::vec2(540, 960), glm::vec2(360, 640)}) {
         SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
         auto rectOf = [&](const std::string& name) {
