@@ -20,7 +20,7 @@ using namespace ts;
 
 namespace {
 
-constexpr const char* kUnit = "ts-app-pub-1234567890123456/1111111111";
+constexpr const char* kManagerUnit = "ts-app-pub-1234567890123456/1111111111";
 
 // The manager's calls one by one: the network's frequency cap is off.
 AdSettings uncapped() {
@@ -40,9 +40,9 @@ struct AdsFixture {
         o.setActive(false);  // the fields are set before its onCreate, as a scene file does
         AdsManager& m = addRegistered<AdsManager>(o);
         m.appId = "ts-app-pub-1234567890123456~1111111111";
-        m.AdMobIDInit = kUnit;
-        m.AdmobBannerid = kUnit;
-        m.nativeid = kUnit;
+        m.AdMobIDInit = kManagerUnit;
+        m.AdmobBannerid = kManagerUnit;
+        m.nativeid = kManagerUnit;
         m.plumoAdID = "3904117";
         if (setup) setup(m);
         o.setActive(true);
@@ -115,7 +115,7 @@ TEST(AdsManager, AShownInterstitialLeavesTheNextShowAdMobToTheVideo) {
     f.manager->ShowAdMob();
     f.seconds(5.0);  // the interstitial closed itself (no viewer)
     ASSERT_EQ(f.ads().fullScreen(), nullptr);
-    f.manager->interstitial = f.ads().createInterstitial(kUnit);  // one that never loaded
+    f.manager->interstitial = f.ads().createInterstitial(kManagerUnit);  // one that never loaded
     LogCapture log;
     f.manager->ShowAdMob();
     EXPECT_EQ(f.ads().count("video show"), 1);
@@ -363,7 +363,7 @@ TEST(AdsManager, TestModeReplacesEveryIdByTheNetworksTestIds) {
         EXPECT_EQ(f.manager->AdmobBannerid == AdSdk::kTestBannerId, test);
         EXPECT_EQ(f.manager->nativeid == AdSdk::kTestNativeId, test);
         if (!test) {
-            EXPECT_EQ(f.manager->AdMobIDInit, kUnit);
+            EXPECT_EQ(f.manager->AdMobIDInit, kManagerUnit);
         }
         f.world.runFrame();
         ASSERT_FALSE(f.ads().requests().empty());

@@ -6,6 +6,7 @@
 #include "core/StoreScriptHandler.hpp"
 #include "tests/support/RunProcess.hpp"
 #include "tests/support/Sanitized.hpp"
+#include "tests/support/SourceTree.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -128,8 +129,6 @@ TEST(ContentTool, TheShippedLevelsGiveStrictJson) {
 }
 
 namespace {
-
-const std::filesystem::path kContent = std::filesystem::path(TAPSTRIDE_FIXTURES_DIR) / "../../content";
 
 std::string fileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -3,6 +3,7 @@
 // lines, a change laid out as the file says passes, and so does a closing namespace comment
 // with the one space the tree uses.
 #include "tests/support/RunProcess.hpp"
+#include "tests/support/SourceTree.hpp"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@
 using namespace ts::test;
 
 namespace {
-
-const std::string kRoot = std::string(TAPSTRIDE_FIXTURES_DIR) + "/../..";
 
 const char* const kCommitted = "#include \"a/A.hpp\"\n"
                                "#include \"b/B.hpp\"\n"

@@ -15,6 +15,7 @@
 #include "race/GamePlay.hpp"
 #include "race/LevelManager.hpp"
 #include "tests/support/Sanitized.hpp"
+#include "tests/support/ShippedScenes.hpp"
 
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
@@ -28,10 +29,10 @@
 #include <vector>
 
 using namespace ts;
+using namespace ts::test;
 
 namespace {
 
-constexpr int kRaceScene = 2;
 constexpr int kTimedLevels = 12;
 constexpr float kPortrait = 540.f / 960.f;
 

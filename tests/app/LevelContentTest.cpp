@@ -19,6 +19,7 @@
 #include "race/ObjectRotator.hpp"
 #include "race/Pendulum.hpp"
 #include "tests/support/Sanitized.hpp"
+#include "tests/support/ShippedScenes.hpp"
 
 #include <cmath>
 #include <functional>
@@ -27,10 +28,10 @@
 #include <sstream>
 
 using namespace ts;
+using namespace ts::test;
 
 namespace {
 
-constexpr int kRaceScene = 2;
 constexpr int kLevels = 40;
 
 // The race scene loaded with `level` selected and its first frames run.

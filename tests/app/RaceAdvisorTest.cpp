@@ -11,17 +11,16 @@
 #include "engine/services/KeyValueStore.hpp"
 #include "race/GamePlay.hpp"
 #include "tests/support/Sanitized.hpp"
+#include "tests/support/ShippedScenes.hpp"
 
 #include <deque>
 #include <gtest/gtest.h>
 #include <sstream>
 
 using namespace ts;
+using namespace ts::test;
 
 namespace {
-
-constexpr int kRaceScene = 2;
-constexpr int kMaxFrames = 60 * 120;
 
 bool loadRace(World& world, int level) {
     Game::registerTypes();
@@ -53,14 +52,14 @@ private:
     std::deque<RaceAdvisor::Hint> said_;
 };
 
-struct Finish {
+struct RaceEnd {
     bool ended = false;
     int winValue = 0;
     int frames = 0;
 };
 
-Finish runToResult(World& world) {
-    Finish f;
+RaceEnd runToResult(World& world) {
+    RaceEnd f;
     for (; f.frames < kMaxFrames; ++f.frames) {
         world.runFrame();
         GamePlay* game = GamePlay::instance.get();
@@ -107,7 +106,7 @@ TEST(RaceAdvisor, ItsHintsFollowedLateWinTheFirstLevelEachTimeItIsRaced) {
             ghost = newBest = false;
             lineGap.clear();
             panelGap.clear();
-            const Finish f = runToResult(world);
+            const RaceEnd f = runToResult(world);
             ASSERT_TRUE(f.ended);
             EXPECT_EQ(f.winValue, 1);
             world.runFrames(4 * 60);                             // the complete panel comes in
@@ -138,7 +137,7 @@ TEST(RaceAdvisor, NeverTouchesTheInput) {
         EXPECT_EQ(advisor.hint(), RaceAdvisor::Hint::Start);
     }
     // Beside a player (here the careless driver), the race is the same to the frame.
-    Finish alone, advised;
+    RaceEnd alone, advised;
     for (bool withAdvisor : {false, true}) {
         World world;
         world.random().setSeed(3);

@@ -13,6 +13,7 @@
 #include "race/GamePlay.hpp"
 #include "tests/support/RunProcess.hpp"
 #include "tests/support/Sanitized.hpp"
+#include "tests/support/ShippedScenes.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -23,9 +24,6 @@ using namespace ts;
 using namespace ts::test;
 
 namespace {
-
-constexpr int kRaceScene = 2;
-constexpr int kMaxFrames = 60 * 120;  // two minutes of game time
 
 struct RaceResult {
     bool finished = false;

@@ -40,7 +40,7 @@ using namespace ts::test;
 namespace {
 
 using Action = RunRecord::Action;
-constexpr int kMaxFrames = 60 * 150;
+constexpr int kMaxReplayFrames = 60 * 150;
 
 // The race driver, with the extra taps and keys of a script at their frames.
 class DriverWithTaps : public InputSource {
@@ -124,7 +124,7 @@ RunRecord racedWithPauses(std::uint64_t seed) {
                          {{700, "escape"}, {760, "Canvas/PausePanel/Resume"}, {1100, "Canvas/MainPanel/PauseButton"}, {1130, "escape"}, {1600, "Canvas/PausePanel/Resume"}});
     world.setInputSource(&input);
     Recorded rec;
-    runAndKeep(world, kMaxFrames, {1500}, rec);
+    runAndKeep(world, kMaxReplayFrames, {1500}, rec);
     EXPECT_EQ(rec.runs.size(), 1u);
     return rec.runs.empty() ? RunRecord{} : rec.runs.front();
 }
@@ -326,7 +326,7 @@ TEST(RunReplay, AWindowedFixedStepRaceReplaysHeadlessTheSame) {
     DriverWithTaps input(world, RaceDriver::Style::Careful, 12, {{900, "escape"}, {950, "Canvas/PausePanel/Resume"}});
     world.setInputSource(&input);
     std::optional<RunRecord> run;
-    for (int f = 0; f < kMaxFrames && !run && platform->pollEvents(); ++f) {
+    for (int f = 0; f < kMaxReplayFrames && !run && platform->pollEvents(); ++f) {
         world.runFrame();  // a fixed step: one world frame a display frame
         if (const RunRecord* kept = RunRecorder::kept()) run = *kept;
     }
@@ -365,7 +365,7 @@ TEST(RunReplay, StepsFromInsideAnotherWorldsFrame) {
         ++inside;
         if (SceneTree::current() != &live || GamePlay::instance.get() != liveGame) ++wrong;
     });
-    while (!replay->finished() && inside < kMaxFrames) live.runFrame();
+    while (!replay->finished() && inside < kMaxReplayFrames) live.runFrame();
     live.setDraw({});
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(replayFrames, int(run.resultFrame) + 1);

@@ -19,19 +19,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
+class SaveDir {
 public:
-    TempDir() {
+    SaveDir() {
         std::string name = (fs::temp_directory_path() / "tapstride-save-XXXXXX").string();
         if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed");
         path_ = name;
     }
-    ~TempDir() {
+    ~SaveDir() {
         std::error_code ec;
         fs::remove_all(path_, ec);
     }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    SaveDir(const SaveDir&) = delete;
+    SaveDir& operator=(const SaveDir&) = delete;
     std::string path() const { return path_.string(); }
     std::string store() const { return (path_ / kStoreFileName).string(); }
 
@@ -89,7 +89,7 @@ TEST(SaveCommand, ASessionOfListGetSetClear) {
         {{"clear"}, 0, "", ""},
         {{"list"}, 0, "", ""},
     };
-    TempDir dir;
+    SaveDir dir;
     for (const Step& step : steps) {
         std::string shown;
         for (const std::string& arg : step.args) shown += arg + " ";
@@ -139,7 +139,7 @@ TEST(SaveCommand, SetTakesTheTypeFromTheValueOrFromType) {
         std::string shown;
         for (const std::string& arg : c.args) shown += arg + " ";
         SCOPED_TRACE(shown);
-        TempDir dir;
+        SaveDir dir;
         const Outcome run = save(c.args, dir.path());
         EXPECT_EQ(run.exit, c.exit) << run.err;
         if (c.exit != 0) {
@@ -168,7 +168,7 @@ TEST(SaveCommand, BadUsageExitsTwoWithTheUsage) {
         {"set", "k", "v", "--type"},
         {"set", "k", "v", "--force"},
     };
-    TempDir dir;
+    SaveDir dir;
     for (const auto& args : cases) {
         std::string shown;
         for (const std::string& arg : args) shown += arg + " ";
@@ -183,7 +183,7 @@ TEST(SaveCommand, BadUsageExitsTwoWithTheUsage) {
 
 // get on a key that is not saved names the saved keys a slip of the keyboard away, nearest first.
 TEST(SaveCommand, GetOnAMissingKeyNamesTheNearestSavedKeys) {
-    TempDir dir;
+    SaveDir dir;
     for (const char* key : {"TotalCoinsEarned", "currentPlayer", "currentSelectedPlayer", "lap1", "lap2", "lap3", "lap4", "Vol"})
         ASSERT_EQ(save({"set", key, "1"}, dir.path()).exit, 0);
     struct Case {
@@ -212,7 +212,7 @@ TEST(SaveCommand, GetOnAMissingKeyNamesTheNearestSavedKeys) {
 
 // A set that cannot reach a file must not look like it worked.
 TEST(SaveCommand, AStoreThatCannotBeUsedExitsOne) {
-    TempDir dir;
+    SaveDir dir;
     const std::string blocker = dir.path() + "/blocker";
     std::ofstream(blocker) << "a file, not a directory";
     for (const std::string& dataDir : {blocker, std::string()}) {
@@ -226,7 +226,7 @@ TEST(SaveCommand, AStoreThatCannotBeUsedExitsOne) {
 // A store that opens but whose file refuses the write (a fuzzer's find): the value is kept for
 // the run, and set must still say it was not saved.
 TEST(SaveCommand, AWriteTheFileRefusesIsNotReportedAsSaved) {
-    TempDir dir;
+    SaveDir dir;
     std::filesystem::copy_file(std::string(TAPSTRIDE_FIXTURES_DIR) + "/../../fuzz/corpus/store/regression-fails-at-write",
                                dir.path() + "/" + kStoreFileName);
     const Outcome run = save({"set", "TotalCoinsEarned", "5000"}, dir.path());

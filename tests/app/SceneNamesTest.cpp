@@ -2,12 +2,13 @@
 // race so, and clearing the saved store loads the main menu so; a registry that lists the scenes
 // in another order plays the same.
 #include "core/SavedKeys.hpp"
-#include "engine/runtime/World.hpp"
 #include "engine/runtime/SceneManager.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "menus/MainMenuScriptHandler.hpp"
 #include "tests/support/FrontEnd.hpp"
 #include "tests/support/RunProcess.hpp"
+#include "tests/support/SourceTree.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -16,8 +17,6 @@ using namespace ts;
 using namespace ts::test;
 
 namespace {
-
-const std::filesystem::path kContent = std::filesystem::path(TAPSTRIDE_FIXTURES_DIR) / "../../content";
 
 // The shipped scenes and templates under a registry of its own, with the example scene where
 // the race was.

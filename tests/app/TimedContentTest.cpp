@@ -1,6 +1,8 @@
 // The timed mode's content: the tool's check of the timed levels (tools/timed_content.py, run
 // alone: it writes nothing), the templates it wrote, and `validate` on templates edited badly.
+#include "tests/support/JsonFile.hpp"
 #include "tests/support/RunProcess.hpp"
+#include "tests/support/SourceTree.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -15,15 +17,6 @@ using namespace ts::test;
 using nlohmann::json;
 
 namespace {
-
-const std::string kRoot = std::string(TAPSTRIDE_FIXTURES_DIR) + "/../..";
-
-json readJson(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return json::parse(text.str());
-}
 
 ProcessResult checkTimed(const TempDir& dir, const std::string& timed) {
     dir.write("timed.json", timed);

@@ -10,7 +10,7 @@ using namespace ts;
 namespace {
 
 // The runs below are made from content 0 in both modes.
-const ChallengeCode::Content kContent{.raceLevels = 40, .timedLevels = 12, .runners = 6, .raceContent = 0u, .timedContent = 0u};
+const ChallengeCode::Content kRunContent{.raceLevels = 40, .timedLevels = 12, .runners = 6, .raceContent = 0u, .timedContent = 0u};
 
 RunRecord win(RunRecord::Mode mode = RunRecord::Mode::race, int level = 2, int runner = 3) {
     RunRecord r;
@@ -41,9 +41,9 @@ TEST(ChallengeCode, AFriendsWinOfThisContentReadsWhole) {
     for (const RunRecord& run : {win(), win(RunRecord::Mode::timed, 11, 0), win(RunRecord::Mode::race, 39, 5)}) {
         RunRecord got;
         std::string why;
-        ASSERT_TRUE(ChallengeCode::read(run.toCode(), kContent, got, why)) << why;
+        ASSERT_TRUE(ChallengeCode::read(run.toCode(), kRunContent, got, why)) << why;
         EXPECT_EQ(got, run);
-        EXPECT_TRUE(ChallengeCode::checkFingerprint(got, kContent));
+        EXPECT_TRUE(ChallengeCode::checkFingerprint(got, kRunContent));
     }
 }
 
@@ -90,7 +90,7 @@ TEST(ChallengeCode, HostileCodesAreRefusedWithTheirReasonAndKeepNothing) {
         RunRecord kept = win(RunRecord::Mode::timed, 7, 1);
         const RunRecord before = kept;
         std::string why;
-        EXPECT_FALSE(ChallengeCode::read(c.code, kContent, kept, why));
+        EXPECT_FALSE(ChallengeCode::read(c.code, kRunContent, kept, why));
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
         EXPECT_EQ(kept, before);
     }
@@ -116,7 +116,7 @@ TEST(ChallengeCode, TheLinkIsThePagesAddressWithoutItsFragmentThenTheCode) {
         const std::string back = at == std::string::npos ? shared : shared.substr(at + ChallengeCode::kLinkKey.size());
         RunRecord got;
         std::string why;
-        EXPECT_TRUE(ChallengeCode::read(back, kContent, got, why)) << why;
+        EXPECT_TRUE(ChallengeCode::read(back, kRunContent, got, why)) << why;
         EXPECT_EQ(got, run);
     }
 }

@@ -10,6 +10,7 @@
 #include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/KeyValueStore.hpp"
+#include "tests/support/RuleTerms.hpp"
 #include "tests/support/RunProcess.hpp"
 
 #include <gtest/gtest.h>
@@ -25,11 +26,11 @@
 #include <string>
 
 using namespace ts;
+using namespace ts::test;
 
 namespace {
 
-constexpr RaceRules::Terms kRace{.nextOnlyToOpen = true, .pauseMutes = true};
-constexpr int kLevels = 4;
+constexpr int kWorldLevels = 4;
 
 // Four levels paying 10, 20, 30 and 40; a balance of 100 and the given progress saved, in
 // `store` when given (else the world's own in memory).
@@ -103,7 +104,7 @@ TEST(RaceRulesBestRun, AWinKeepsItsRunAsTheBestOnlyWhenFasterAndNeverInPractice)
         rules.begin(c.practice);
         ASSERT_TRUE(rules.takeResult(c.won));
         const RunRecord run = runOf(1, std::uint32_t(c.run.value_or(0)), c.runWon);
-        const RaceRules::Payout out = rules.payWin(w.world, kLevels, 1, c.run ? &run : nullptr);
+        const RaceRules::Payout out = rules.payWin(w.world, kWorldLevels, 1, c.run ? &run : nullptr);
         EXPECT_EQ(out.newBest, c.newBest);
         EXPECT_EQ(w.best(1), c.bestAfter);
         EXPECT_EQ(w.saved(SavedKeys::TotalLevelsUnlocked), c.unlockedAfter);
@@ -111,7 +112,7 @@ TEST(RaceRulesBestRun, AWinKeepsItsRunAsTheBestOnlyWhenFasterAndNeverInPractice)
         EXPECT_EQ(out.balance, c.balanceAfter);
         // Asked again (the complete panel opened once more), nothing more is kept or paid.
         const RunRecord faster = runOf(1, 1);
-        EXPECT_FALSE(rules.payWin(w.world, kLevels, 1, &faster).newBest);
+        EXPECT_FALSE(rules.payWin(w.world, kWorldLevels, 1, &faster).newBest);
         EXPECT_EQ(w.best(1), c.bestAfter);
     }
 }
@@ -125,7 +126,7 @@ TEST(RaceRulesBestRun, TheUnlockTheRewardAndTheBestRunAreOneCommit) {
     ASSERT_TRUE(rules.takeResult(true));
     const std::uint64_t before = store.commits();
     const RunRecord run = runOf(1, 700);
-    const RaceRules::Payout out = rules.payWin(w.world, kLevels, 1, &run);
+    const RaceRules::Payout out = rules.payWin(w.world, kWorldLevels, 1, &run);
     EXPECT_EQ(store.commits(), before + 1);
     EXPECT_EQ(out.unlocked, 2);
     EXPECT_TRUE(out.paid);
@@ -156,7 +157,7 @@ TEST(RaceRulesBestRun, WhenTheWinCannotBeSavedNothingOfItIsAndThePlayerIsTold) {
     ASSERT_TRUE(rules.takeResult(true));
     LogCapture log;
     const RunRecord run = runOf(1, 700);
-    const RaceRules::Payout out = rules.payWin(w.world, kLevels, 1, &run);
+    const RaceRules::Payout out = rules.payWin(w.world, kWorldLevels, 1, &run);
     EXPECT_EQ(out.unlocked, -1);
     EXPECT_FALSE(out.paid);
     EXPECT_FALSE(out.newBest);
@@ -169,7 +170,7 @@ TEST(RaceRulesBestRun, WhenTheWinCannotBeSavedNothingOfItIsAndThePlayerIsTold) {
         EXPECT_EQ(s->readInt(SavedKeys::TotalCoinsEarned, 0), 100);
         EXPECT_FALSE(s->has(BestRuns::key(RunRecord::Mode::race, 1)));
     }
-    EXPECT_FALSE(rules.payWin(w.world, kLevels, 1, &run).paid) << "a win is paid once, saved or not";
+    EXPECT_FALSE(rules.payWin(w.world, kWorldLevels, 1, &run).paid) << "a win is paid once, saved or not";
 }
 
 // A save folder that cannot be used: the win, its best run included, is kept for the run.
@@ -184,7 +185,7 @@ TEST(RaceRulesBestRun, WhenNothingCanBeSavedTheWinIsKeptForTheRunAndThePlayerTol
     rules.begin(false);
     ASSERT_TRUE(rules.takeResult(true));
     const RunRecord run = runOf(1, 700);
-    const RaceRules::Payout out = rules.payWin(w.world, kLevels, 1, &run);
+    const RaceRules::Payout out = rules.payWin(w.world, kWorldLevels, 1, &run);
     EXPECT_EQ(out.unlocked, 2);
     EXPECT_TRUE(out.paid);
     EXPECT_TRUE(out.newBest);
@@ -325,7 +326,7 @@ TEST(RaceRulesBestRun, AKillWhileTheWinIsSavedLeavesAllOfItOrNone) {
             rules.begin(false);
             rules.takeResult(true);
             disk.arm(killAt);
-            const RaceRules::Payout out = rules.payWin(w.world, kLevels, 1, &faster);
+            const RaceRules::Payout out = rules.payWin(w.world, kWorldLevels, 1, &faster);
             _exit(out.newBest && out.unlocked == 2 ? Won : NoRoom);
         }
         int status = 0;

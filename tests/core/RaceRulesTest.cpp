@@ -1,24 +1,23 @@
 // The rules both race modes share, on a world with a wallet: what a win opens and pays, that
 // the first result stands, where Next goes, and what a pause does to time and sound.
-#include "core/CoreTypes.hpp"
 #include "core/RaceRules.hpp"
+#include "core/CoreTypes.hpp"
 #include "core/SavedKeys.hpp"
 #include "core/StoreScriptHandler.hpp"
-#include "engine/runtime/World.hpp"
 #include "engine/media/AudioMixer.hpp"
+#include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
 #include "engine/services/KeyValueStore.hpp"
+#include "tests/support/RuleTerms.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 using namespace ts;
+using namespace ts::test;
 
 namespace {
-
-constexpr RaceRules::Terms kRace{.nextOnlyToOpen = true, .pauseMutes = true};
-constexpr RaceRules::Terms kTimed{.nextOnlyToOpen = false, .pauseMutes = false};
 
 // Four levels paying 10, 20, 30 and 40; a balance of 100 and the given progress saved.
 struct RulesWorld {

@@ -21,6 +21,7 @@
 #include "engine/services/ScriptedInput.hpp"
 #include "race/GhostRunner.hpp"
 #include "race/RunRecorder.hpp"
+#include "tests/support/GhostLine.hpp"
 #include "tests/support/StandInGhost.hpp"
 
 #include <functional>
@@ -36,7 +37,7 @@ using namespace ts::test;
 
 namespace {
 
-constexpr int kMaxFrames = 60 * 90;
+constexpr int kMaxTimedFrames = 60 * 90;
 // Level 1 has no cut scene: Go, then hold to the line. Level 2 opens with one, skipped.
 constexpr const char* kPlainLevel = "120 click Canvas/Objective/Go\n130 touch down\n";
 constexpr const char* kCutSceneLevel = "540 click Canvas/SkipCutScene\n580 click Canvas/Objective/Go\n590 touch down\n";
@@ -93,7 +94,7 @@ struct ShippedTimedRun {
 
     // To the end dialog (or the limit); `each` after every frame.
     void run(const std::function<void()>& each = {}) {
-        for (; frames < kMaxFrames; ++frames) {
+        for (; frames < kMaxTimedFrames; ++frames) {
             world.runFrame();
             if (startFrame < 0 && clockStarted()) startFrame = frames;
             if (each) each();
@@ -102,15 +103,15 @@ struct ShippedTimedRun {
     }
 };
 
-struct Outcome {
+struct TimedOutcome {
     bool won = false;
     std::uint32_t raceFrames = 0;
     int frames = 0;
     std::vector<glm::vec3> path;  // the runner after each frame
 };
 
-Outcome outcomeOf(ShippedTimedRun& run, const std::function<void()>& each = {}) {
-    Outcome o;
+TimedOutcome outcomeOf(ShippedTimedRun& run, const std::function<void()>& each = {}) {
+    TimedOutcome o;
     run.run([&] {
         o.path.push_back(run.runner().transform().position());
         if (each) each();
@@ -125,16 +126,11 @@ Outcome outcomeOf(ShippedTimedRun& run, const std::function<void()>& each = {}) 
     return o;
 }
 
-void expectSameRun(const Outcome& with, const Outcome& without) {
+void expectSameRun(const TimedOutcome& with, const TimedOutcome& without) {
     EXPECT_EQ(with.won, without.won);
     EXPECT_EQ(with.raceFrames, without.raceFrames);
     EXPECT_EQ(with.frames, without.frames);
     EXPECT_EQ(with.path, without.path) << "the runner went another way";
-}
-
-glm::vec3 lineOf(const SceneObject& ghost) {
-    const float side = GhostRunner::instance ? GhostRunner::instance->sideOffset : 0.f;
-    return ghost.transform().position() - ghost.transform().rotation() * glm::vec3(side, 0.f, 0.f);
 }
 
 }  // namespace
@@ -161,7 +157,7 @@ TEST(TimedGhost, FollowsTheRunsPosesFromGoAfterAnyCutSceneAndChangesNothingOfThe
         ASSERT_GT(poses.size(), 100u);
 
         ShippedTimedRun plain(c.level, kCharacter, c.script);
-        const Outcome without = outcomeOf(plain);
+        const TimedOutcome without = outcomeOf(plain);
         ASSERT_TRUE(without.won);
 
         StandInGhost* source = nullptr;
@@ -173,7 +169,7 @@ TEST(TimedGhost, FollowsTheRunsPosesFromGoAfterAnyCutSceneAndChangesNothingOfThe
         ShippedTimedRun run(c.level, kCharacter, c.script,
                             [&](World& w) { w.system<GhostChoice>().set(timedRunOf(c.level, kCharacter)); });
         int checked = 0, shownBeforeGo = 0;
-        const Outcome with = outcomeOf(run, [&] {
+        const TimedOutcome with = outcomeOf(run, [&] {
             ASSERT_NE(run.ghost(), nullptr);
             ASSERT_NE(source, nullptr);
             const int steps = run.startFrame < 0 ? 0 : run.frames - run.startFrame + 1;
@@ -297,14 +293,14 @@ TEST(TimedGhost, ARecordedTimedRunRacedAgainRunsItsOwnLineAndChangesNothing) {
     }
 
     ShippedTimedRun plain(0, kCharacter, kPlainLevel);
-    const Outcome without = outcomeOf(plain);
+    const TimedOutcome without = outcomeOf(plain);
 
     GhostMakerScope maker([](const RunRecord& r, std::string& why) -> std::unique_ptr<GhostSource> {
         return ReplayGhost::make(r, "", why);
     });
     ShippedTimedRun second(0, kCharacter, kPlainLevel, [&](World& w) { ASSERT_TRUE(BestRuns::keepIfBetter(w.store(), *run)); });
     int followed = 0;
-    const Outcome with = outcomeOf(second, [&] {
+    const TimedOutcome with = outcomeOf(second, [&] {
         ASSERT_NE(second.ghost(), nullptr) << "the ghost of the level's best timed run";
         if (second.startFrame < 0) {
             EXPECT_FALSE(second.ghost()->activeSelf());

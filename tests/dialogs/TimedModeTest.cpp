@@ -2,6 +2,7 @@
 // controller with its screens, and level templates of a level model with its timer.
 #include "ads/AdsManager.hpp"
 #include "ads/AdsTypes.hpp"
+#include "ads/SimulatedAds.hpp"
 #include "core/CoreTypes.hpp"
 #include "core/SavedKeys.hpp"
 #include "core/StoreScriptHandler.hpp"
@@ -17,11 +18,11 @@
 #include "engine/runtime/SceneManager.hpp"
 #include "engine/runtime/World.hpp"
 #include "engine/scene/Schema.hpp"
-#include "ads/SimulatedAds.hpp"
 #include "engine/services/AppLifecycle.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "tests/race/RaceTestSupport.hpp"
+#include "tests/support/BackKey.hpp"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -33,14 +34,6 @@ namespace ts::test {
 namespace {
 
 constexpr Color kRed{1.f, 0.f, 0.f, 1.f};
-
-struct BackKey : InputSource {
-    bool press = false;
-    void poll(Input& input, std::uint64_t) override {
-        if (press) input.pressKey(Key::Escape);
-        press = false;
-    }
-};
 
 struct LevelSpec {
     float timeAloted = 75.f;

@@ -3,6 +3,7 @@
 // any machine; the taps repeat and each screen is one that stays: a copy of the content makes level 1 short
 // (a 4 s limit, a path of 5 units), level 2's cut scene long, level 4's limit 1 s with an offer
 // that stays open, and the loading screen 0.2 s.
+#include "tests/support/JsonFile.hpp"
 #include "tests/support/RunProcess.hpp"
 #include "tests/support/Sanitized.hpp"
 #include "tests/support/ScreenSeries.hpp"
@@ -22,13 +23,6 @@ using namespace ts::test;
 using nlohmann::json;
 
 namespace {
-
-json readJson(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return json::parse(text.str());
-}
 
 void writeJson(const std::string& path, const json& doc) { std::ofstream(path) << doc.dump(); }
 
@@ -74,7 +68,7 @@ std::string every50(int from, int to, const std::string& what) {
     return taps;
 }
 
-struct Screen {
+struct TimedScreen {
     const char* name;
     bool shortened;
     int level;
@@ -94,7 +88,7 @@ TEST(WindowRun, EachTimedModeScreenIsDrawnAndDiffersFromTheOthers) {
     shortContent(content);
     const std::string go = every50(50, 1000, "click Canvas/Objective/Go");
     const std::string run = "5 touch down\n" + go;
-    const std::vector<Screen> screens = {
+    const std::vector<TimedScreen> screens = {
         {"loading", false, 1, "", 10},
         {"objective", true, 3, "", 300},
         {"play", true, 3, run, 1200},
@@ -105,7 +99,7 @@ TEST(WindowRun, EachTimedModeScreenIsDrawnAndDiffersFromTheOthers) {
         {"failed", true, 4, go + every50(1000, 1500, "click Canvas/ExtraTime/NoThanks"), 2600},
     };
     ScreenSeries series;
-    for (const Screen& s : screens) {
+    for (const TimedScreen& s : screens) {
         SCOPED_TRACE(s.name);
         TempDir data;
         data.write("taps.txt", s.taps);

@@ -19,16 +19,18 @@
 #include "race/ChallengeButton.hpp"
 #include "race/GamePlay.hpp"
 #include "tests/support/FrontEnd.hpp"
+#include "tests/support/ShippedScenes.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 
 using namespace ts;
+using namespace ts::test;
 
 namespace {
 
-constexpr int kMenu = 1, kRace = 2, kTimed = 5;
+constexpr int kDemoScene = 5;  // the timed mode
 constexpr int kOwnRunner = 3;
 
 // Clicks objects by path and presses the back key, in the next frame.
@@ -60,7 +62,7 @@ RunRecord friendsWin(RunRecord::Mode mode, int level) {
 // `open` unlocked), a world of the shipped scenes, and `ghost` as the friend's run, as --ghost
 // leaves it; then `scene` is loaded and its first frame run.
 struct ChallengeRig {
-    explicit ChallengeRig(const RunRecord* ghost, int scene = kMenu, int open = 2,
+    explicit ChallengeRig(const RunRecord* ghost, int scene = kMenuScene, int open = 2,
                           const std::function<void(KeyValueStore&)>& before = {}) {
         test::freshRun();
         std::ostringstream err;
@@ -140,7 +142,7 @@ TEST(ChallengeOffer, OnAFirstStartTheOfferWaitsUntilTheConsentPanelHasGone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const RunRecord run = friendsWin(RunRecord::Mode::race, 3);
-        ChallengeRig rig(&run, kMenu, 0, [](KeyValueStore& s) { s.writeInt(SavedKeys::Consent, 0); });
+        ChallengeRig rig(&run, kMenuScene, 0, [](KeyValueStore& s) { s.writeInt(SavedKeys::Consent, 0); });
         rig.world.runFrames(3);
         ASSERT_TRUE(rig.shown("Canvas/Consent"));
         EXPECT_FALSE(rig.shown(kOffer)) << "not over the consent panel";
@@ -192,9 +194,9 @@ TEST(ChallengeOffer, RaceRacesTheFriendsLevelWithThePlayersOwnRunnerAndKeepsTheR
 // nothing, and home again the menu does not offer the run a second time.
 TEST(ChallengeOffer, ALockedLevelRacedFromACodePaysNothingAndUnlocksNothing) {
     const RunRecord run = friendsWin(RunRecord::Mode::race, 25);
-    ChallengeRig rig(&run, kMenu, 2);
+    ChallengeRig rig(&run, kMenuScene, 2);
     rig.tap(std::string(kOffer) + "/Race");
-    ASSERT_TRUE(rig.until([&] { return GamePlay::instance && rig.world.scenes().activeIndex() == kRace; }));
+    ASSERT_TRUE(rig.until([&] { return GamePlay::instance && rig.world.scenes().activeIndex() == kRaceScene; }));
     rig.world.runFrames(2);
     ASSERT_EQ(GamePlay::instance->currentLevel, 25);
     const int before = rig.balance();
@@ -203,7 +205,7 @@ TEST(ChallengeOffer, ALockedLevelRacedFromACodePaysNothingAndUnlocksNothing) {
     EXPECT_EQ(rig.balance(), before);
     EXPECT_EQ(rig.world.store().readInt(SavedKeys::TotalLevelsUnlocked, -1), 2);
     GamePlay::instance->home();
-    ASSERT_TRUE(rig.until([&] { return rig.world.scenes().activeIndex() == kMenu && MainMenuScriptHandler::mmsh; }));
+    ASSERT_TRUE(rig.until([&] { return rig.world.scenes().activeIndex() == kMenuScene && MainMenuScriptHandler::mmsh; }));
     rig.world.runFrames(2);
     EXPECT_FALSE(rig.shown(kOffer)) << "answered once, not asked again";
     EXPECT_NE(rig.ghost(), nullptr);
@@ -227,7 +229,7 @@ TEST(ChallengeOffer, NotNowAndTheBackKeyForgetTheRunAndLeaveTheMenuAsItWas) {
         rig.world.runFrames(3);
         EXPECT_FALSE(rig.shown(kOffer));
         EXPECT_EQ(rig.ghost(), nullptr);
-        EXPECT_EQ(rig.world.scenes().activeIndex(), kMenu);
+        EXPECT_EQ(rig.world.scenes().activeIndex(), kMenuScene);
         EXPECT_TRUE(rig.shown("Canvas/MainMenu"));
         EXPECT_FALSE(rig.world.notices().wasShown(MainMenuScriptHandler::kLeaveNotice)) << "the back key only closed the offer";
         EXPECT_EQ(rig.world.store().readInt(SavedKeys::SelectedLevel, -1), -1) << "nothing saved";
@@ -269,7 +271,7 @@ TEST(ChallengeButton, SharesTheLevelsBestRunAsALinkOrItsCodeAndSaysHowItWent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ChallengeRig rig(nullptr, kRace, 5, [&](KeyValueStore& s) {
+        ChallengeRig rig(nullptr, kRaceScene, 5, [&](KeyValueStore& s) {
             s.writeInt(SavedKeys::SelectedLevel, 2);
             ASSERT_TRUE(BestRuns::keepIfBetter(s, best));
         });
@@ -297,7 +299,7 @@ TEST(ChallengeButton, SharesTheLevelsBestRunAsALinkOrItsCodeAndSaysHowItWent) {
 // level, not the race's of the same number.
 TEST(ChallengeButton, OnTheTimedModesPanelItSharesTheTimedBestRun) {
     const RunRecord timedBest = friendsWin(RunRecord::Mode::timed, 2);
-    ChallengeRig rig(nullptr, kTimed, 5, [&](KeyValueStore& s) {
+    ChallengeRig rig(nullptr, kDemoScene, 5, [&](KeyValueStore& s) {
         s.writeInt(SavedKeys::SelectedLevel, 2);
         ASSERT_TRUE(BestRuns::keepIfBetter(s, friendsWin(RunRecord::Mode::race, 2)));
         ASSERT_TRUE(BestRuns::keepIfBetter(s, timedBest));
@@ -315,7 +317,7 @@ TEST(ChallengeButton, WithNoBestRunKeptItSaysSoAndSharesNothing) {
     // None at all, and one of another level only.
     for (int kept : {-1, 4}) {
         SCOPED_TRACE(kept);
-        ChallengeRig rig(nullptr, kRace, 5, [&](KeyValueStore& s) {
+        ChallengeRig rig(nullptr, kRaceScene, 5, [&](KeyValueStore& s) {
             s.writeInt(SavedKeys::SelectedLevel, 2);
             if (kept >= 0) BestRuns::keepIfBetter(s, friendsWin(RunRecord::Mode::race, kept));
         });
@@ -329,7 +331,7 @@ TEST(ChallengeButton, WithNoBestRunKeptItSaysSoAndSharesNothing) {
 // On a phone's portrait screen the button lies inside the panel's box, clear of the panel's
 // other buttons, and is as tall as they are.
 TEST(ChallengeButton, FitsInThePanelBesideItsButtonsOnPortraitScreens) {
-    for (const auto& [scene, panel] : {std::pair{kRace, "Canvas/CompletePanel/"}, std::pair{kTimed, "Canvas/Complete/"}}) {
+    for (const auto& [scene, panel] : {std::pair{kRaceScene, "Canvas/CompletePanel/"}, std::pair{kDemoScene, "Canvas/Complete/"}}) {
         SCOPED_TRACE(panel);
         ChallengeRig rig(nullptr, scene);
         for (glm::vec2 screen : {glm::vec2(540, 960), glm::vec2(360, 640)}) {

@@ -14,7 +14,7 @@ using namespace ts::test;
 
 namespace {
 
-struct Screen {
+struct MenuScreen {
     const char* name;
     const char* scene;
     const char* taps;
@@ -29,7 +29,7 @@ TEST(WindowRun, EachMenuScreenIsDrawnAndDiffersFromTheOthers) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const char* agree = "5 click Canvas/Consent/Agree\n";
-    const std::vector<Screen> screens = {
+    const std::vector<MenuScreen> screens = {
         {"splash", "Splash", "", 5},
         {"consent", "MenuScene", "", 5},
         {"menu", "MenuScene", agree, 10},
@@ -38,10 +38,12 @@ TEST(WindowRun, EachMenuScreenIsDrawnAndDiffersFromTheOthers) {
         {"settings", "MenuScene", "5 click Canvas/Consent/Agree\n6 click Canvas/MainMenu/Settings\n", 40},
         {"daily reward", "MenuScene", "5 click Canvas/Consent/Agree\n6 click Canvas/MainMenu/DailyReward\n", 10},
         {"not enough coins", "MenuScene", "1 click Canvas/Consent/Agree\n2 click Canvas/MainMenu/Play\n"
-                                          "3 click Canvas/SelectionScene/Left\n" "4 click Canvas/SelectionScene/Right\n"
+                                          "3 click Canvas/SelectionScene/Left\n"
+                                          "4 click Canvas/SelectionScene/Right\n"
                                           "5 click Canvas/SelectionScene/Right\n6 click Canvas/SelectionScene/Right\n"
                                           "7 click Canvas/SelectionScene/Right\n8 click Canvas/SelectionScene/Right\n"
-                                          "9 click Canvas/SelectionScene/Buy\n", 40},
+                                          "9 click Canvas/SelectionScene/Buy\n",
+         40},
         // The timed mode's menu, in the phone's own portrait size.
         {"timed menu", "AltMenu", "", 10, "540x960"},
         {"timed name", "AltMenu", "5 click Canvas/MainPanel/Name/Field\n6 type Ann\n", 10, "540x960"},
@@ -52,7 +54,7 @@ TEST(WindowRun, EachMenuScreenIsDrawnAndDiffersFromTheOthers) {
         {"timed loading", "AltMenu", "5 click Canvas/MainPanel/Play\n9 click Canvas/LevelPanel/Levels/Level1\n", 10, "540x960"},
     };
     ScreenSeries series;
-    for (const Screen& s : screens) {
+    for (const MenuScreen& s : screens) {
         // The sanitizer build draws the main menu's screens; the release build draws them all.
         if (kSanitized && std::string(s.scene) == "AltMenu") continue;
         SCOPED_TRACE(s.name);

@@ -33,9 +33,11 @@
 #include "menus/Splash.hpp"
 #include "race/GamePlay.hpp"
 #include "race/GhostRunner.hpp"
+#include "tests/support/BackKey.hpp"
 #include "tests/support/FrontEnd.hpp"
 #include "tests/support/PhoneDisk.hpp"
 #include "tests/support/RunProcess.hpp"
+#include "tests/support/ShippedScenes.hpp"
 #include "tests/support/StandInGhost.hpp"
 
 #include <chrono>
@@ -54,27 +56,15 @@
 #include <vector>
 
 using namespace ts;
-using ts::test::freshRun;
+using namespace ts::test;
 
 namespace {
-
-constexpr int kSplash = 0, kMenu = 1, kRace = 2;
-
-// Presses the back key in the next frame when asked.
-struct BackKey : InputSource {
-    bool press = false;
-    void poll(Input& input, std::uint64_t) override {
-        if (press) input.pressKey(Key::Escape);
-        press = false;
-    }
-};
-
 
 // A fresh process's statics and a world with the shipped scene registry; `before` writes the
 // saved store as an earlier run left it; `saved` is a store to use in place of one in memory.
 // Ads always fill and the network caps none, so each request shows one.
 struct MenuRig {
-    explicit MenuRig(const std::function<void(KeyValueStore&)>& before = {}, int scene = kMenu, KeyValueStore* saved = nullptr) {
+    explicit MenuRig(const std::function<void(KeyValueStore&)>& before = {}, int scene = kMenuScene, KeyValueStore* saved = nullptr) {
         freshRun();
         if (saved) world.setStore(saved);
         std::ostringstream err;
@@ -140,12 +130,12 @@ TEST(Splash, TheLogoComesFromTheApplicationIdentifierAlone) {
 }
 
 TEST(Splash, ShowsTheBuildsLogoAndGivesWayToTheMenuAtFrame181) {
-    MenuRig rig({}, kSplash);
+    MenuRig rig({}, kSplashScene);
     EXPECT_EQ(rig.at("Canvas/Logo").getComponent<Image>()->picture, "LogoTolvane");  // the build's id names Tolvane
     rig.world.runFrames(179);
-    EXPECT_EQ(rig.world.scenes().activeIndex(), kSplash);
+    EXPECT_EQ(rig.world.scenes().activeIndex(), kSplashScene);
     rig.world.runFrame();  // frame 181
-    EXPECT_EQ(rig.world.scenes().activeIndex(), kMenu);
+    EXPECT_EQ(rig.world.scenes().activeIndex(), kMenuScene);
     rig.world.runFrame();
     // The long-lived objects came from the splash and serve the menu.
     ASSERT_TRUE(StoreScriptHandler::storeScript && SoundManager::_SoundManager && AdsManager::adsManager);
@@ -237,14 +227,14 @@ TEST(MainMenu, ALockedOrMissingLevelStartsNothingAndAnOpenOneStartsTheRace) {
     for (int level : {2, 39, 40, -1, 1000}) {
         rig.menu().selectLevel(level);
         rig.world.runFrame();
-        EXPECT_EQ(rig.world.scenes().activeIndex(), kMenu) << level;
+        EXPECT_EQ(rig.world.scenes().activeIndex(), kMenuScene) << level;
         EXPECT_FALSE(rig.shown("Canvas/Loading")) << level;
         EXPECT_EQ(rig.world.store().readInt(SavedKeys::SelectedLevel, -7), -7) << level;
     }
     rig.menu().selectLevel(1);
     EXPECT_EQ(rig.world.store().readInt(SavedKeys::SelectedLevel, -7), 1);
     rig.world.runFrame();
-    EXPECT_EQ(rig.world.scenes().activeIndex(), kRace);
+    EXPECT_EQ(rig.world.scenes().activeIndex(), kRaceScene);
 }
 
 TEST(MainMenu, EachScreenChangeAsksForItsInterstitials) {
@@ -322,7 +312,7 @@ TEST(MenuAds, TapsThroughTheMenuMeetOneFullScreenAdWithinTheCap) {
                 if (ad.fullScreen()) seen.insert(ad.id);
         }
         EXPECT_EQ(int(seen.size()), c.ads);
-        if (c.taps == race) EXPECT_EQ(rig.world.scenes().activeIndex(), kRace);
+        if (c.taps == race) EXPECT_EQ(rig.world.scenes().activeIndex(), kRaceScene);
         else EXPECT_TRUE(rig.shown("Canvas/MainMenu"));
     }
 }
@@ -396,7 +386,7 @@ TEST(MainMenu, TheSoundToggleShowsTheRealStateAndIsKeptForTheNextVisit) {
     EXPECT_EQ(icon(), "IconSoundOff");
     EXPECT_EQ(rig.world.system<AudioMixer>().volume(), 0.f);
     // The menu loaded again (back from a race) starts muted, with the icon to match.
-    rig.world.scenes().load(kMenu);
+    rig.world.scenes().load(kMenuScene);
     rig.world.runFrames(2);
     EXPECT_EQ(icon(), "IconSoundOff");
     EXPECT_EQ(rig.world.system<AudioMixer>().volume(), 0.f);
@@ -435,14 +425,14 @@ TEST(MainMenu, TheGhostsSwitchIsSavedForTheNextRunAndTheRaceKeepsIt) {
         rig.world.system<GhostChoice>().set(friendRun);
         rig.menu().showLevelSelection();
         rig.menu().selectLevel(0);
-        for (int i = 0; i < 600 && rig.world.scenes().activeIndex() != kRace; ++i) rig.world.runFrame();
+        for (int i = 0; i < 600 && rig.world.scenes().activeIndex() != kRaceScene; ++i) rig.world.runFrame();
         rig.world.runFrames(2);
-        EXPECT_EQ(rig.world.scenes().activeIndex(), kRace);
+        EXPECT_EQ(rig.world.scenes().activeIndex(), kRaceScene);
         return GhostRunner::instance && GhostRunner::instance->ghost() != nullptr;
     };
     {
         KeyValueStore saved(file);
-        MenuRig rig({}, kMenu, &saved);
+        MenuRig rig({}, kMenuScene, &saved);
         rig.menu().IAgree();
         rig.menu().settingsDialougStatus(true);
         rig.world.runFrames(30);  // the panel slides in
@@ -455,7 +445,7 @@ TEST(MainMenu, TheGhostsSwitchIsSavedForTheNextRunAndTheRaceKeepsIt) {
     }
     {
         KeyValueStore saved(file);
-        MenuRig rig({}, kMenu, &saved);
+        MenuRig rig({}, kMenuScene, &saved);
         rig.menu().settingsDialougStatus(true);
         rig.world.runFrames(30);
         EXPECT_EQ(state(rig), "Off");
@@ -465,7 +455,7 @@ TEST(MainMenu, TheGhostsSwitchIsSavedForTheNextRunAndTheRaceKeepsIt) {
     }
     {
         KeyValueStore saved(file);
-        MenuRig rig({}, kMenu, &saved);
+        MenuRig rig({}, kMenuScene, &saved);
         rig.menu().settingsDialougStatus(true);
         rig.world.runFrames(30);
         tap(rig, "Canvas/Settings/Ghosts");
@@ -478,7 +468,7 @@ TEST(MainMenu, TheGhostsSwitchIsSavedForTheNextRunAndTheRaceKeepsIt) {
 
 TEST(MainMenu, ARewardedVideoPaysOnceEvenAfterTheMenuCameBack) {
     MenuRig rig;
-    rig.world.scenes().load(kMenu);  // a second visit subscribes a new menu; the old one is gone
+    rig.world.scenes().load(kMenuScene);  // a second visit subscribes a new menu; the old one is gone
     rig.world.runFrames(2);
     const int before = rig.balance();
     EXPECT_EQ(AdsManager::onRewardedAdShown->raise(), 1);
@@ -555,7 +545,7 @@ TEST(MainMenu, ADailyClaimThatCannotBeSavedPaysNothingAndTheDayPaysOnceLater) {
     store.writeInt(SavedKeys::TotalCoinsEarned, 5000);
     store.writeInt(SavedKeys::MyReward, 250);
     {
-        MenuRig rig({}, kMenu, &store);
+        MenuRig rig({}, kMenuScene, &store);
         DailyRewardCalendar& calendar = rig.daily().calendar();
         calendar.setToday(kDay);
         disk.fill();
@@ -630,13 +620,13 @@ TEST_P(RunsSharingASavedStore, PayOnceEachAndLoseNoUpdate) {
             KeyValueStore store(file);
             char go = 0;
             if (c.granted) {
-                MenuRig rig({}, kMenu, &store);
+                MenuRig rig({}, kMenuScene, &store);
                 if (write(ready[1], "r", 1) != 1 || read(gate[0], &go, 1) != 0) _exit(2);  // the gate opens by closing
                 c.act(rig);
             } else {
                 // The menu's start makes the grant: the gate stands before it.
                 if (write(ready[1], "r", 1) != 1 || read(gate[0], &go, 1) != 0) _exit(2);
-                MenuRig rig({}, kMenu, &store);
+                MenuRig rig({}, kMenuScene, &store);
                 c.act(rig);
             }
             _exit(0);
@@ -757,7 +747,7 @@ TEST(CharacterStore, BuyingSelectingAndBrowsingKeepTheRules) {
         EXPECT_EQ(rig.shown("Canvas/NotEnoughCoins"), c.notEnoughPanel) << c.name;
         EXPECT_EQ(rig.shown("Canvas/SelectionScene"), !c.notEnoughPanel) << c.name;
         EXPECT_EQ(rig.coinLabel(), std::to_string(c.balanceAfter)) << c.name;
-        EXPECT_EQ(rig.world.scenes().activeIndex(), kMenu) << c.name;
+        EXPECT_EQ(rig.world.scenes().activeIndex(), kMenuScene) << c.name;
         if (c.notEnoughPanel) {
             rig.back();  // the phone's back key is the panel's OK
             EXPECT_TRUE(rig.shown("Canvas/SelectionScene"));
@@ -789,8 +779,8 @@ TEST(CharacterStore, SelectingLoadsTheRaceWithTheBoughtCharacterAndTakesNoMorePr
     rig.store().leftRightState(true);  // presses while it loads change nothing
     rig.store().buyProduct();
     EXPECT_EQ(rig.store().currentSelected, 1);
-    for (int i = 0; i < 600 && rig.world.scenes().activeIndex() != kRace; ++i) rig.world.runFrame();
-    ASSERT_EQ(rig.world.scenes().activeIndex(), kRace);
+    for (int i = 0; i < 600 && rig.world.scenes().activeIndex() != kRaceScene; ++i) rig.world.runFrame();
+    ASSERT_EQ(rig.world.scenes().activeIndex(), kRaceScene);
     rig.world.runFrames(2);
     EXPECT_EQ(rig.world.store().readInt(SavedKeys::currentSelectedPlayer, 0), 1);
     EXPECT_EQ(GameConstant::playerIndex, 1);
@@ -818,9 +808,9 @@ TEST(FrontEnd, AWholeLoopFromTheSplashThroughAWonRaceAndHome) {
                            "taps", error))
         << error;
     world.setInputSource(&taps);
-    ASSERT_TRUE(world.scenes().loadNow(kSplash));
-    for (int i = 0; i < 400 && world.scenes().activeIndex() != kRace; ++i) world.runFrame();
-    ASSERT_EQ(world.scenes().activeIndex(), kRace);
+    ASSERT_TRUE(world.scenes().loadNow(kSplashScene));
+    for (int i = 0; i < 400 && world.scenes().activeIndex() != kRaceScene; ++i) world.runFrame();
+    ASSERT_EQ(world.scenes().activeIndex(), kRaceScene);
     EXPECT_EQ(world.store().readInt(SavedKeys::TotalCoinsEarned, 0), 3500);
     RaceDriver driver(world, RaceDriver::Style::Careful);
     world.setInputSource(&driver);
@@ -831,7 +821,7 @@ TEST(FrontEnd, AWholeLoopFromTheSplashThroughAWonRaceAndHome) {
     const int paid = StoreScriptHandler::storeScript->getRewardOfLevel(0);
     GamePlay::instance->home();
     world.runFrames(2);
-    ASSERT_EQ(world.scenes().activeIndex(), kMenu);
+    ASSERT_EQ(world.scenes().activeIndex(), kMenuScene);
     ASSERT_TRUE(MainMenuScriptHandler::mmsh);
     MainMenuScriptHandler::mmsh->showLevelSelection();
     auto locked = [&](int n) { return world.find("Canvas/LevelSelection/Levels")->child(std::size_t(n - 1))->child(0)->activeSelf(); };
@@ -855,7 +845,7 @@ void afterTheTimedMenu(KeyValueStore& s) {
 // Runs frames until a race other than `old` is under way.
 bool raceAfter(MenuRig& rig, const GamePlay* old) {
     for (int i = 0; i < 600; ++i) {
-        if (GamePlay::instance && GamePlay::instance.get() != old && rig.world.scenes().activeIndex() == kRace) return true;
+        if (GamePlay::instance && GamePlay::instance.get() != old && rig.world.scenes().activeIndex() == kRaceScene) return true;
         rig.world.runFrame();
     }
     return false;
@@ -875,14 +865,15 @@ TEST(RaceLock, EveryWayIntoARaceRacesAnOpenLevelAndPaysOnlyForIt) {
         int runner;    // the menu's races take a bought one; a race started as such, the saved one
     };
     const Case cases[] = {
-        {"a level button", kMenu, [](MenuRig& r) { r.menu().showLevelSelection(); r.menu().selectLevel(0); }, false, 0, 0},
-        {"Race now", kMenu, [](MenuRig& r) { r.menu().showSelectionScene(); r.store().selectedPlayer(); }, false, 0, 0},
-        {"--level or the saved SelectedLevel", kRace, [](MenuRig&) {}, false, 0, 3},
-        {"Restart", kRace, [](MenuRig&) { GamePlay::instance->Restart(); }, true, 0, 3},
-        {"Next after a win", kRace, [](MenuRig&) {
+        {"a level button", kMenuScene, [](MenuRig& r) { r.menu().showLevelSelection(); r.menu().selectLevel(0); }, false, 0, 0},
+        {"Race now", kMenuScene, [](MenuRig& r) { r.menu().showSelectionScene(); r.store().selectedPlayer(); }, false, 0, 0},
+        {"--level or the saved SelectedLevel", kRaceScene, [](MenuRig&) {}, false, 0, 3},
+        {"Restart", kRaceScene, [](MenuRig&) { GamePlay::instance->Restart(); }, true, 0, 3},
+        {"Next after a win", kRaceScene, [](MenuRig&) {
              GamePlay::instance->LevelComplete();
              GamePlay::instance->next();
-         }, true, 1, 3},
+         },
+         true, 1, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);

@@ -5,8 +5,9 @@
 #include "engine/platform/headless/HeadlessPlatform.hpp"
 #include "engine/services/Notices.hpp"
 #include "race/FailReason.hpp"
-#include "tests/support/RunProcess.hpp"
 #include "tests/race/RaceTestSupport.hpp"
+#include "tests/support/BackKey.hpp"
+#include "tests/support/RunProcess.hpp"
 
 #include <functional>
 #include <limits>
@@ -30,15 +31,6 @@ int framesUntilGone(RaceRig& rig, const Ref<SceneObject>& gone, int limit = 30) 
     }
     return n;
 }
-
-// The phone's back button, pressed for one frame when asked.
-struct BackKey : InputSource {
-    bool press = false;
-    void poll(Input& input, std::uint64_t) override {
-        if (press) input.pressKey(Key::Escape);
-        press = false;
-    }
-};
 
 } // namespace
 

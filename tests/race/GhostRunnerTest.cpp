@@ -17,6 +17,8 @@
 #include "engine/runtime/World.hpp"
 #include "engine/services/KeyValueStore.hpp"
 #include "race/GamePlay.hpp"
+#include "tests/support/GhostLine.hpp"
+#include "tests/support/ShippedScenes.hpp"
 #include "tests/support/StandInGhost.hpp"
 
 #include <functional>
@@ -28,9 +30,6 @@ using namespace ts;
 using namespace ts::test;
 
 namespace {
-
-constexpr int kRaceScene = 2;
-constexpr int kMaxFrames = 60 * 120;
 
 // A friend's run of `level` raced with `runner`, as the ghost's choice reads it.
 RunRecord runOf(int level, int runner, std::uint32_t raceFrames = 600, RunRecord::Mode mode = RunRecord::Mode::race) {
@@ -87,7 +86,7 @@ struct ShippedRace {
     }
 };
 
-struct Outcome {
+struct RaceOutcome {
     int winValue = 0;
     int raceFrames = 0;
     int frames = 0;
@@ -95,8 +94,8 @@ struct Outcome {
     std::vector<glm::vec3> path;  // the player's runner after each frame of the run
 };
 
-Outcome outcomeOf(ShippedRace& race) {
-    Outcome o;
+RaceOutcome outcomeOf(ShippedRace& race) {
+    RaceOutcome o;
     race.run([&] { o.path.push_back(race.runner().transform().position()); });
     o.winValue = GameConstant::playerWinValue;
     o.raceFrames = race.driver->raceFrames();
@@ -106,7 +105,7 @@ Outcome outcomeOf(ShippedRace& race) {
     return o;
 }
 
-void expectSameRace(const Outcome& with, const Outcome& without) {
+void expectSameRace(const RaceOutcome& with, const RaceOutcome& without) {
     EXPECT_EQ(with.winValue, without.winValue);
     EXPECT_EQ(with.raceFrames, without.raceFrames);
     EXPECT_EQ(with.frames, without.frames);
@@ -138,12 +137,6 @@ std::vector<GhostPose> posesOf(ShippedRace& race) {
     return poses;
 }
 
-// The line the ghost's run took: where the ghost stands, less its step to the side.
-glm::vec3 lineOf(const SceneObject& ghost) {
-    const float side = GhostRunner::instance ? GhostRunner::instance->sideOffset : 0.f;
-    return ghost.transform().position() - ghost.transform().rotation() * glm::vec3(side, 0.f, 0.f);
-}
-
 }  // namespace
 
 TEST(GhostRunner, TheGhostFollowsTheRunsPosesFromTheStartTapAndChangesNothingOfTheRace) {
@@ -155,7 +148,7 @@ TEST(GhostRunner, TheGhostFollowsTheRunsPosesFromTheStartTapAndChangesNothingOfT
     ASSERT_EQ(GameConstant::playerWinValue, 1);
 
     ShippedRace plain(kLevel, kCharacter, RaceDriver::Style::Careful, kSeed);
-    const Outcome without = outcomeOf(plain);
+    const RaceOutcome without = outcomeOf(plain);
 
     StandInGhost* source = nullptr;
     GhostMakerScope maker([&](const RunRecord&, std::string&) {
@@ -165,7 +158,7 @@ TEST(GhostRunner, TheGhostFollowsTheRunsPosesFromTheStartTapAndChangesNothingOfT
     });
     ShippedRace race(kLevel, kCharacter, RaceDriver::Style::Careful, kSeed,
                      [&](World& w) { w.system<GhostChoice>().set(runOf(kLevel, kCharacter)); });
-    Outcome with;
+    RaceOutcome with;
     int checked = 0;
     race.run([&] {
         with.path.push_back(race.runner().transform().position());
@@ -243,7 +236,7 @@ TEST(GhostRunner, HurdlesPassThroughTheGhostAndNobodyFailsOrCollidesWithIt) {
     for (RaceDriver::Style style : {RaceDriver::Style::Careful, RaceDriver::Style::Careless}) {
         SCOPED_TRACE(style == RaceDriver::Style::Careful ? "careful" : "careless");
         ShippedRace plain(kLevel, kCharacter, style, kSeed);
-        const Outcome without = outcomeOf(plain);
+        const RaceOutcome without = outcomeOf(plain);
 
         World* live = nullptr;
         std::uint32_t onHurdle = 0;
@@ -270,7 +263,7 @@ TEST(GhostRunner, HurdlesPassThroughTheGhostAndNobodyFailsOrCollidesWithIt) {
             live = &w;
             w.system<GhostChoice>().set(runOf(kLevel, 3));
         });
-        const Outcome with = outcomeOf(race);
+        const RaceOutcome with = outcomeOf(race);
         ASSERT_NE(race.ghost(), nullptr);
         EXPECT_GT(onHurdle, 100u);
         expectSameRace(with, without);

@@ -18,7 +18,7 @@ using namespace ts::test;
 namespace {
 
 using Action = RunRecord::Action;
-using Event = RunRecord::Event;
+using RunEvent = RunRecord::Event;
 
 // Touches at the frames given (of the world's run, from 0), as a finger would.
 class Touches : public InputSource {
@@ -64,7 +64,7 @@ TEST(RunRecorder, FramesCountFromTheScenesFirstFrameAndStillFramesCountAsNone) {
     scene.recorder().note(Action::extraTime);  // between frames: the end of frame 13
     scene.recorder().finish(RunRecord::Mode::race, true, 0, 0);
     scene.recorder().note(Action::resume);  // after the result: not recorded
-    const std::vector<Event> want = {{2, Action::press}, {5, Action::release}, {7, Action::pauseAtEnd}, {8, Action::press}, {12, Action::release}, {13, Action::extraTime}};
+    const std::vector<RunEvent> want = {{2, Action::press}, {5, Action::release}, {7, Action::pauseAtEnd}, {8, Action::press}, {12, Action::release}, {13, Action::extraTime}};
     EXPECT_EQ(scene.recorder().run().events, want);
     EXPECT_EQ(scene.recorder().run().resultFrame, 13u);
     EXPECT_EQ(scene.recorder().record(), nullptr) << "never started: no run to keep";
@@ -83,7 +83,7 @@ TEST(RunRecorder, TheFirstStartAndTheFirstResultStandAndTheRunIsKeptWithItsConte
     scene.recorder().finish(RunRecord::Mode::timed, true, 5, 5);
     const RunRecord* run = scene.recorder().record();
     ASSERT_NE(run, nullptr);
-    EXPECT_EQ(run->events, (std::vector<Event>{{9, Action::start}}));
+    EXPECT_EQ(run->events, (std::vector<RunEvent>{{9, Action::start}}));
     EXPECT_EQ(run->resultFrame, 34u);
     EXPECT_EQ(run->raceFrames, 25u);
     EXPECT_FALSE(run->won);

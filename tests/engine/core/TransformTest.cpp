@@ -6,7 +6,7 @@ using namespace ts;
 
 namespace {
 
-void expectNear(const glm::vec3& a, const glm::vec3& b, float eps = 1e-3f) {
+void expectVecNear(const glm::vec3& a, const glm::vec3& b, float eps = 1e-3f) {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
     EXPECT_NEAR(a.z, b.z, eps);
@@ -26,19 +26,19 @@ TEST(Transform, EulerAnglesRoundTripInZeroTo360) {
         SceneObject& o = w.createObject("o");
         o.transform().setLocalEulerAngles(c.in);
         SCOPED_TRACE(testing::Message() << c.in.x << " " << c.in.y << " " << c.in.z);
-        expectNear(o.transform().localEulerAngles(), c.out, 2e-3f);
+        expectVecNear(o.transform().localEulerAngles(), c.out, 2e-3f);
     }
 }
 
 TEST(Transform, AxesFollowTheDocumentedConvention) {
     World w;
     SceneObject& o = w.createObject("o");
-    expectNear(o.transform().forward(), {0, 0, -1});
-    expectNear(o.transform().right(), {1, 0, 0});
+    expectVecNear(o.transform().forward(), {0, 0, -1});
+    expectVecNear(o.transform().right(), {1, 0, 0});
     o.transform().setLocalEulerAngles({0, 90, 0});  // yaw left, counter-clockwise seen from above
-    expectNear(o.transform().forward(), {-1, 0, 0});
+    expectVecNear(o.transform().forward(), {-1, 0, 0});
     o.transform().setLocalEulerAngles({90, 0, 0});  // pitch 90 tips forward up to +Y
-    expectNear(o.transform().forward(), {0, 1, 0});
+    expectVecNear(o.transform().forward(), {0, 1, 0});
 }
 
 TEST(Transform, WorldPoseComposesThroughParentsAndReparentingKeepsIt) {
@@ -49,16 +49,16 @@ TEST(Transform, WorldPoseComposesThroughParentsAndReparentingKeepsIt) {
     parent.transform().setLocalScale({2, 2, 2});
     SceneObject& child = w.createObject("child", &parent);
     child.transform().setLocalPosition({0, 0, -1});  // one unit ahead of the parent, scaled by 2
-    expectNear(child.transform().position(), {8, 0, 0});
-    expectNear(child.transform().forward(), {-1, 0, 0});
+    expectVecNear(child.transform().position(), {8, 0, 0});
+    expectVecNear(child.transform().forward(), {-1, 0, 0});
 
     child.transform().setPosition({0, 5, 0});
-    expectNear(child.transform().position(), {0, 5, 0});
+    expectVecNear(child.transform().position(), {0, 5, 0});
 
     child.setParent(nullptr);  // keeps the world pose
-    expectNear(child.transform().position(), {0, 5, 0});
-    expectNear(child.transform().localScale(), {2, 2, 2});
-    expectNear(child.transform().forward(), {-1, 0, 0});
+    expectVecNear(child.transform().position(), {0, 5, 0});
+    expectVecNear(child.transform().localScale(), {2, 2, 2});
+    expectVecNear(child.transform().forward(), {-1, 0, 0});
     EXPECT_EQ(w.roots().size(), 2u);
 }
 
@@ -83,10 +83,10 @@ void expectPoseIsCurrent(const SceneObject& o) {
     const Transform& t = o.transform();
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r) EXPECT_NEAR(t.worldMatrix()[c][r], m[c][r], 1e-4f) << o.name() << " [" << c << "][" << r << "]";
-    expectNear(t.position(), glm::vec3(m[3]), 1e-4f);
-    expectNear(t.transformPoint({1, 2, 3}), glm::vec3(m * glm::vec4(1, 2, 3, 1)), 1e-4f);
-    expectNear(t.forward(), freshRotation(o) * glm::vec3(0, 0, -1), 1e-4f);
-    expectNear(t.lossyScale(), freshScale(o), 1e-4f);
+    expectVecNear(t.position(), glm::vec3(m[3]), 1e-4f);
+    expectVecNear(t.transformPoint({1, 2, 3}), glm::vec3(m * glm::vec4(1, 2, 3, 1)), 1e-4f);
+    expectVecNear(t.forward(), freshRotation(o) * glm::vec3(0, 0, -1), 1e-4f);
+    expectVecNear(t.lossyScale(), freshScale(o), 1e-4f);
 }
 
 } // namespace
@@ -151,13 +151,13 @@ TEST(Transform, CopyAndAttachTakeThePoseOfTheirNewParent) {
     expectPoseIsCurrent(original);
     holder.transform().setLocalPosition({5, 0, 0});
     SceneObject& copy = w.instantiate(original, &holder);
-    expectNear(copy.transform().position(), {5, 0, -2});
+    expectVecNear(copy.transform().position(), {5, 0, -2});
     expectPoseIsCurrent(copy);
 
     auto detached = w.makeDetached("detached");
     detached->transform().setLocalPosition({1, 1, 1});
-    expectNear(detached->transform().position(), {1, 1, 1});  // kept while detached
+    expectVecNear(detached->transform().position(), {1, 1, 1});  // kept while detached
     SceneObject& attached = w.attach(std::move(detached), &copy);
-    expectNear(attached.transform().position(), {6, 1, -1});
+    expectVecNear(attached.transform().position(), {6, 1, -1});
     expectPoseIsCurrent(attached);
 }

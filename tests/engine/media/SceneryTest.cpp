@@ -1,16 +1,18 @@
 // Scenery in the world: what a scene file says about its pieces, where each piece stands, and
 // the running list the window draws from.
+#include "engine/media/Scenery.hpp"
 #include "engine/media/MeshLibrary.hpp"
 #include "engine/media/RenderTypes.hpp"
-#include "engine/media/Scenery.hpp"
 #include "engine/runtime/World.hpp"
 #include "tests/engine/media/MediaTestScene.hpp"
+#include "tests/support/MatrixChecks.hpp"
 #include "tests/support/RunProcess.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace ts;
+using namespace ts::test;
 
 namespace {
 
@@ -37,11 +39,6 @@ std::vector<SceneObject*> loadFromFile(World& w, const std::string& json) {
 }
 
 glm::mat4 pieceWorld(Scenery& s, std::size_t i) { return s.object().transform().worldMatrix() * s.placed().at(i).local; }
-
-void expectNear(const glm::mat4& got, const glm::mat4& want) {
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) EXPECT_NEAR(got[c][r], want[c][r], 1e-4f) << "column " << c << ", row " << r;
-}
 
 void expectNear(const glm::vec3& got, const glm::vec3& want) {
     EXPECT_NEAR(got.x, want.x, 1e-4f);

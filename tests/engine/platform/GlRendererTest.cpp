@@ -7,17 +7,15 @@
 #include "engine/platform/sdl/SdlPlatform.hpp"
 #include "engine/runtime/World.hpp"
 #include "tests/support/OffscreenGl.hpp"
+#include "tests/support/Pixel.hpp"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace ts;
+using namespace ts::test;
 
 namespace {
-
-struct Pixel {
-    int r, g, b;
-};
 
 class GlRendererTest : public testing::TestWithParam<bool> {
 protected:

@@ -12,18 +12,16 @@
 #include "engine/platform/sdl/SdlPlatform.hpp"
 #include "engine/runtime/World.hpp"
 #include "tests/support/OffscreenGl.hpp"
+#include "tests/support/Pixel.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 using namespace ts;
+using namespace ts::test;
 
 namespace {
-
-struct Pixel {
-    int r, g, b;
-};
 
 bool near(Pixel p, Pixel want, int tolerance = 3) {
     return std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance && std::abs(p.b - want.b) <= tolerance;

@@ -1,6 +1,7 @@
 // Scenery pieces in the batcher: culled, detailed, sorted and shadowed exactly as renderers are,
 // in the same batches, and placed through their object's current pose.
 #include "tests/engine/platform/BatchScene.hpp"
+#include "tests/support/MatrixChecks.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -11,11 +12,6 @@ using namespace ts::test;
 namespace {
 
 using Scene = ts::test::BatchScene;
-
-void expectNear(const glm::mat4& got, const glm::mat4& want) {
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) EXPECT_NEAR(got[c][r], want[c][r], 1e-4f) << "column " << c << ", row " << r;
-}
 
 } // namespace
 

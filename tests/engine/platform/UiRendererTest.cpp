@@ -15,6 +15,7 @@
 #include "engine/platform/sdl/SdlPlatform.hpp"
 #include "engine/runtime/World.hpp"
 #include "tests/support/OffscreenGl.hpp"
+#include "tests/support/Pixel.hpp"
 
 #include <atomic>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <memory>
 
 using namespace ts;
+using namespace ts::test;
 
 namespace {
 
@@ -43,10 +45,6 @@ void addTestPictures() {
     library.add({"ui-test-gift", 128, 128, nullptr, 0, [] { return giftPicture(); }});
     library.add({"ui-test-white", 64, 64, nullptr, 0, [] { return PixelImage::blank(64, 64, {1.f, 1.f, 1.f, 1.f}); }});
 }
-
-struct Pixel {
-    int r, g, b;
-};
 
 // The layout's reference is the window itself (100 x 200), so rects are window pixels.
 class UiRendererTest : public testing::TestWithParam<bool> {

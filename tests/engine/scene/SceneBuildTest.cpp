@@ -1,10 +1,11 @@
 // Scene files read into object trees: every kind of bad content is refused with its place,
 // and good content lands in the fields, references and transforms it names.
+#include "engine/scene/SceneBuild.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/runtime/SceneManager.hpp"
 #include "engine/runtime/World.hpp"
 #include "engine/scene/JsonText.hpp"
-#include "engine/scene/SceneBuild.hpp"
+#include "tests/support/InlineScene.hpp"
 #include "tests/support/Recorder.hpp"
 #include "tests/support/RunProcess.hpp"
 
@@ -168,8 +169,6 @@ void registerTypes() {
     registerComponent<SbOrdered>("SbOrdered");
     registerComponent<SbOrderedHolder>("SbOrderedHolder");
 }
-
-constexpr const char* kLabel = "inline.json";
 
 struct Built {
     std::vector<std::string> errors;

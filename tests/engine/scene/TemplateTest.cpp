@@ -5,12 +5,14 @@
 #include "engine/runtime/SceneManager.hpp"
 #include "engine/runtime/World.hpp"
 #include "engine/scene/SceneBuild.hpp"
+#include "tests/support/InlineScene.hpp"
 
 #include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace ts;
+using namespace ts::test;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -78,7 +80,6 @@ public:
     }
 };
 
-constexpr const char* kLabel = "inline.json";
 constexpr const char* kCrate = "scenes/templates/Crate.json";
 constexpr const char* kRocket = "scenes/templates/Rocket.json";
 

@@ -37,19 +37,19 @@ namespace {
 namespace fs = std::filesystem;
 
 // A fresh directory per test, removed with everything in it.
-class TempDir {
+class StoreDir {
 public:
-    TempDir() {
+    StoreDir() {
         std::string name = (fs::temp_directory_path() / "tapstride-store-XXXXXX").string();
         if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed");
         path_ = name;
     }
-    ~TempDir() {
+    ~StoreDir() {
         std::error_code ec;
         fs::remove_all(path_, ec);
     }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    StoreDir(const StoreDir&) = delete;
+    StoreDir& operator=(const StoreDir&) = delete;
 
     const fs::path& path() const { return path_; }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
@@ -126,7 +126,7 @@ private:
 
 class KeyValueStoreTest : public ::testing::Test {
 protected:
-    TempDir dir;
+    StoreDir dir;
     std::string file = dir.file(kStoreFileName);
 };
 
@@ -399,7 +399,7 @@ TEST_F(KeyValueStoreTest, ATransactionLandsWholeOrNotAtAll) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir caseDir;
+        StoreDir caseDir;
         const std::string path = caseDir.file(kStoreFileName);
         KeyValueStore store(path);
         store.writeInt("kept", 5);
@@ -649,7 +649,7 @@ std::vector<Damage> damages() {
 TEST_F(KeyValueStoreTest, AnUnreadableFileIsMovedAsideAndAFreshStoreUsed) {
     for (const Damage& damage : damages()) {
         SCOPED_TRACE(damage.name);
-        TempDir caseDir;
+        StoreDir caseDir;
         const std::string path = caseDir.file(kStoreFileName);
         damage.apply(path);
         const std::string damaged = readBytes(path);
@@ -741,25 +741,25 @@ private:
 TEST_F(KeyValueStoreTest, AFileThatCannotBeOpenedIsLeftAsItIsAndPlayGoesOnInMemory) {
     struct Case {
         const char* name;
-        std::function<std::string(TempDir&)> prepare;  // gives the store's path
+        std::function<std::string(StoreDir&)> prepare;  // gives the store's path
         const char* why;                               // in the log line
         bool permissions = false;                      // as a user the permission bits stop
     };
     const Case cases[] = {
         {"a path through a file",
-         [](TempDir& d) {
+         [](StoreDir& d) {
              writeBytes(d.file("blocker"), "a file, not a directory");
              return d.file("blocker") + "/" + kStoreFileName;
          },
          "Not a directory"},
         {"a folder where the file should be",
-         [](TempDir& d) {
+         [](StoreDir& d) {
              fs::create_directory(d.file(kStoreFileName));
              return d.file(kStoreFileName);
          },
          "Is a directory"},
         {"a saved file without permission to open it",
-         [](TempDir& d) {
+         [](StoreDir& d) {
              {
                  KeyValueStore earlier(d.file(kStoreFileName));
                  earlier.writeInt("coins", 7);
@@ -772,7 +772,7 @@ TEST_F(KeyValueStoreTest, AFileThatCannotBeOpenedIsLeftAsItIsAndPlayGoesOnInMemo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir caseDir;
+        StoreDir caseDir;
         const std::string path = c.prepare(caseDir);
         LogCapture log;
         LevelLog levels;
@@ -844,7 +844,7 @@ protected:
         else unsetenv(name);
     }
 
-    TempDir dir;
+    StoreDir dir;
 
 private:
     static std::optional<std::string> saved(const char* name) {
