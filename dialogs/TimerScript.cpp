@@ -39,7 +39,13 @@ void TimerScript::startCountdown() {
 void TimerScript::writeLabel() {
     if (!timerText) return;
     timerText->text = labelFor(time);
-    if (time < kRedBelow) timerText->color = Color{1.f, 0.f, 0.f, 1.f};
+    // Red only while under 10 s: extra time that lifts the clock over it gives the label its
+    // own colour back.
+    const bool hurry = time < kRedBelow;
+    if (hurry == red_) return;
+    if (hurry) calmColor_ = timerText->color;
+    timerText->color = hurry ? Color{1.f, 0.f, 0.f, 1.f} : calmColor_;
+    red_ = hurry;
 }
 
 Sequence TimerScript::StartCoundownTimer() {
@@ -82,6 +88,7 @@ bool TimerScript::grantExtraTime(float seconds) {
     time += seconds;
     stopTimer = false;
     stopSpinner = false;
+    writeLabel();  // the added time shows at once, not a step later
     startCountdown();
     return true;
 }

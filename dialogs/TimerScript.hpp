@@ -1,7 +1,8 @@
 // TimerScript: the countdown of a timed level. It writes "Time Left: MM:SS" into the label the
-// gameplay dialogs controller lends it, turns it red below 10 s, and when 0.5 s or less remain
-// shows the controller's offer of extra time for a rewarded video; the offer's spinner fills in
-// about 4 s of real time, then the level fails and the timer's object goes inactive.
+// gameplay dialogs controller lends it, turns it red below 10 s (back to its own colour when
+// extra time lifts it over 10 s), and when 0.5 s or less remain shows the controller's offer
+// of extra time for a rewarded video; the offer's spinner fills in about 4 s of real time,
+// then the level fails and the timer's object goes inactive.
 //
 // One countdown runs at a time: it takes off the scaled time that really passed since its last
 // step, so the clock keeps time at any frame rate and follows the time scale. The spinner fills
@@ -55,6 +56,8 @@ private:
     void writeLabel();
 
     SequenceId countdown_;
+    Color calmColor_;  // the label's colour before it turned red
+    bool red_ = false;
     bool failed_ = false;
     bool ended_ = false;
 };

@@ -166,6 +166,8 @@ void MainMenuScriptHandler::updateCoins() {
     if (!wallet) return;
     for (const auto& label : UserCoins)
         if (label) label->text = std::to_string(wallet->getTotalEarnedCoins());
+    // The store's Buy shows whether the new balance covers the runner on show.
+    if (SelectionStoreHandler* runners = store.get()) runners->showAffordable();
 }
 
 void MainMenuScriptHandler::ShowConsent() {
@@ -196,7 +198,11 @@ void MainMenuScriptHandler::initLevelSelection() {
 void MainMenuScriptHandler::selectLevel(int temp) {
     if (temp < 0 || std::size_t(temp) >= Levels.size() || !Levels[std::size_t(temp)]) return;
     SceneObject* lock = Levels[std::size_t(temp)]->child(0);
-    if ((lock && lock->activeSelf()) || temp > highestOpenLevel()) return;
+    if ((lock && lock->activeSelf()) || temp > highestOpenLevel()) {
+        // The buttons count from 1, so the level before index `temp` reads as `temp`.
+        world().notices().show(lockedNotice(temp));
+        return;
+    }
     setActive(loadingImage, true);
     saveRaceChoice(temp);
     world().scenes().load(2);
@@ -295,9 +301,27 @@ void MainMenuScriptHandler::ShowRewardedVideo() {
 }
 
 void MainMenuScriptHandler::HandleOnRewardedVideoCompleted() {
-    if (StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get())
-        wallet->creditCoins(coinstoadd);
+    if (StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get()) {
+        const int before = wallet->getTotalEarnedCoins();
+        const int after = wallet->creditCoins(coinstoadd);
+        // What really arrived: a full balance takes less, a store that cannot save nothing.
+        if (after > before) world().notices().show(coinsNotice(after - before));
+    }
     updateCoins();
+}
+
+std::string MainMenuScriptHandler::lockedNotice(int levelBefore) {
+    std::string text = "Win level ";
+    text += std::to_string(levelBefore);
+    text += " to open it";
+    return text;
+}
+
+std::string MainMenuScriptHandler::coinsNotice(int coins) {
+    std::string text = "+";
+    text += std::to_string(coins);
+    text += " coins";
+    return text;
 }
 
 void MainMenuScriptHandler::OnClaimPrizeDailyRewards(int day) {

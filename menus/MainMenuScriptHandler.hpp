@@ -5,6 +5,9 @@
 // manager for an interstitial on every screen change. The store inside the character
 // selection (SelectionStoreHandler) reaches it through mmsh.
 //
+// Nothing a player taps is a dead end: a locked level's button says which win opens it, and a
+// rewarded video's coins arrive with a notice ("+250 coins") as the balance label changes.
+//
 // Screens: main menu -> character selection -> level selection; backFromLevelSelection walks
 // that order back, and so does the phone's back key (Escape), after closing whatever dialog is
 // on top. The wallet, the sound manager and the ads manager are used only when they exist.
@@ -121,6 +124,11 @@ public:
     void saveRaceChoice(int level);
     // "TotalLevelsUnlocked", kept within the level buttons.
     int highestOpenLevel() const;
+    // The notice of a tap on a locked level: "Win level N to open it", N the level shown before
+    // it (levels count from 1 on the buttons).
+    static std::string lockedNotice(int levelBefore);
+    // The notice of coins a rewarded video paid: "+250 coins".
+    static std::string coinsNotice(int coins);
 
     bool inLevelSelection() const { return inLevelSelection_; }
     bool inSelectionScene() const { return inSelectionScene_; }

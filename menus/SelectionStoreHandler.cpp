@@ -92,6 +92,40 @@ void SelectionStoreHandler::checkUnlockedState() {
     if (costOfPlayerText)
         if (StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get())
             costOfPlayerText->text = std::to_string(wallet->returnCostOfProduct(currentSelected));
+    showAffordable();
+}
+
+void SelectionStoreHandler::showAffordable() {
+    if (!buyPlayer) return;
+    StoreScriptHandler* wallet = StoreScriptHandler::storeScript.get();
+    const bool dim = wallet && !owned(currentSelected) && !wallet->buyCurrentProduct(currentSelected);
+    if (dim == dimmed_) return;
+    dimmed_ = dim;
+    if (!dim) {
+        for (auto& [image, own] : buyImages_)
+            if (image) image->color = own;
+        for (auto& [label, own] : buyTexts_)
+            if (label) label->color = own;
+        buyImages_.clear();
+        buyTexts_.clear();
+        return;
+    }
+    // The colours they have when not dimmed are their own: kept as they dim, given back after.
+    auto dimmedFrom = [](const Color& c) {
+        return Color{c.r * kCannotAfford.r, c.g * kCannotAfford.g, c.b * kCannotAfford.b, c.a * kCannotAfford.a};
+    };
+    std::vector<Image*> images;
+    buyPlayer->getComponentsInChildren<Image>(images, true);
+    for (Image* image : images) {
+        buyImages_.emplace_back(image, image->color);
+        image->color = dimmedFrom(image->color);
+    }
+    std::vector<TextLabel*> texts;
+    buyPlayer->getComponentsInChildren<TextLabel>(texts, true);
+    for (TextLabel* label : texts) {
+        buyTexts_.emplace_back(label, label->color);
+        label->color = dimmedFrom(label->color);
+    }
 }
 
 void SelectionStoreHandler::leftRightState(bool temp) {

@@ -8,11 +8,18 @@
 // Its object must stay active while the race loads (not under the view it hides), so that
 // LoadScene runs to the end. While it runs, the store takes no more presses. Buying an owned
 // character charges nothing, selecting needs ownership, and the arrows stay within the row.
+//
+// The Buy button (its pictures and text) is drawn dimmed, tinted by kCannotAfford, while the
+// balance is under the price of the runner on show, and in its own colours once it covers it.
+// It stays tappable: a tap on the dimmed one opens the not-enough-coins panel, which says how
+// to earn them.
 #pragma once
 
 #include "engine/core/Component.hpp"
+#include "engine/media/ui/Image.hpp"
 #include "engine/media/ui/TextLabel.hpp"
 
+#include <utility>
 #include <vector>
 
 namespace ts {
@@ -33,6 +40,9 @@ public:
     Ref<SceneObject> notEnoughCoins;
     Ref<TextLabel> costOfPlayerText;
 
+    // Multiplies the Buy button's colours while the balance is short: darker, a little see-through.
+    static constexpr Color kCannotAfford{0.45f, 0.45f, 0.45f, 0.7f};
+
     static void describe(Schema<SelectionStoreHandler>& s);
     void validate(Validation& v) const;
     void onFirstFrame() override;
@@ -50,6 +60,10 @@ public:
     int raceRunner() const;
     bool loading() const { return loading_; }
     bool notEnoughCoinsShown() const;
+    // Dims the Buy button or gives it its own colour, by the balance against the runner on show.
+    // Called whenever the runner or the balance changes (the main menu's updateCoins).
+    void showAffordable();
+    bool buyDimmed() const { return dimmed_; }
 
 private:
     void delayedLeftRightState();
@@ -58,6 +72,10 @@ private:
 
     int temp = 0;  // the balance left after the last purchase
     bool loading_ = false;
+    bool dimmed_ = false;
+    // The Buy button's pictures and texts with their own colours, kept while they are dimmed.
+    std::vector<std::pair<Ref<Image>, Color>> buyImages_;
+    std::vector<std::pair<Ref<TextLabel>, Color>> buyTexts_;
 };
 
 } // namespace ts

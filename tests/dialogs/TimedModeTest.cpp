@@ -253,8 +253,39 @@ TEST(TimerScript, ExtraTimeOnlyWhileTheOfferStandsAndOneClock) {
     EXPECT_FLOAT_EQ(rig.timer().time, left + 20.f);
     rig.world.runFrames(120);
     EXPECT_NEAR(rig.timer().time, left + 18.f, 0.05f) << "one clock, at one second a second";
-    EXPECT_EQ(rig.timerLabel->color, kRed) << "nothing sets the colour back";
+    EXPECT_NE(rig.timerLabel->color, kRed) << "over 10 s again, the clock is not red";
     EXPECT_FALSE(rig.timer().failed());
+}
+
+TEST(TimerScript, TheClockIsRedOnlyWhileUnderTenSecondsAlsoAfterExtraTime) {
+    const Color own{0.2f, 0.9f, 0.4f, 1.f};
+    const struct {
+        float extra;
+        const char* label;  // right after the video
+        bool red;
+    } cases[] = {
+        {30.f, "Time Left: 00:30", false},
+        {10.f, "Time Left: 00:10", false},
+        {5.f, "Time Left: 00:05", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra);
+        TimedRig rig({LevelSpec{3.f}});
+        rig.timerLabel->color = own;
+        rig.gsh->timeToBeAlotedAfterRewardedVideo = c.extra;
+        rig.toPlay();
+        ASSERT_TRUE(rig.runUntil([&] { return rig.offer->activeSelf(); }));
+        EXPECT_EQ(rig.timerLabel->color, kRed);
+        rig.gsh->HandleonRewardedVideoViewedSuccessfull();
+        EXPECT_EQ(rig.timerLabel->text, c.label);
+        EXPECT_EQ(rig.timerLabel->color, c.red ? kRed : own);
+        rig.world.runFrames(30);
+        EXPECT_EQ(rig.timerLabel->color, c.red ? kRed : own);
+        // Down under 10 s again: red again, until the next time-out.
+        ASSERT_TRUE(rig.runUntil([&] { return rig.timer().time < 9.5f; }, 40 * 60));
+        rig.world.runFrame();
+        EXPECT_EQ(rig.timerLabel->color, kRed);
+    }
 }
 
 TEST(TimerScript, AFrozenSpinnerNeverFailsTheLevel) {

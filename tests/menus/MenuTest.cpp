@@ -98,6 +98,19 @@ struct MenuRig {
     }
     // Lets the ads of the start load, so that the next request finds one.
     void adsReady() { world.runFrames(120); }
+    // A player's tap on the button at `path`, in the next frame.
+    void tap(const std::string& path) {
+        ScriptedInput taps;
+        std::string error;
+        ASSERT_TRUE(taps.parse(std::to_string(world.clock().frameCount() + 1) + " click " + path + "\n", "taps", error)) << error;
+        world.setInputSource(&taps);
+        world.runFrames(2);
+        world.setInputSource(&keys);
+    }
+    std::string notice() {
+        const std::string* now = world.notices().current();
+        return now ? *now : std::string();
+    }
 
     World world;
     BackKey keys;
@@ -235,6 +248,30 @@ TEST(MainMenu, ALockedOrMissingLevelStartsNothingAndAnOpenOneStartsTheRace) {
     EXPECT_EQ(rig.world.store().readInt(SavedKeys::SelectedLevel, -7), 1);
     rig.world.runFrame();
     EXPECT_EQ(rig.world.scenes().activeIndex(), kRaceScene);
+}
+
+TEST(MainMenu, ATapOnALockedLevelSaysWhichWinOpensIt) {
+    MenuRig rig([](KeyValueStore& s) {
+        s.writeInt(SavedKeys::Consent, 1);
+        s.writeInt(SavedKeys::TotalLevelsUnlocked, 1);
+    });
+    rig.menu().showLevelSelection();
+    const struct {
+        int button;  // as the level selection numbers them
+        const char* notice;
+    } cases[] = {{3, "Win level 2 to open it"}, {4, "Win level 3 to open it"}, {40, "Win level 39 to open it"}};
+    for (const auto& c : cases) {
+        rig.tap("Canvas/LevelSelection/Levels/Level" + std::to_string(c.button));
+        EXPECT_EQ(rig.notice(), c.notice) << c.button;
+        EXPECT_EQ(rig.world.scenes().activeIndex(), kMenu) << c.button;
+        EXPECT_FALSE(rig.shown("Canvas/Loading")) << c.button;
+    }
+    // An open level races, with no word about locks.
+    const std::size_t said = rig.world.notices().shown().size();
+    rig.tap("Canvas/LevelSelection/Levels/Level2");
+    rig.world.runFrame();
+    EXPECT_EQ(rig.world.scenes().activeIndex(), kRace);
+    EXPECT_EQ(rig.world.notices().shown().size(), said);
 }
 
 TEST(MainMenu, EachScreenChangeAsksForItsInterstitials) {
@@ -474,6 +511,35 @@ TEST(MainMenu, ARewardedVideoPaysOnceEvenAfterTheMenuCameBack) {
     EXPECT_EQ(AdsManager::onRewardedAdShown->raise(), 1);
     EXPECT_EQ(rig.balance(), before + rig.menu().coinstoadd);
     EXPECT_EQ(rig.coinLabel(), std::to_string(before + rig.menu().coinstoadd));
+}
+
+TEST(MainMenu, AFinishedVideoShowsItsCoinsArriving) {
+    constexpr int kTop = std::numeric_limits<int>::max();
+    const struct {
+        const char* name;
+        int balance;
+        const char* notice;  // "" when nothing arrives
+        int after;
+    } cases[] = {
+        {"the video's whole pay", 1000, "+250 coins", 1250},
+        {"a balance it fills", kTop - 100, "+100 coins", kTop},
+        {"a full balance", kTop, "", kTop},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuRig rig([&](KeyValueStore& s) {
+            s.writeInt(SavedKeys::FirstTimeComing, 1);
+            s.writeInt(SavedKeys::Consent, 1);
+            s.writeInt(SavedKeys::TotalCoinsEarned, c.balance);
+        });
+        ASSERT_EQ(rig.menu().coinstoadd, 250);
+        EXPECT_EQ(AdsManager::onRewardedAdShown->raise(), 1);
+        // At once, in the same frame as the pay.
+        EXPECT_EQ(rig.coinLabel(), std::to_string(c.after));
+        EXPECT_EQ(rig.notice(), c.notice);
+        rig.world.runFrame();
+        EXPECT_EQ(rig.notice(), c.notice);
+    }
 }
 
 TEST(MainMenu, PayoutsNearTheTopOfTheBalanceFillItAndNeverWrap) {
@@ -763,6 +829,58 @@ TEST(CharacterStore, BuyingSelectingAndBrowsingKeepTheRules) {
     EXPECT_EQ(rig.store().currentSelected, 0);
     EXPECT_TRUE(rig.at("Characters/Runner0").activeSelf());
     EXPECT_FALSE(rig.at("Characters/Runner5").activeSelf());
+}
+
+TEST(CharacterStore, BuyIsDimmedWhileTheBalanceIsShortAndATapSaysWhy) {
+    MenuRig rig([](KeyValueStore& s) {
+        s.writeInt(SavedKeys::FirstTimeComing, 1);
+        s.writeInt(SavedKeys::Consent, 1);
+        s.writeInt(SavedKeys::TotalCoinsEarned, 1499);
+    });
+    Image& buy = *rig.at("Canvas/SelectionScene/Buy").getComponent<Image>();
+    TextLabel& word = *rig.at("Canvas/SelectionScene/Buy/Label").getComponent<TextLabel>();
+    const Color own = buy.color, ownWord = word.color;
+    // The whole button reads dimmer, its "Buy" with it.
+    auto dimmed = [&] { return rig.store().buyDimmed() && buy.color != own && buy.color.a < own.a && word.color != ownWord; };
+    rig.menu().showSelectionScene();
+    rig.tap("Canvas/SelectionScene/Right");  // runner 1, 1500 coins
+    ASSERT_TRUE(rig.shown("Canvas/SelectionScene/Buy"));
+    EXPECT_TRUE(dimmed()) << "1499 coins do not pay 1500";
+
+    // The dimmed Buy still answers a tap: the panel says why, and charges nothing.
+    rig.tap("Canvas/SelectionScene/Buy");
+    EXPECT_TRUE(rig.shown("Canvas/NotEnoughCoins"));
+    EXPECT_EQ(rig.balance(), 1499);
+    rig.back();
+    ASSERT_TRUE(rig.shown("Canvas/SelectionScene"));
+
+    // Coins arriving while the store shows light it up at once; a dearer runner dims it again.
+    EXPECT_EQ(AdsManager::onRewardedAdShown->raise(), 1);
+    EXPECT_FALSE(dimmed());
+    EXPECT_EQ(buy.color, own);
+    EXPECT_EQ(word.color, ownWord);
+    rig.tap("Canvas/SelectionScene/Right");  // runner 2, 3000 coins
+    EXPECT_TRUE(dimmed()) << "1749 coins do not pay 3000";
+    rig.tap("Canvas/SelectionScene/Left");
+    EXPECT_EQ(buy.color, own);
+    rig.tap("Canvas/SelectionScene/Buy");
+    EXPECT_TRUE(rig.store().owned(1));
+    EXPECT_EQ(rig.balance(), 249);
+    EXPECT_FALSE(rig.shown("Canvas/NotEnoughCoins"));
+
+    // Once bought, the next runner's Buy is dimmed by what is left.
+    rig.tap("Canvas/SelectionScene/Right");
+    EXPECT_TRUE(dimmed());
+
+    // A store opened on a runner the balance covers starts in the Buy's own colour.
+    MenuRig rich([](KeyValueStore& s) {
+        s.writeInt(SavedKeys::FirstTimeComing, 1);
+        s.writeInt(SavedKeys::TotalCoinsEarned, 1500);
+    });
+    rich.menu().showSelectionScene();
+    rich.tap("Canvas/SelectionScene/Right");
+    EXPECT_FALSE(rich.store().buyDimmed());
+    EXPECT_EQ(rich.at("Canvas/SelectionScene/Buy").getComponent<Image>()->color, own);
 }
 
 TEST(CharacterStore, SelectingLoadsTheRaceWithTheBoughtCharacterAndTakesNoMorePresses) {
