@@ -494,7 +494,7 @@ def not_enough_coins_dialog():
         icon_button("Ok", (0, -265), (520, 150), "IconNext", st("OkButton"), "OK"),
     ])
     for child in panel["children"]:
-        child["components"][0]["fields"]["anchoredPosition"][1] += 420  # down, clear of the banner
+        child["components"][0]["fields"]["anchoredPosition"][1] += 420  # lower: under the runner, above the banner
     return panel
 
 
