@@ -85,6 +85,7 @@ void AdsManager::onCreate() {
     // network keeps its own cap.
     if (auto* simulation = dynamic_cast<SimulatedAds*>(world().system<AdServices>().network()))
         simulation->useContentCap(frequencyCap);
+    applyConsent();
     if (EnableTestAds) {
         appId = AdSdk::kTestAppId;
         AdMobIDInit = AdSdk::kTestInterstitialId;
@@ -280,6 +281,11 @@ void AdsManager::rateUsApp() { world().links().open(RateusLink); }
 void AdsManager::ShowPrivacyLink() {
     // Consent counts only when the policy was really put in front of the user.
     if (world().links().open(PrivacyLink)) world().store().writeInt(SavedKeys::Consent, 1);
+    applyConsent();
+}
+
+void AdsManager::applyConsent() {
+    world().system<AdServices>().setPersonalised(world().store().readInt(SavedKeys::Consent, 0) == 1);
 }
 
 } // namespace ts

@@ -92,6 +92,12 @@ public:
     void rateUsApp();
     void ShowPrivacyLink();
 
+    // Hands the saved consent to the ad services: their ads are personalised only once the
+    // player has agreed ("Consent" 1), never after "Not now" or before any answer. Runs on
+    // creation, before the first request; whoever changes the key calls it again (the consent
+    // panel, the privacy link, clearing everything saved).
+    void applyConsent();
+
     // The publisher profile's links and consent picture, and the rate-us link (on creation).
     void SelectProfile();
     // The failed loads in a row of the interstitial, and the wait before the next request.

@@ -54,6 +54,7 @@ void AdsTestPanel::OpenPrivacy() { forward(&AdsManager::ShowPrivacyLink); }
 
 void AdsTestPanel::AgreeConsent() {
     world().store().writeInt(SavedKeys::Consent, 1);
+    forward(&AdsManager::applyConsent);  // the next requests may be personalised
     Log::info("ads panel: consent given");
 }
 

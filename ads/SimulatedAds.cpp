@@ -121,8 +121,18 @@ void registerSimulatedAds() {
 
 void SimulatedAds::record(std::string what, std::string detail) {
     if (requests_.size() >= kMaxRequests) requests_.erase(requests_.begin(), requests_.begin() + kMaxRequests / 10);
-    Log::infof("ads (simulated): ", what, detail.empty() ? "" : " ", detail);
-    requests_.push_back({now(), std::move(what), std::move(detail)});
+    // Loads and shows are the requests a network serves an ad for.
+    const bool asksForAd = what.ends_with(" load") || what.ends_with(" show");
+    Log::infof("ads (simulated): ", what, detail.empty() ? "" : " ", detail,
+               asksForAd ? (personalised_ ? " (personalised)" : " (not personalised)") : "");
+    requests_.push_back({now(), std::move(what), std::move(detail), personalised_});
+}
+
+void SimulatedAds::setPersonalised(bool personalised) {
+    if (personalised == personalised_) return;
+    personalised_ = personalised;
+    Log::info(personalised ? "ads (simulated): ads may be personalised from now on"
+                           : "ads (simulated): ads are not personalised from now on");
 }
 
 int SimulatedAds::count(std::string_view what) const {

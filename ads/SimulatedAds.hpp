@@ -19,6 +19,8 @@
 //     closed, no other such ad fills: a load asked for then ends without a fill, a loaded
 //     interstitial reports not loaded and a video placement not ready. Rewarded videos are
 //     never held back and do not start the cap; a cap of 0 holds nothing back.
+//   - Every request carries whether its ad may be personalised (setPersonalised; off until the
+//     game says the player agreed), in its record and, for loads and shows, its log line.
 //   - Banners show as a strip at their position while their view lives; native banners at
 //     their box until removed by name (a removal also ends a show of that name still loading).
 // Results and events are handed out by update() (step 8 of each frame, from AdServices), in
@@ -55,6 +57,7 @@ public:
         double at;            // seconds of real time
         std::string what;     // "interstitial load", "video show", "native remove", ...
         std::string detail;   // the id, placement or name asked for
+        bool personalised = false;  // the network's setting when it was made
     };
     enum class Kind { Interstitial, Video, Banner, NativeBanner, PluginInterstitial };
     struct OnScreen {
@@ -112,6 +115,8 @@ public:
     VideoAdService& video() override { return *this; }
     NativeBannerPlugin& native() override { return *this; }
     OverlaySource* overlay() override;
+    void setPersonalised(bool personalised) override;
+    bool personalised() const override { return personalised_; }
 
     // ---- AdSdk ----
     void initialize(const std::string& appId) override;
@@ -175,6 +180,7 @@ private:
     AdSettings settings_;
     Random random_{1};
     bool viewer_ = false;
+    bool personalised_ = false;
     std::vector<Request> requests_;
     std::vector<Due> due_;
     std::uint64_t order_ = 0;

@@ -69,6 +69,7 @@ void MainMenuScriptHandler::describe(Schema<MainMenuScriptHandler>& s) {
         .op("PlayButtonClickSound", &MainMenuScriptHandler::PlayButtonClickSound)
         .op("ShowConsent", &MainMenuScriptHandler::ShowConsent)
         .op("IAgree", &MainMenuScriptHandler::IAgree)
+        .op("NotNow", &MainMenuScriptHandler::NotNow)
         .op("OpenPrivacyLink", &MainMenuScriptHandler::OpenPrivacyLink)
         .op("OpenMoreapps", &MainMenuScriptHandler::OpenMoreapps)
         .op("rateUsApp", &MainMenuScriptHandler::rateUsApp)
@@ -171,7 +172,7 @@ void MainMenuScriptHandler::updateCoins() {
 }
 
 void MainMenuScriptHandler::ShowConsent() {
-    if (world().store().readInt(SavedKeys::Consent, 0) != 0) return;
+    if (world().store().readInt(SavedKeys::Consent, 0) != 0 || consentPutOff) return;
     setActive(Consent, true);
     const AdsManager* ads = AdsManager::adsManager.get();
     const int k = ads ? ads->Consent : 0;
@@ -181,6 +182,13 @@ void MainMenuScriptHandler::ShowConsent() {
 void MainMenuScriptHandler::IAgree() {
     setActive(Consent, false);
     SavedKeys::writeInt(world(), SavedKeys::Consent, 1);
+    if (AdsManager* ads = AdsManager::adsManager.get()) ads->applyConsent();
+}
+
+void MainMenuScriptHandler::NotNow() {
+    setActive(Consent, false);
+    consentPutOff = true;
+    if (AdsManager* ads = AdsManager::adsManager.get()) ads->applyConsent();
 }
 
 void MainMenuScriptHandler::OpenPrivacyLink() {
@@ -352,6 +360,9 @@ void MainMenuScriptHandler::CancelClearData() { setActive(clearDataConfirm, fals
 
 void MainMenuScriptHandler::ClearData() {
     world().store().clearAll();
+    // A start from nothing: the consent is asked again, and no ad is personalised meanwhile.
+    consentPutOff = false;
+    if (AdsManager* ads = AdsManager::adsManager.get()) ads->applyConsent();
     setActive(clearDataConfirm, false);
     world().scenes().load(kMenuScene);
 }

@@ -23,6 +23,7 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
+#include "engine/core/WorldLocal.hpp"
 #include "engine/core/WorldRef.hpp"
 #include "engine/media/ui/Image.hpp"
 #include "engine/media/ui/TextLabel.hpp"
@@ -58,6 +59,8 @@ public:
     Ref<SceneObject> selectionScene;
     std::vector<Ref<TextLabel>> UserCoins;
     static inline WorldRef<MainMenuScriptHandler> mmsh;
+    // "Not now" was answered in this run (the world's whole life, across the menu's visits).
+    static inline WorldLocal<bool> consentPutOff{false};
     int coinstoadd = 100;
     bool isLoading = false;
     Ref<Image> LoadingBar;
@@ -98,6 +101,10 @@ public:
     void PlayButtonClickSound();
     void ShowConsent();
     void IAgree();
+    // The consent panel's "Not now": records no answer ("Consent" stays 0, so the ads stay
+    // non-personalised) and puts the question off until the next run; the menu's later visits
+    // in this run do not ask again.
+    void NotNow();
     void OpenPrivacyLink();
     void OpenMoreapps();
     void rateUsApp();

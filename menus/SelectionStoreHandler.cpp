@@ -36,6 +36,7 @@ void SelectionStoreHandler::describe(Schema<SelectionStoreHandler>& s) {
         .op("leftRightState", &SelectionStoreHandler::leftRightState)
         .op("buyProduct", &SelectionStoreHandler::buyProduct)
         .op("OkButton", &SelectionStoreHandler::OkButton)
+        .op("WatchVideo", &SelectionStoreHandler::WatchVideo)
         .op("selectedPlayer", &SelectionStoreHandler::selectedPlayer)
         .op("recordPlayer", &SelectionStoreHandler::recordPlayer);
 }
@@ -151,10 +152,9 @@ void SelectionStoreHandler::buyProduct() {
         return true;
     });
     if (!paid) {
-        if (!wallet->buyCurrentProduct(currentSelected)) {
-            setActive(notEnoughCoins, true);
-            if (menu) setActive(menu->selectionScene, false);
-        }
+        // The panel shows over the store, which stays as it is (the runner, its price) for
+        // when the panel closes.
+        if (!wallet->buyCurrentProduct(currentSelected)) setActive(notEnoughCoins, true);
         if (menu) menu->updateCoins();
         return;
     }
@@ -168,6 +168,12 @@ void SelectionStoreHandler::buyProduct() {
 void SelectionStoreHandler::OkButton() {
     setActive(notEnoughCoins, false);
     if (MainMenuScriptHandler* menu = MainMenuScriptHandler::mmsh.get()) setActive(menu->selectionScene, true);
+}
+
+void SelectionStoreHandler::WatchVideo() {
+    if (!notEnoughCoinsShown()) return;
+    OkButton();
+    if (MainMenuScriptHandler* menu = MainMenuScriptHandler::mmsh.get()) menu->ShowRewardedVideo();
 }
 
 void SelectionStoreHandler::recordPlayer() {

@@ -50,6 +50,9 @@ public:
     void leftRightState(bool temp);
     void buyProduct();
     void OkButton();
+    // The not-enough-coins panel's video: closes the panel, back to the store as it was, and
+    // asks for the rewarded video the main menu pays for ("Free coins" does the same).
+    void WatchVideo();
     void selectedPlayer();
     // Records the character on display for the race, as selectedPlayer does, without loading
     // it: the way to the level selection. Only an owned character.

@@ -471,19 +471,31 @@ def daily_reward_dialog():
 
 
 def consent_dialog():
-    return dialog("Consent", "Your privacy", (920, 1300), [
-        obj("Picture", [centered((0, 110), (620, 620)), image("Consent0")]),
-        icon_button("Agree", (0, -310), (640, 160), "IconNext", click(mm("IAgree")), "I agree", "ButtonGreen"),
-        icon_button("Privacy", (0, -490), (640, 150), "IconSettings", click(mm("OpenPrivacyLink")), "Privacy policy"),
+    """What the ads ask for, said plainly, and plain answers. "I agree" and "Privacy policy" stay
+    where the page's test taps them (270, 635 and 270, 725 of 540 x 960); "Not now", below them,
+    leaves the ads unpersonalised and asks again at the next start."""
+    return dialog("Consent", "Your privacy", (920, 1540), [
+        obj("Picture", [centered((0, 330), (300, 300)), image("Consent0")]),
+        obj("Text", [centered((0, 20), (880, 200)),
+                     text("Our ads may use data from\nyour device to pick ads for you.", 46, NAVY)]),
+        button("Agree", (0, -310), (640, 160), "ButtonGreen", click(mm("IAgree")), "I agree"),
+        button("Privacy", (0, -490), (640, 150), "ButtonBlue", click(mm("OpenPrivacyLink")), "Privacy policy"),
+        button("NotNow", (0, -660), (640, 150), "ButtonBlue", click(mm("NotNow")), "Not now"),
     ])
 
 
 def not_enough_coins_dialog():
-    return dialog("NotEnoughCoins", "Not enough coins", (880, 700), [
-        obj("Text", [centered((0, 40), (780, 200)), text("Win races or watch\na video for coins", 52, NAVY)]),
-        icon_button("Ok", (0, -200), (520, 160), "IconNext", click(call("@CharacterStore", "SelectionStoreHandler", "OkButton")),
-                    "OK", "ButtonGreen"),
+    """Over the store, which stays as it is: the box sits low, below the runner on show, the
+    video pays what "Free coins" pays, and either button closes the panel."""
+    st = lambda op: click(call("@CharacterStore", "SelectionStoreHandler", op))
+    panel = dialog("NotEnoughCoins", "Not enough coins", (880, 760), [
+        obj("Text", [centered((0, 100), (780, 180)), text("Win races or watch\na video for coins", 52, NAVY)]),
+        icon_button("Video", (0, -90), (700, 160), "IconVideo", st("WatchVideo"), "Watch a video", "ButtonGreen", font=54),
+        icon_button("Ok", (0, -265), (520, 150), "IconNext", st("OkButton"), "OK"),
     ])
+    for child in panel["children"]:
+        child["components"][0]["fields"]["anchoredPosition"][1] += 420  # lower: under the runner, above the banner
+    return panel
 
 
 def clear_data_dialog():

@@ -22,6 +22,10 @@ public:
     virtual OverlaySource* overlay() { return nullptr; }
     // Step 8 of every frame: hands out the results and events that fell due.
     virtual void update() {}
+    // Whether the ads of every later request may use the player's data to pick them (the
+    // player agreed to it). Until told, a network asks for ads that do not (non-personalised).
+    virtual void setPersonalised(bool personalised) = 0;
+    virtual bool personalised() const = 0;
 };
 
 } // namespace ts

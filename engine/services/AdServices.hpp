@@ -38,6 +38,13 @@ public:
     // What the window draws over the interface; null for none.
     OverlaySource* overlay() { return network_ ? network_->overlay() : nullptr; }
 
+    // The player's answer to the consent question, for every later request of the three
+    // (see AdNetwork::setPersonalised); nothing without a network.
+    void setPersonalised(bool personalised) {
+        if (network_) network_->setPersonalised(personalised);
+    }
+    bool personalised() const { return network_ && network_->personalised(); }
+
     // A full-screen ad of any of the three is on screen.
     bool showingFullScreen() const;
 

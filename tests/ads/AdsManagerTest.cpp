@@ -10,6 +10,7 @@
 #include "ads/SimulatedAds.hpp"
 #include "engine/services/KeyValueStore.hpp"
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -352,6 +353,38 @@ TEST(AdsManager, ConsentIsWrittenOnlyWhenThePrivacyPageReallyOpened) {
         if (c.hasOpener) f.world.links().setOpener([&](const std::string&) { return c.opens; });
         f.manager->ShowPrivacyLink();
         EXPECT_EQ(f.world.store().readInt(SavedKeys::Consent, 0), c.consent);
+    }
+}
+
+// The ads may use the player's data only once the saved "Consent" is 1: from the first request
+// of a run that starts with it, and from the privacy page on, once it really opened.
+TEST(AdsManager, RequestsArePersonalisedOnlyWithTheSavedConsent) {
+    struct Case {
+        const char* what;
+        int saved;  // "Consent" before the run; INT_MIN: none saved
+        bool personalised;
+    };
+    const Case cases[] = {{"none saved", INT_MIN, false}, {"0", 0, false}, {"1", 1, true}, {"2", 2, false}, {"-1", -1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AdsFixture f(uncapped(), [&](AdsManager& m) {
+            if (c.saved != INT_MIN) m.world().store().writeInt(SavedKeys::Consent, c.saved);
+        });
+        f.started();
+        f.manager->ShowRewardedVideo();
+        ASSERT_GE(f.ads().requests().size(), 4u);
+        for (const SimulatedAds::Request& r : f.ads().requests()) EXPECT_EQ(r.personalised, c.personalised) << r.what;
+    }
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens ? "the privacy page opened" : "the privacy page did not open");
+        AdsFixture f;
+        f.started();
+        f.world.links().setOpener([&](const std::string&) { return opens; });
+        f.manager->ShowPrivacyLink();
+        f.ads().clearRequests();
+        f.manager->ShowRewardedVideo();
+        ASSERT_EQ(f.ads().requests().size(), 1u);
+        EXPECT_EQ(f.ads().requests()[0].personalised, opens);
     }
 }
 

@@ -1,6 +1,7 @@
 // The simulated ad services: settings from text, fills from the seed, what a request records,
 // and how shown videos end.
 #include "ads/SimulatedAds.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/runtime/World.hpp"
 #include "engine/services/AdServices.hpp"
 
@@ -97,6 +98,53 @@ TEST(SimulatedAds, LoadsEndAfterTheDelayAndFillAsTheSeedSays) {
     EXPECT_NE(a, pattern(8));
     EXPECT_NE(a.find('L'), std::string::npos);
     EXPECT_NE(a.find('.'), std::string::npos);
+}
+
+// Each request carries the network's personalisation setting as it stood when the request was
+// made (off until the game turns it on); the log line of a load or a show says it too.
+TEST(SimulatedAds, EveryRequestCarriesWhetherItsAdMayBePersonalised) {
+    SimFixture f("delay=0");
+    LogCapture log(LogCapture::From::ThisThread);
+    EXPECT_FALSE(f.ads().personalised());
+    f.ads().initialize(std::string(kApp));
+    f.ads().initialize(std::string("game"), false);
+    auto first = f.ads().createInterstitial(kUnit);
+    first->load();
+    f.world.system<AdServices>().setPersonalised(true);
+    EXPECT_TRUE(f.ads().personalised());
+    auto second = f.ads().createInterstitial(kUnit);
+    second->load();
+    f.ads().show(std::string(SimulatedAds::kRewardedPlacement), {});
+    f.ads().setPersonalised(false);
+    f.ads().initialize(NativeBannerPlugin::Properties{});
+    f.ads().showNativeBanner(kUnit, 150, 190, 30, 200, "box");
+    struct Row {
+        const char* what;
+        bool personalised;
+        const char* line;  // its log line; null: one without a word on it
+    };
+    const Row rows[] = {
+        {"sdk initialize", false, nullptr},
+        {"video initialize", false, nullptr},
+        {"interstitial load", false, "ads (simulated): interstitial load ts-app-pub-1234567890123456/2222222222 (not personalised)"},
+        {"interstitial load", true, "ads (simulated): interstitial load ts-app-pub-1234567890123456/2222222222 (personalised)"},
+        {"video show", true, "ads (simulated): video show rewardedVideo (personalised)"},
+        {"native initialize", false, nullptr},
+        {"native show", false, "ads (simulated): native show box (not personalised)"},
+    };
+    const auto& requests = f.ads().requests();
+    ASSERT_EQ(requests.size(), std::size(rows));
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        EXPECT_EQ(requests[i].what, rows[i].what);
+        EXPECT_EQ(requests[i].personalised, rows[i].personalised);
+        if (rows[i].line) {
+            EXPECT_EQ(log.count(rows[i].line), 1);
+        }
+    }
+    EXPECT_FALSE(log.contains("sdk initialize " + std::string(kApp) + " ("));
+    EXPECT_TRUE(log.contains("ads (simulated): ads may be personalised from now on"));
+    EXPECT_TRUE(log.contains("ads (simulated): ads are not personalised from now on"));
 }
 
 TEST(SimulatedAds, NothingFillsWithoutAStartedSdkOrWithAMalformedId) {

@@ -138,7 +138,7 @@ TEST(ChallengeOffer, OnAFirstStartTheOfferWaitsUntilTheConsentPanelHasGone) {
         const char* what;
         const char* answer;  // a button of the consent panel, or null for the back key
     };
-    const Case cases[] = {{"I agree", "Canvas/Consent/Agree"}, {"the back key", nullptr}};
+    const Case cases[] = {{"I agree", "Canvas/Consent/Agree"}, {"Not now", "Canvas/Consent/NotNow"}, {"the back key", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const RunRecord run = friendsWin(RunRecord::Mode::race, 3);

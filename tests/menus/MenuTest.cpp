@@ -10,6 +10,7 @@
 #include "core/GhostChoice.hpp"
 #include "core/SavedKeys.hpp"
 #include "core/StoreScriptHandler.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/core/SceneObject.hpp"
 #include "engine/media/AudioMixer.hpp"
 #include "engine/media/ui/Button.hpp"
@@ -23,6 +24,7 @@
 #include "engine/services/AppLifecycle.hpp"
 #include "engine/services/Input.hpp"
 #include "engine/services/KeyValueStore.hpp"
+#include "engine/services/Links.hpp"
 #include "engine/services/Notices.hpp"
 #include "engine/services/ScriptedInput.hpp"
 #include "engine/services/Vibration.hpp"
@@ -263,14 +265,14 @@ TEST(MainMenu, ATapOnALockedLevelSaysWhichWinOpensIt) {
     for (const auto& c : cases) {
         rig.tap("Canvas/LevelSelection/Levels/Level" + std::to_string(c.button));
         EXPECT_EQ(rig.notice(), c.notice) << c.button;
-        EXPECT_EQ(rig.world.scenes().activeIndex(), kMenu) << c.button;
+        EXPECT_EQ(rig.world.scenes().activeIndex(), kMenuScene) << c.button;
         EXPECT_FALSE(rig.shown("Canvas/Loading")) << c.button;
     }
     // An open level races, with no word about locks.
     const std::size_t said = rig.world.notices().shown().size();
     rig.tap("Canvas/LevelSelection/Levels/Level2");
     rig.world.runFrame();
-    EXPECT_EQ(rig.world.scenes().activeIndex(), kRace);
+    EXPECT_EQ(rig.world.scenes().activeIndex(), kRaceScene);
     EXPECT_EQ(rig.world.notices().shown().size(), said);
 }
 
@@ -374,6 +376,108 @@ TEST(MainMenu, TheBackKeyClosesTheDialogOnTopThenWalksLevelsSelectionMenu) {
     EXPECT_FALSE(rig.shown("Canvas/SelectionScene"));
     rig.back();
     EXPECT_TRUE(rig.shown("Canvas/MainMenu"));
+}
+
+namespace {
+
+// A player's tap on `path` in the next frame.
+void press(MenuRig& rig, const std::string& path) {
+    ScriptedInput taps;
+    std::string error;
+    ASSERT_TRUE(taps.parse(std::to_string(rig.world.clock().frameCount() + 1) + " click " + path + "\n", "taps", error)) << error;
+    rig.world.setInputSource(&taps);
+    rig.world.runFrames(2);
+    rig.world.setInputSource(&rig.keys);
+}
+
+// Every request the ads made so far asked for personalised ads (`yes`) or for none.
+void requestsWere(MenuRig& rig, bool yes) {
+    const auto& requests = SimulatedAds::of(rig.world).requests();
+    ASSERT_FALSE(requests.empty());
+    for (const SimulatedAds::Request& r : requests) EXPECT_EQ(r.personalised, yes) << r.what << " " << r.detail;
+}
+
+} // namespace
+
+// The consent panel says what it asks, in plain words, and takes three answers (and the back
+// key). What is saved, whether the ads may use the player's data, and when it asks again: at
+// the menu's next visit in this run, and at the next run.
+TEST(MainMenu, EachConsentAnswerIsKeptAsGivenAndTheAdsFollowIt) {
+    struct Case {
+        const char* what;
+        const char* button;  // on the panel; null: the back key
+        bool agreed;         // "Consent" saved as 1; otherwise no value saved at all
+        bool askedAgainThisRun;
+        bool askedNextRun;
+    };
+    const Case cases[] = {
+        {"I agree", "Canvas/Consent/Agree", true, false, false},
+        {"Not now", "Canvas/Consent/NotNow", false, false, true},
+        {"the back key", nullptr, false, true, true},
+        {"the privacy policy", "Canvas/Consent/Privacy", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir data;
+        KeyValueStore saved(data.file("saved.db"));
+        MenuRig rig({}, kMenuScene, &saved);
+        rig.world.links().setOpener([](const std::string&) { return true; });
+        ASSERT_TRUE(rig.shown("Canvas/Consent"));
+        const std::string asks = rig.at("Canvas/Consent/Text").getComponent<TextLabel>()->text;
+        EXPECT_NE(asks.find("data"), std::string::npos) << asks;
+        // Plain buttons: a label and nothing drawn beside it.
+        for (const char* answer : {"Agree", "NotNow", "Privacy"}) {
+            SceneObject& b = rig.at(std::string("Canvas/Consent/") + answer);
+            ASSERT_EQ(b.childCount(), 1u) << answer;
+            EXPECT_NE(b.child(0)->getComponent<TextLabel>(), nullptr) << answer;
+        }
+        // The page's test taps "I agree" at (270, 635) of a 540 x 960 page, "Privacy policy" at
+        // (270, 725).
+        for (const auto& [answer, spot] : {std::pair{"Agree", glm::vec2(270, 635)}, std::pair{"Privacy", glm::vec2(270, 725)}})
+            EXPECT_TRUE(rig.at(std::string("Canvas/Consent/") + answer).getComponent<UiRect>()->screenRect(glm::vec2(540, 960)).contains(spot))
+                << answer;
+        requestsWere(rig, false);  // nothing personalised before an answer
+
+        LogCapture log(LogCapture::From::ThisThread);
+        if (c.button) press(rig, c.button);
+        else rig.back();
+        EXPECT_FALSE(rig.shown("Canvas/Consent"));
+        EXPECT_EQ(saved.has(SavedKeys::Consent), c.agreed);
+        EXPECT_EQ(saved.readInt(SavedKeys::Consent, 0), c.agreed ? 1 : 0);
+        SimulatedAds& ads = SimulatedAds::of(rig.world);
+        ads.clearRequests();
+        rig.menu().ShowRewardedVideo();
+        ASSERT_EQ(ads.requests().size(), 1u);
+        EXPECT_EQ(ads.requests()[0].personalised, c.agreed);
+        EXPECT_TRUE(log.contains(c.agreed ? "ads (simulated): video show rewardedVideo (personalised)"
+                                          : "ads (simulated): video show rewardedVideo (not personalised)"));
+        rig.world.runFrames(600);  // the video ends
+
+        rig.world.scenes().load(kMenuScene);  // home again, from a race
+        rig.world.runFrames(2);
+        EXPECT_EQ(rig.shown("Canvas/Consent"), c.askedAgainThisRun);
+
+        MenuRig next({}, kMenuScene, &saved);
+        EXPECT_EQ(next.shown("Canvas/Consent"), c.askedNextRun);
+        requestsWere(next, c.agreed);  // from the first request on
+    }
+}
+
+// Clearing everything saved starts from nothing: the panel asks at once, even after "Not now"
+// in this run, and the ads are not personalised any more.
+TEST(MainMenu, ClearingAsksForConsentAgainAndStopsPersonalisedAds) {
+    for (const char* answer : {"Canvas/Consent/Agree", "Canvas/Consent/NotNow"}) {
+        SCOPED_TRACE(answer);
+        MenuRig rig;
+        press(rig, answer);
+        rig.menu().ClearData();
+        rig.world.runFrames(2);
+        EXPECT_TRUE(rig.shown("Canvas/Consent"));
+        EXPECT_FALSE(rig.world.system<AdServices>().personalised());
+        SimulatedAds::of(rig.world).clearRequests();
+        rig.menu().ShowRewardedVideo();
+        requestsWere(rig, false);
+    }
 }
 
 // On the main menu back asks for its interstitial each time; a second back within 2 s of the
@@ -811,7 +915,7 @@ TEST(CharacterStore, BuyingSelectingAndBrowsingKeepTheRules) {
         EXPECT_EQ(rig.balance(), c.balanceAfter) << c.name;
         EXPECT_EQ(rig.store().owned(1), c.ownsOneAfter) << c.name;
         EXPECT_EQ(rig.shown("Canvas/NotEnoughCoins"), c.notEnoughPanel) << c.name;
-        EXPECT_EQ(rig.shown("Canvas/SelectionScene"), !c.notEnoughPanel) << c.name;
+        EXPECT_TRUE(rig.shown("Canvas/SelectionScene")) << c.name;  // the panel shows over it
         EXPECT_EQ(rig.coinLabel(), std::to_string(c.balanceAfter)) << c.name;
         EXPECT_EQ(rig.world.scenes().activeIndex(), kMenuScene) << c.name;
         if (c.notEnoughPanel) {
@@ -881,6 +985,74 @@ TEST(CharacterStore, BuyIsDimmedWhileTheBalanceIsShortAndATapSaysWhy) {
     rich.tap("Canvas/SelectionScene/Right");
     EXPECT_FALSE(rich.store().buyDimmed());
     EXPECT_EQ(rich.at("Canvas/SelectionScene/Buy").getComponent<Image>()->color, own);
+}
+
+// "Not enough coins" shows over the store, which stays as it was behind it: the runner on show,
+// its price and Buy. The panel's video is the rewarded one and pays what "Free coins" pays;
+// OK, the back key and the video's end each bring the store back as it was.
+TEST(CharacterStore, NotEnoughCoinsOffersTheVideoAndClosesBackToTheStoreAsItWas) {
+    using End = AdSettings::VideoEnd;
+    struct Case {
+        const char* what;
+        const char* tap;  // on the panel; null: the back key
+        End videoEnd;
+        int paid;
+    };
+    const Case cases[] = {
+        {"OK", "Canvas/NotEnoughCoins/Ok", End::Finished, 0},
+        {"the back key", nullptr, End::Finished, 0},
+        {"the video, watched to its end", "Canvas/NotEnoughCoins/Video", End::Finished, 250},
+        {"the video, skipped", "Canvas/NotEnoughCoins/Video", End::Skipped, 0},
+        {"the video, none to show", "Canvas/NotEnoughCoins/Video", End::Failed, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuRig rig([](KeyValueStore& s) {
+            s.writeInt(SavedKeys::Consent, 1);
+            s.writeInt(SavedKeys::FirstTimeComing, 1);
+            s.writeInt(SavedKeys::TotalCoinsEarned, 5000);
+        });
+        SimulatedAds& ads = SimulatedAds::of(rig.world);
+        AdSettings settings = ads.settings();
+        settings.videoEnd = c.videoEnd;
+        ads.setSettings(settings);
+        auto adsEnd = [&] {
+            for (int i = 0; i < 1200 && ads.fullScreen(); ++i) rig.world.runFrame();
+            rig.world.runFrames(2);
+        };
+        rig.adsReady();
+        rig.menu().showSelectionScene();
+        adsEnd();
+        for (int i = 0; i < 5; ++i) rig.store().leftRightState(true);  // the last runner: 8000
+        press(rig, "Canvas/SelectionScene/Buy");
+        ASSERT_TRUE(rig.shown("Canvas/NotEnoughCoins"));
+        auto storeAsItWas = [&](const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_TRUE(rig.shown("Canvas/SelectionScene"));
+            EXPECT_EQ(rig.store().currentSelected, 5);
+            for (int k = 0; k < 6; ++k) EXPECT_EQ(rig.at("Characters/Runner" + std::to_string(k)).activeSelf(), k == 5) << k;
+            EXPECT_TRUE(rig.shown("Canvas/SelectionScene/Price"));
+            EXPECT_EQ(rig.at("Canvas/SelectionScene/Price/Cost").getComponent<TextLabel>()->text, "8000");
+            EXPECT_TRUE(rig.shown("Canvas/SelectionScene/Buy"));
+            EXPECT_FALSE(rig.shown("Canvas/SelectionScene/Select"));
+            EXPECT_TRUE(rig.shown("Canvas/SelectionScene/Left"));
+        };
+        storeAsItWas("behind the panel");
+        ads.clearRequests();
+        if (c.tap) press(rig, c.tap);
+        else rig.back();
+        adsEnd();
+        EXPECT_FALSE(rig.shown("Canvas/NotEnoughCoins"));
+        storeAsItWas("after the panel");
+        const bool video = c.tap && std::string(c.tap).ends_with("Video");
+        EXPECT_EQ(ads.count("video show"), video ? 1 : 0);
+        if (video) {
+            EXPECT_EQ(ads.requests()[0].detail, SimulatedAds::kRewardedPlacement);
+        }
+        EXPECT_EQ(rig.balance(), 5000 + c.paid);
+        EXPECT_EQ(rig.coinLabel(), std::to_string(5000 + c.paid));
+        EXPECT_EQ(rig.store().owned(5), false);
+    }
 }
 
 TEST(CharacterStore, SelectingLoadsTheRaceWithTheBoughtCharacterAndTakesNoMorePresses) {
@@ -1159,6 +1331,11 @@ TEST(MenuAds, NoButtonOfAMenuScreenIsUnderAnAd) {
              r.store().leftRightState(true);
          }},
         {"store, an owned runner", [](MenuRig& r) { r.menu().showSelectionScene(); }},
+        {"store, not enough coins", [](MenuRig& r) {
+             r.menu().showSelectionScene();
+             for (int i = 0; i < 5; ++i) r.store().leftRightState(true);
+             r.store().buyProduct();
+         }},
         {"level selection, all open", [](MenuRig& r) { r.menu().showLevelSelection(); }},
     };
     for (const glm::ivec2 size : {glm::ivec2{360, 640}, glm::ivec2{540, 960}}) {
