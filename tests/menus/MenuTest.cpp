@@ -549,14 +549,6 @@ TEST(MainMenu, TheGhostsSwitchIsSavedForTheNextRunAndTheRaceKeepsIt) {
         return std::make_unique<test::StandInGhost>([](std::uint32_t) { return GhostPose{}; }, 1, 1);
     });
     auto state = [](MenuRig& rig) { return rig.at("Canvas/Settings/Ghosts/State").getComponent<TextLabel>()->text; };
-    auto tap = [](MenuRig& rig, const char* path) {
-        ScriptedInput taps;
-        std::string error;
-        ASSERT_TRUE(taps.parse(std::to_string(rig.world.clock().frameCount() + 1) + " click " + path + "\n", "taps", error)) << error;
-        rig.world.setInputSource(&taps);
-        rig.world.runFrames(2);
-        rig.world.setInputSource(&rig.keys);
-    };
     // A race of level 1 against a friend's run of it, from this menu: whether it has a ghost.
     auto raceHasGhost = [](MenuRig& rig) {
         RunRecord friendRun;
@@ -578,7 +570,7 @@ TEST(MainMenu, TheGhostsSwitchIsSavedForTheNextRunAndTheRaceKeepsIt) {
         rig.menu().settingsDialougStatus(true);
         rig.world.runFrames(30);  // the panel slides in
         EXPECT_EQ(state(rig), "On");
-        tap(rig, "Canvas/Settings/Ghosts");
+        press(rig, "Canvas/Settings/Ghosts");
         EXPECT_EQ(state(rig), "Off");
         EXPECT_EQ(rig.world.store().readInt(SavedKeys::Ghosts, 1), 0);
         rig.back();
@@ -599,7 +591,7 @@ TEST(MainMenu, TheGhostsSwitchIsSavedForTheNextRunAndTheRaceKeepsIt) {
         MenuRig rig({}, kMenuScene, &saved);
         rig.menu().settingsDialougStatus(true);
         rig.world.runFrames(30);
-        tap(rig, "Canvas/Settings/Ghosts");
+        press(rig, "Canvas/Settings/Ghosts");
         EXPECT_EQ(state(rig), "On");
         rig.back();
         EXPECT_TRUE(raceHasGhost(rig));
