@@ -52,6 +52,38 @@ def full():
     return rect((0, 0), (1, 1))
 
 
+# The canvas keeps the reference width (1080) on every screen, so only the height changes from
+# a tablet's 3:4 (1440 high) to a tall phone's 9:21 (2520). The menus are laid out for two of
+# them, the 3:4 screen and the 9:16 phone (1920), and anchored so that every height between
+# and beyond follows in proportion.
+SHORT_HEIGHT, PHONE_HEIGHT = 1440, 1920
+
+
+def spans(x, width, top, height, stretch=False):
+    """A rect whose top and height (pairs: on the 3:4 screen, on the 9:16 phone; from the
+    parent's top, which must cover the screen) follow the screen's height; x and width as
+    centered() takes them, or across the parent with `stretch`."""
+    def line(pair):
+        slope = (pair[1] - pair[0]) / (PHONE_HEIGHT - SHORT_HEIGHT)
+        return slope, pair[1] - slope * PHONE_HEIGHT
+    (a, b), (c, d) = line(top), line(height)
+    ax0, ax1 = (0, 1) if stretch else (0.5, 0.5)
+    return comp("UiRect", anchorMin=[ax0, a], anchorMax=[ax1, a + c], pivot=[0.5, 0], anchoredPosition=[0 if stretch else x, b],
+                sizeDelta=[0 if stretch else width, d])
+
+
+def squeeze(panel, scale, centre):
+    """Squeezes a dialog laid out for the phone (its children centered on the screen) to fit a
+    3:4 screen between the coin bar and the banner: there it is `scale` as high about `centre`."""
+    for child in panel["children"]:
+        f = child["components"][0]["fields"]
+        assert f["anchorMin"] == [0.5, 0.5] and f["anchorMax"] == [0.5, 0.5], child["name"]
+        x, y = f["anchoredPosition"]
+        w, h = f["sizeDelta"]
+        child["components"][0] = spans(x, w, (centre + (y - h / 2) * scale, PHONE_HEIGHT / 2 + y - h / 2), (h * scale, h))
+    return panel
+
+
 def image(picture, color="#ffffff", **extra):
     return comp("Image", picture=picture, color=color, **extra)
 
@@ -316,9 +348,11 @@ def splash_scene():
             ]}
 
 
-def icon_button(name, pos, size, icon, calls, label=None, picture="ButtonBlue", anchor=None, font=58):
-    """A coloured button with an icon on its left and an optional label."""
-    place = centered(pos, size) if anchor is None else rect(anchor, anchor, pos, size)
+def icon_button(name, pos, size, icon, calls, label=None, picture="ButtonBlue", anchor=None, font=58, place=None):
+    """A coloured button with an icon on its left and an optional label; `place`, when given, is
+    its rect (`size` then sizes the icon and the label's margin)."""
+    if place is None:
+        place = centered(pos, size) if anchor is None else rect(anchor, anchor, pos, size)
     children = [obj("Icon", [rect((0, 0.5), (0, 0.5), (size[1] * 0.55, 0), (size[1] * 0.7, size[1] * 0.7)), image(icon)])]
     if label:
         children.append(obj("Label", [rect((0, 0), (1, 1), (size[1] * 0.35, 0)), text(label, font)]))
@@ -358,19 +392,24 @@ BANNER_TOP = -810
 
 def main_menu_panel():
     """Play across the top; the native ad's slot on the left (the logo shows there until an ad
-    covers it) with three buttons beside it; two more below, clear of the banner."""
-    side = lambda name, y, icon, calls, label: icon_button(name, (255, y), (450, 170), icon, calls, label, font=50)
+    covers it) with three buttons beside it, all at the same place from the top on every screen,
+    as the native ad is; Settings and Rate us side by side under them, in the middle of what is
+    left above the banner (on a 3:4 screen a strip just high enough)."""
+    top = lambda x, w, y, h: spans(x, w, (y, y), (h, h))
+    side = lambda name, y, icon, calls, label, picture="ButtonBlue": icon_button(name, None, (450, 170), icon, calls, label, picture,
+                                                                             font=50, place=top(255, 450, y, 170))
+    low = lambda x: spans(x, 450, (1175, 1395), (110, 150))
     return obj("MainMenu", [full(), image("White", NAVY)], [
-        obj("Title", [centered((0, 640), (1000, 200)), text("Tapstride", 130)]),
-        icon_button("Play", (0, 460), (720, 150), "IconPlay", click(mm("showSelectionScene")), "Play", "ButtonGreen"),
-        obj("Logo", [centered((-225, 75), (300, 300)), image("IconStar")]),
-        icon_button("TimedMode", (255, 265), (450, 170), "IconNext", click(mm("showTimedMode")), "Race the\nclock", "ButtonGreen",
-                    font=50),
-        side("DailyReward", 70, "IconGift", click(call("@DailyReward", "DailyRewardPanel", "Open")), "Daily\nreward"),
-        side("FreeCoins", -125, "IconVideo", click(mm("ShowRewardedVideo")), "Free\ncoins"),
-        icon_button("Settings", (0, -400), (720, 150), "IconSettings",
-                    click(mm("settingsDialougStatus", True), mm("SettingToggle")), "Settings"),
-        icon_button("RateUs", (0, -590), (720, 150), "IconStar", click(mm("rateUsApp")), "Rate us"),
+        obj("Title", [top(0, 1000, 250, 140), text("Tapstride", 130)]),
+        icon_button("Play", None, (720, 150), "IconPlay", click(mm("showSelectionScene")), "Play", "ButtonGreen",
+                    place=top(0, 720, 425, 150)),
+        obj("Logo", [top(-225, 300, 735, 300), image("IconStar")]),
+        side("TimedMode", 610, "IconNext", click(mm("showTimedMode")), "Race the\nclock", "ButtonGreen"),
+        side("DailyReward", 805, "IconGift", click(call("@DailyReward", "DailyRewardPanel", "Open")), "Daily\nreward"),
+        side("FreeCoins", 1000, "IconVideo", click(mm("ShowRewardedVideo")), "Free\ncoins"),
+        icon_button("Settings", None, (450, 120), "IconSettings", click(mm("settingsDialougStatus", True), mm("SettingToggle")),
+                    "Settings", font=54, place=low(-225)),
+        icon_button("RateUs", None, (450, 120), "IconStar", click(mm("rateUsApp")), "Rate us", font=54, place=low(255)),
     ])
 
 
@@ -381,8 +420,8 @@ def banner():
                                adUnitId="ts-app-pub-4417301966021187/1180924473", TestMode=True)])
 
 
-def arrow(name, pos, icon, calls):
-    return obj(name, [centered(pos, (170, 170)), image("ButtonBlue"), comp("Button", interactable=True, onClick=calls)],
+def arrow(name, pos, icon, calls, place=None):
+    return obj(name, [place or centered(pos, (170, 170)), image("ButtonBlue"), comp("Button", interactable=True, onClick=calls)],
                [obj("Icon", [centered((0, 0), (120, 120)), image(icon)])])
 
 
@@ -392,17 +431,21 @@ def selection_view():
     return obj("SelectionScene", [full()], [
         obj("Top", [rect((0, 1), (1, 1), (0, -260), (0, 200), (0.5, 1)), image("White", "#1d3557d0")], [
             obj("Title", [full(), text("Choose your runner", 76)])]),
-        arrow("Left", (-400, 200), "IconArrowLeft", click(st("leftRightState", False))),
-        arrow("Right", (400, 200), "IconArrowRight", click(st("leftRightState", True))),
-        obj("Bottom", [rect((0, 0), (1, 0), (0, 0), (0, 700), (0.5, 0)), image("White", "#1d3557d0")]),
-        obj("Price", [centered((0, -360), (560, 140)), image("Panel")], [
+        # Beside the runner on show, who stands at the same share of the screen's height on
+        # every screen; the band under the stage starts where the stage does.
+        arrow("Left", (-400, 0), "IconArrowLeft", click(st("leftRightState", False)), spans(-400, 170, (485, 675), (170, 170))),
+        arrow("Right", (400, 0), "IconArrowRight", click(st("leftRightState", True)), spans(400, 170, (485, 675), (170, 170))),
+        obj("Bottom", [spans(0, 0, (915, 1220), (525, 700), stretch=True), image("White", "#1d3557d0")]),
+        obj("Price", [spans(0, 560, (925, 1250), (140, 140)), image("Panel")], [
             obj("CoinIcon", [rect((0, 0.5), (0, 0.5), (90, 0), (100, 100)), image("IconCoin")]),
             obj("Cost", [rect((0, 0), (1, 1), (50, 0)), text("0", 76, "#b7791f")])], active=False),
-        icon_button("Buy", (0, -540), (620, 170), "IconCoin", click(st("buyProduct")), "Buy", "ButtonGreen"),
-        obj("Select", [centered((0, -450), (1000, 400))], [
-            icon_button("ChooseLevel", (0, 100), (720, 170), "IconNext", click(st("recordPlayer"), mm("showLevelSelection")),
-                        "Choose level", "ButtonGreen"),
-            icon_button("RaceNow", (0, -100), (720, 170), "IconPlay", click(st("selectedPlayer")), "Race now"),
+        icon_button("Buy", None, (620, 170), "IconCoin", click(st("buyProduct")), "Buy", "ButtonGreen",
+                    place=spans(0, 620, (1090, 1415), (170, 170))),
+        obj("Select", [full()], [
+            icon_button("ChooseLevel", None, (720, 170), "IconNext", click(st("recordPlayer"), mm("showLevelSelection")),
+                        "Choose level", "ButtonGreen", place=spans(0, 720, (920, 1225), (170, 170))),
+            icon_button("RaceNow", None, (720, 170), "IconPlay", click(st("selectedPlayer")), "Race now",
+                        place=spans(0, 720, (1105, 1425), (170, 170))),
         ], active=False),
         icon_button("Back", (95, 255), (150, 150), "IconBack", click(mm("backFromLevelSelection")), None, "ButtonRed",
                     anchor=(0, 0)),
@@ -416,24 +459,26 @@ def level_selection():
     buttons = []
     for i in range(len(LEVELS)):
         row, col = divmod(i, LEVEL_COLUMNS)
-        # Eight rows between the title and the banner.
-        pos = ((col - (LEVEL_COLUMNS - 1) / 2) * 196, 500 - row * 175)
+        # Eight rows between the title and the banner: on a 3:4 screen lower ones, closer.
+        x = (col - (LEVEL_COLUMNS - 1) / 2) * 196
         # Child 0 is the lock: the level is locked while it is active.
         lock = obj("Lock", [full(), image("ButtonBlue", "#555566")], [
             obj("Icon", [centered((0, 0), (96, 96)), image("IconLock")])])
         # The number sits on the button itself, so the lock (drawn after it) covers it.
-        buttons.append(obj("Level%d" % (i + 1), [centered(pos, (150, 150)), image("ButtonGreen"), text(str(i + 1), 72),
+        buttons.append(obj("Level%d" % (i + 1), [spans(x, 150, (400 + row * 110, 400 + row * 170), (100, 150)), image("ButtonGreen"),
+                                                 text(str(i + 1), 72),
                                                  comp("Button", interactable=True, onClick=click(mm("selectLevel", i)))],
                            [lock]))
     return obj("LevelSelection", [full(), image("White", NAVY)], [
-        obj("Title", [centered((60, 660), (900, 130)), text("Choose a level", 76)]),
+        obj("Title", [spans(60, 760, (255, 255), (130, 130)), text("Choose a level", 76)]),
         obj("Levels", [full()], buttons),
-        icon_button("Back", (-400, 660), (150, 150), "IconBack", click(mm("backFromLevelSelection")), None, "ButtonRed"),
+        icon_button("Back", None, (140, 140), "IconBack", click(mm("backFromLevelSelection")), None, "ButtonRed",
+                    place=spans(-400, 140, (250, 250), (140, 140))),
     ], active=False)
 
 
 def settings_dialog():
-    return dialog("Settings", "Settings", (880, 1200), [
+    return squeeze(dialog("Settings", "Settings", (880, 1200), [
         obj("Sound", [centered((-170, 300), (200, 200)), image("ButtonBlue"),
                       comp("Button", interactable=True, onClick=click(mm("SoundToggle")))], [
             obj("Icon", [centered((0, 0), (140, 140)), image("IconSoundOn")])]),
@@ -450,8 +495,8 @@ def settings_dialog():
         icon_button("ClearData", (0, -330), (640, 150), "IconRestart", click(mm("AskClearData")), "Clear data", "ButtonRed"),
         icon_button("Close", (0, -500), (640, 150), "IconBack", click(mm("settingsDialougStatus", False), mm("SettingToggle")),
                     "Close", "ButtonGreen"),
-    ]) | {"components": [full(), image("White", "#000000b0"), comp("Button", interactable=True, onClick=[]),
-                         comp("Animator", controller="panel", slideOffset=[0, 0.01, 0])]}
+    ]), 1040 / 1200, 765) | {"components": [full(), image("White", "#000000b0"), comp("Button", interactable=True, onClick=[]),
+                                            comp("Animator", controller="panel", slideOffset=[0, 0.01, 0])]}
 
 
 def daily_reward_dialog():
@@ -461,13 +506,13 @@ def daily_reward_dialog():
         x = (col - 1.5) * 200 if row == 0 else (col - 1) * 200
         days.append(obj("Day%d" % (d + 1), [centered((x, 260 - row * 240), (180, 210)), image("Panel")], [
             obj("Text", [full(), text("Day %d" % (d + 1), 40, NAVY)])]))
-    return dialog("DailyReward", "Daily reward", (900, 1100), [
+    return squeeze(dialog("DailyReward", "Daily reward", (900, 1100), [
         *days,
         obj("Status", [centered((0, -160), (800, 90)), text("", 52, NAVY)]),
         icon_button("Claim", (0, -300), (600, 160), "IconGift", click(call("@DailyReward", "DailyRewardPanel", "Claim")), "Claim",
                     "ButtonGreen"),
         icon_button("Close", (0, -470), (600, 150), "IconBack", click(call("@DailyReward", "DailyRewardPanel", "Close")), "Close"),
-    ])
+    ]), 1040 / 1100, 765)
 
 
 def consent_dialog():
@@ -495,7 +540,8 @@ def not_enough_coins_dialog():
     ])
     for child in panel["children"]:
         child["components"][0]["fields"]["anchoredPosition"][1] += 420  # lower: under the runner, above the banner
-    return panel
+    # A 3:4 screen has no room under the runner: the box, smaller, covers its feet there.
+    return squeeze(panel, 0.8, 640)
 
 
 def clear_data_dialog():

@@ -1329,8 +1329,12 @@ TEST(MenuAds, NoButtonOfAMenuScreenIsUnderAnAd) {
              r.store().buyProduct();
          }},
         {"level selection, all open", [](MenuRig& r) { r.menu().showLevelSelection(); }},
+        {"settings", [](MenuRig& r) { r.menu().settingsDialougStatus(true); }},
+        {"daily reward", [](MenuRig& r) { r.daily().Open(); }},
     };
-    for (const glm::ivec2 size : {glm::ivec2{360, 640}, glm::ivec2{540, 960}}) {
+    // Phones from 9:16 to 9:21, and a tablet's 3:4.
+    for (const glm::ivec2 size : {glm::ivec2{360, 640}, glm::ivec2{540, 960}, glm::ivec2{480, 640}, glm::ivec2{600, 800},
+                                  glm::ivec2{540, 1260}}) {
         for (const Screen& screen : screens) {
             SCOPED_TRACE(std::string(screen.name) + " at " + std::to_string(size.x) + "x" + std::to_string(size.y));
             MenuRig rig([](KeyValueStore& s) {
