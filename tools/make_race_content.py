@@ -518,15 +518,18 @@ def daily_reward_dialog():
 def consent_dialog():
     """What the ads ask for, said plainly, and plain answers. "I agree" and "Privacy policy" stay
     where the page's test taps them (270, 635 and 270, 725 of 540 x 960); "Not now", below them,
-    leaves the ads unpersonalised and asks again at the next start."""
-    return dialog("Consent", "Your privacy", (920, 1540), [
+    leaves the ads unpersonalised and asks again at the next start. On a 3:4 screen the panel is
+    squeezed between the top and the banner, its picture kept square."""
+    panel = squeeze(dialog("Consent", "Your privacy", (920, 1540), [
         obj("Picture", [centered((0, 330), (300, 300)), image("Consent0")]),
         obj("Text", [centered((0, 20), (880, 200)),
                      text("Our ads may use data from\nyour device to pick ads for you.", 46, NAVY)]),
         button("Agree", (0, -310), (640, 160), "ButtonGreen", click(mm("IAgree")), "I agree"),
         button("Privacy", (0, -490), (640, 150), "ButtonBlue", click(mm("OpenPrivacyLink")), "Privacy policy"),
         button("NotNow", (0, -660), (640, 150), "ButtonBlue", click(mm("NotNow")), "Not now"),
-    ])
+    ]), 1260 / 1540, 650)
+    panel["children"][2]["components"][0] = spans(0, 300, (230, 480), (300, 300))
+    return panel
 
 
 def not_enough_coins_dialog():

@@ -1,5 +1,6 @@
 // The main menu's screens as they lay out on screens from a tablet's 3:4 to a tall phone's 9:21:
-// every button and title on the screen, and none of them over another or under the coin bar.
+// every button and title on the screen, none of them over another or under the coin bar, and no
+// button under the banner.
 #include "ads/SimulatedAds.hpp"
 #include "app/Game.hpp"
 #include "core/SavedKeys.hpp"
@@ -7,6 +8,7 @@
 #include "engine/media/ui/Button.hpp"
 #include "engine/media/ui/TextLabel.hpp"
 #include "engine/media/ui/UiRect.hpp"
+#include "engine/platform/sdl/ScreenOverlay.hpp"
 #include "engine/runtime/SceneManager.hpp"
 #include "engine/runtime/World.hpp"
 #include "engine/services/KeyValueStore.hpp"
@@ -64,6 +66,8 @@ TEST(MenuLayout, EveryScreenFitsWithNothingOverlappingFromTabletToTallPhone) {
         const char* name;
         const char* root;  // under the canvas
         std::function<void(MainMenuScriptHandler&, SelectionStoreHandler&, DailyRewardPanel&)> show;
+        bool belowCoinBar = true;  // the consent panel comes first and covers the bar on purpose
+        bool consentGiven = true;
     };
     const Screen screens[] = {
         {"main menu", "MainMenu", [](auto&, auto&, auto&) {}},
@@ -75,6 +79,13 @@ TEST(MenuLayout, EveryScreenFitsWithNothingOverlappingFromTabletToTallPhone) {
         {"level selection", "LevelSelection", [](auto& m, auto&, auto&) { m.showLevelSelection(); }},
         {"settings", "Settings", [](auto& m, auto&, auto&) { m.settingsDialougStatus(true); }},
         {"daily reward", "DailyReward", [](auto&, auto&, auto& d) { d.Open(); }},
+        {"clearing", "ClearDataConfirm", [](auto& m, auto&, auto&) { m.AskClearData(); }},
+        {"not enough coins", "NotEnoughCoins", [](auto& m, auto& s, auto&) {
+             m.showSelectionScene();
+             for (int i = 0; i < 5; ++i) s.leftRightState(true);
+             s.buyProduct();
+         }},
+        {"consent", "Consent", [](auto&, auto&, auto&) {}, false, false},
     };
     const glm::vec2 sizes[] = {{480, 640}, {540, 960}, {600, 800}, {540, 1260}};
     for (const Screen& screen : screens) {
@@ -82,13 +93,19 @@ TEST(MenuLayout, EveryScreenFitsWithNothingOverlappingFromTabletToTallPhone) {
         World world;
         std::ostringstream err;
         ASSERT_TRUE(Game::registerScenes(world, err)) << err.str();
-        world.store().writeInt(SavedKeys::Consent, 1);
+        // No full-screen ad comes over a screen; the banner shows on each.
+        AdSettings none;
+        none.interstitialFill = 0.f;
+        none.videoFill = 0.f;
+        SimulatedAds::of(world).setSettings(none);
+        world.store().writeInt(SavedKeys::Consent, screen.consentGiven ? 1 : 0);
         std::vector<std::string> errors;
         ASSERT_TRUE(world.scenes().loadNow(kMenuScene, &errors)) << (errors.empty() ? "" : errors.front());
         world.runFrame();
         screen.show(*MainMenuScriptHandler::mmsh, *world.findComponent<SelectionStoreHandler>(),
                     *world.findComponent<DailyRewardPanel>());
-        world.runFrame();
+        world.runFrames(120);  // the banner loads
+        const ScreenOverlay ads(SimulatedAds::of(world).overlay());
         const SceneObject& root = objectAt(world, std::string("Canvas/") + screen.root);
         ASSERT_TRUE(root.activeInHierarchy()) << screen.name;
         for (const glm::vec2 size : sizes) {
@@ -100,8 +117,17 @@ TEST(MenuLayout, EveryScreenFitsWithNothingOverlappingFromTabletToTallPhone) {
             for (const Placed& p : laid) {
                 EXPECT_TRUE(p.rect.min.x >= 0.f && p.rect.min.y >= 0.f && p.rect.max.x <= size.x && p.rect.max.y <= size.y)
                     << p.path << " is cut: " << p.rect.min.x << "," << p.rect.min.y << " to " << p.rect.max.x << "," << p.rect.max.y;
-                EXPECT_FALSE(layoutOverlap(p.rect, bar.rect)) << p.path << " under the coin bar";
+                if (screen.belowCoinBar) {
+                    EXPECT_FALSE(layoutOverlap(p.rect, bar.rect)) << p.path << " under the coin bar";
+                }
             }
+            const std::vector<UiRenderer::Box> boxes = ads.boxes(glm::ivec2(size));
+            ASSERT_FALSE(boxes.empty()) << "no banner";
+            for (const Placed& p : laid)
+                for (const UiRenderer::Box& ad : boxes)
+                    if (objectAt(world, "Canvas/" + p.path).getComponent<Button>()) {
+                        EXPECT_FALSE(layoutOverlap(p.rect, ad.rect)) << p.path << " under \"" << ad.text << "\"";
+                    }
             for (std::size_t i = 0; i < laid.size(); ++i)
                 for (std::size_t j = i + 1; j < laid.size(); ++j)
                     EXPECT_FALSE(layoutOverlap(laid[i].rect, laid[j].rect)) << laid[i].path << " over " << laid[j].path;
