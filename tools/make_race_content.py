@@ -383,13 +383,6 @@ def coin_bar():
     ])
 
 
-# The native ad's box (the ads manager shows it 150 x 190 points at x 30, y 200 of a screen 360
-# points wide) in the canvas's units, y up from the centre, and the banner's strip at the bottom
-# of every menu screen (50 points). The menu leaves both free of buttons.
-NATIVE_SLOT = {"left": -450, "right": 0, "top": 360, "bottom": -210}
-BANNER_TOP = -810
-
-
 def main_menu_panel():
     """Play across the top; the native ad's slot on the left (the logo shows there until an ad
     covers it) with three buttons beside it, all at the same place from the top on every screen,
