@@ -44,7 +44,7 @@ void TimerScript::writeLabel() {
     const bool hurry = time < kRedBelow;
     if (hurry == red_) return;
     if (hurry) calmColor_ = timerText->color;
-    timerText->color = hurry ? Color{1.f, 0.f, 0.f, 1.f} : calmColor_;
+    timerText->color = hurry ? kHurryColor : calmColor_;
     red_ = hurry;
 }
 

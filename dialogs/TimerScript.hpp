@@ -29,6 +29,8 @@ public:
 
     static constexpr float kTimeOut = 0.5f;
     static constexpr float kRedBelow = 10.f;
+    // The label's red under kRedBelow: light enough to read on the clock's dark back.
+    static constexpr Color kHurryColor{1.f, 0.353f, 0.353f, 1.f};
     static constexpr float kSpinnerPerSixtieth = 0.004f;
     static constexpr float kSpinnerFull = 0.99f;
 

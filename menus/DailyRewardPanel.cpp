@@ -63,7 +63,7 @@ void DailyRewardPanel::refresh() {
     for (int d = 0; d < DailyRewardCalendar::kDays; ++d) {
         const bool claimed = d < today || (d == today && !open);
         if (std::size_t(d) < dayBoxes.size() && dayBoxes[std::size_t(d)])
-            dayBoxes[std::size_t(d)]->color = claimed ? Color{0.5f, 0.55f, 0.55f, 1.f} : d == today ? Color{1.f, 0.82f, 0.4f, 1.f} : Color{};
+            dayBoxes[std::size_t(d)]->color = claimed ? kClaimedTint : d == today ? kTodayTint : Color{};
         if (std::size_t(d) < dayTexts.size() && dayTexts[std::size_t(d)])
             dayTexts[std::size_t(d)]->text = "Day " + std::to_string(d + 1) + "\n" + std::to_string(cal.rewards()[std::size_t(d)].amount) +
                                              (claimed ? "\nclaimed" : "");

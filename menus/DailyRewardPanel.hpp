@@ -28,6 +28,11 @@ public:
     Ref<Button> claimButton;
     Ref<TextLabel> statusText;
 
+    // How a day's cell is tinted: claimed, or today's while it waits; the days to come keep the
+    // cell's own colour. The day's text is dark on each.
+    static constexpr Color kClaimedTint{0.74f, 0.78f, 0.78f, 1.f};
+    static constexpr Color kTodayTint{1.f, 0.82f, 0.4f, 1.f};
+
     static void describe(Schema<DailyRewardPanel>& s);
     void onCreate() override;
 

@@ -33,6 +33,11 @@ CHARACTER_COLORS = ["#e84a3c", "#3c8de8", "#f2c230", "#4cc26b", "#a65ce8", "#f08
 AI_COLORS = ["#6b6b78", "#8c4f2b", "#2b6f8c"]
 assert len(CHARACTER_COLORS) == CHARACTERS and len(AI_COLORS) == AI_CANDIDATES
 LEVELS = []  # read from content/levels.json by main()
+# Text over the 3D scene sits on this dark back (PanelDark tinted), so white reads on the palest
+# sky; a coin count and "New best!" on a white panel are drawn in these darker inks.
+READABLE_BACK = "#000000a0"
+COIN_INK = "#8f5d00"
+BEST_INK = "#23703f"
 
 
 # ---- User interface ----
@@ -104,7 +109,9 @@ def race_canvas():
     countdown.append(obj("Number4", [full(), image("White", "#00000000"),
                                      comp("Button", interactable=True, onClick=[call(gp, "GamePlay", "PlayButton")])],
                          [obj("Tap", [centered((0, -100), (520, 520)), image("Countdown4")]),
-                          obj("Hint", [centered((0, 300), (900, 120)), text("Tap to start", 72)])], active=False))
+                          # Its own dark back: it lies over the sky, which is pale in some places.
+                          obj("Hint", [centered((0, 300), (900, 120)), image("PanelDark", READABLE_BACK), text("Tap to start", 72)])],
+                         active=False))
     main_panel = obj("MainPanel", [full()], [
         # No band across the top: in a wide window it would cover the track ahead. Small backs
         # keep the numbers and the pause button readable on a bright sky.
@@ -117,7 +124,7 @@ def race_canvas():
         obj("ProgressFill", [rect((0.5, 1), (0.5, 1), (-60, -90), (600, 44)),
                              image("ProgressFill", "#6fe36f", fillAmount=0.0, fillMethod="Horizontal")]),
         # The gap to the ghost's time, shown a few seconds as the player's runner reaches the line.
-        obj("LineGap", [centered((0, 330), (800, 130)), text("", 96, "#ffffff")], active=False),
+        obj("LineGap", [centered((0, 330), (800, 130)), image("PanelDark", READABLE_BACK), text("", 96, "#ffffff")], active=False),
         button("PauseButton", (0, 0), (140, 140), "IconPause", [call(gp, "GamePlay", "PauseButton")])
         | {"components": [rect((1, 1), (1, 1), (-90, -90), (140, 140)), image("IconPause"),
                           comp("Button", interactable=True, onClick=[call(gp, "GamePlay", "PauseButton")])]},
@@ -141,9 +148,9 @@ def race_canvas():
         button("Restart", (0, -180), (520, 150), "ButtonBlue", [call(gp, "GamePlay", "Restart")], "Restart"),
         button("Home", (0, -360), (520, 150), "ButtonRed", [call(gp, "GamePlay", "home")], "Home"),
     ], [obj("CoinIcon", [centered((-200, 200), (120, 120)), image("IconCoin")]),
-        obj("Coins", [centered((60, 200), (400, 120)), text("0", 80, "#b7791f", "Left")]),
+        obj("Coins", [centered((60, 200), (400, 120)), text("0", 80, COIN_INK, "Left")]),
         # Shown by the ghost: the gap to its time, and whether this win is the level's new best.
-        obj("NewBest", [centered((0, 290), (800, 70)), text("New best!", 56, "#2e8b57")], active=False),
+        obj("NewBest", [centered((0, 290), (800, 70)), text("New best!", 56, BEST_INK)], active=False),
         obj("Gap", [centered((0, 105), (800, 80)), text("", 60, "#1d3557")], active=False)])
     add_challenge_button(complete)
     complete["components"].append(comp("SoundCue", cue="LevelComplete"))

@@ -261,15 +261,17 @@ def demo_canvas(ui, n_levels):
     click = lambda *calls: [_gsh("playButtonSound"), *calls]
 
     hud = obj("Hud", [full()], [
-        obj("TimerBack", [rect((0.5, 1), (0.5, 1), (-70, -90), (620, 120)), image("PanelDark", "#00000090")]),
+        # Darker than the other backs: the clock's light red of its last seconds reads on it too.
+        obj("TimerBack", [rect((0.5, 1), (0.5, 1), (-70, -90), (620, 120)), image("PanelDark", "#000000e0")]),
         obj("TimerLabel", [rect((0.5, 1), (0.5, 1), (-70, -90), (620, 120)), text("Time Left: --:--", 64)]),
         icon_button("PauseButton", (-90, -90), (140, 140), "IconPause", [_gsh("pauseGameDialoug")], None, "ButtonBlue",
                     anchor=(1, 1)),
-        obj("Hint", [rect((0.5, 0), (0.5, 0), (0, 140), (900, 100)), text("Hold to run, let go to stop", 52)]),
+        obj("Hint", [rect((0.5, 0), (0.5, 0), (0, 140), (900, 100)), image("PanelDark", ui.READABLE_BACK),
+                     text("Hold to run, let go to stop", 52)]),
     ], active=False)
     objective = dialog("Objective", "Objective", (880, 900), [
         obj("ObjText", [centered((0, 150), (780, 260)), text("", 56, navy)]),
-        obj("Hint", [centered((0, -20), (780, 100)), text("Hold the screen to run", 46, "#457b9d")]),
+        obj("Hint", [centered((0, -20), (780, 100)), text("Hold the screen to run", 46, "#36627f")]),
         icon_button("Go", (0, -240), (600, 170), "IconPlay",
                     click(call("@Canvas/Objective", "ActiveSwitch", "Hide"), _gsh("displayTimerScript")), "Go!", "ButtonGreen"),
     ])
@@ -283,9 +285,9 @@ def demo_canvas(ui, n_levels):
     ])
     complete = dialog("Complete", "Level complete!", (860, 1100), [
         # Shown by the ghost: whether this win is the level's new best, and the gap to its time.
-        obj("NewBest", [centered((0, 335), (800, 70)), text("New best!", 56, "#2e8b57")], active=False),
+        obj("NewBest", [centered((0, 335), (800, 70)), text("New best!", 56, ui.BEST_INK)], active=False),
         obj("CoinIcon", [centered((-200, 240), (120, 120)), image("IconCoin")]),
-        obj("Coins", [centered((80, 240), (420, 120)), text("0", 80, "#b7791f", "Left")]),
+        obj("Coins", [centered((80, 240), (420, 120)), text("0", 80, ui.COIN_INK, "Left")]),
         obj("Gap", [centered((0, 130), (800, 80)), text("", 60, navy)], active=False),
         icon_button("Next", (0, -10), (600, 160), "IconNext", [_gsh("next")], "Next level", "ButtonGreen"),
         icon_button("Restart", (0, -200), (600, 160), "IconRestart", [_gsh("restartGame")], "Restart"),

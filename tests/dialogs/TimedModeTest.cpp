@@ -33,7 +33,9 @@
 namespace ts::test {
 namespace {
 
-constexpr Color kRed{1.f, 0.f, 0.f, 1.f};
+// The clock's colour in its last seconds: a red, full in red and well under it in the others.
+constexpr Color kRed = TimerScript::kHurryColor;
+static_assert(kRed.r == 1.f && kRed.g < 0.5f && kRed.b < 0.5f && kRed.a == 1.f);
 
 struct LevelSpec {
     float timeAloted = 75.f;
