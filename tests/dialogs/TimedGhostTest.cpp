@@ -23,6 +23,7 @@
 #include "race/RunRecorder.hpp"
 #include "tests/support/GhostLine.hpp"
 #include "tests/support/StandInGhost.hpp"
+#include "tests/support/WonRun.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -43,14 +44,7 @@ constexpr const char* kPlainLevel = "120 click Canvas/Objective/Go\n130 touch do
 constexpr const char* kCutSceneLevel = "540 click Canvas/SkipCutScene\n580 click Canvas/Objective/Go\n590 touch down\n";
 
 RunRecord timedRunOf(int level, int runner, std::uint32_t raceFrames = 600, RunRecord::Mode mode = RunRecord::Mode::timed) {
-    RunRecord r;
-    r.mode = mode;
-    r.level = level;
-    r.runner = runner;
-    r.won = true;
-    r.raceFrames = raceFrames;
-    r.resultFrame = raceFrames + 200;
-    return r;
+    return wonRun(mode, level, runner, raceFrames, 200);
 }
 
 // The shipped timed level `level` with `character`, played by `script`. `before` sets the world

@@ -20,6 +20,7 @@
 #include "tests/support/GhostLine.hpp"
 #include "tests/support/ShippedScenes.hpp"
 #include "tests/support/StandInGhost.hpp"
+#include "tests/support/WonRun.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -33,14 +34,7 @@ namespace {
 
 // A friend's run of `level` raced with `runner`, as the ghost's choice reads it.
 RunRecord runOf(int level, int runner, std::uint32_t raceFrames = 600, RunRecord::Mode mode = RunRecord::Mode::race) {
-    RunRecord r;
-    r.mode = mode;
-    r.level = level;
-    r.runner = runner;
-    r.won = true;
-    r.raceFrames = raceFrames;
-    r.resultFrame = raceFrames + 300;
-    return r;
+    return wonRun(mode, level, runner, raceFrames, 300);
 }
 
 // The shipped race of `level` with `character`, driven by the race driver of `seed`. `before`
